@@ -1,0 +1,32 @@
+// Graphics-engine services the drivers call.
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/types.h"
+
+// Surfaces.
+HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormat);
+BOOL EngMarkBandingSurface(HSURF hsurf);
+BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
+BOOL EngDeleteSurface(HSURF hsurf);
+
+// Palettes.
+HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen,
+                          FLONG flBlue);
+BOOL EngDeletePalette(HPALETTE hpal);
+
+// Glyph sets. A code page of 0 is the ANSI code page. The set is one block,
+// released with EngFreeMem.
+FD_GLYPHSET* EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars);
+void EngFreeMem(PVOID pv);
+
+// Releases a module reference taken with LoadLibraryW.
+BOOL EngFreeModule(HANDLE h);
+
+// Code pages.
+void EngGetCurrentCodePage(USHORT* pOemCodePage, USHORT* pAnsiCodePage);
+void EngMultiByteToUnicodeN(LPWSTR pwszOut, ULONG cjOut, ULONG* pcjWritten, const char* pszIn,
+                            ULONG cjIn);
+void EngUnicodeToMultiByteN(char* pszOut, ULONG cjOut, ULONG* pcjWritten, LPCWSTR pwszIn,
+                            ULONG cjIn);
+INT EngWideCharToMultiByte(UINT codePage, LPCWSTR pwszIn, INT cjIn, char* pszOut, INT cjOut);

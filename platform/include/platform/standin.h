@@ -1,0 +1,144 @@
+// Controls of the platform stand-in for the job player and the tests: the
+// fault plan, the accounting, the code pages, the module registry, spooler
+// jobs, devices and surfaces. Driver code never includes this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/module_image.h"
+#include "platform/types.h"
+
+namespace standin {
+
+// ---- Fault plan ----------------------------------------------------------
+enum class Fault {
+    GlobalAlloc,
+    GlyphSet,
+    Palette,
+    DeviceSurface,
+    BandingMark,
+    Associate,
+    LoadLibrary,
+    FindResource,
+    LoadResource,
+    WritePrinter,
+    GetPrinter,
+    GetPrinterDriver,
+    ProfileRead,
+    Count
+};
+
+// The ordinal-th call of that kind after arming fails (1 is the next call);
+// with andAfter every later one fails as well.
+void ArmFault(Fault kind, unsigned ordinal, bool andAfter = false);
+void ClearFaults();
+// Counts the calls of a kind since arming; used by the stand-in itself.
+bool ShouldFail(Fault kind);
+// How many calls of a kind were made since the last ClearFaults.
+unsigned CallCount(Fault kind);
+
+// ---- Accounting -----------------------------------------------------------
+enum class Account {
+    GlobalBlocks,
+    EngineBlocks,
+    Surfaces,
+    Palettes,
+    GlyphSets,
+    ModuleRefs,
+    OpenFiles,
+    SpoolerJobs,
+    Count
+};
+
+long LiveCount(Account kind);
+
+struct AccountSnapshot {
+    long counts[static_cast<int>(Account::Count)];
+    bool operator==(const AccountSnapshot& other) const;
+};
+AccountSnapshot TakeSnapshot();
+std::string DescribeDifference(const AccountSnapshot& before, const AccountSnapshot& after);
+
+// ---- Code pages -------------------------------------------------------------
+void SetCodePages(USHORT oem, USHORT ansi);
+USHORT AnsiCodePage();
+
+// ---- Modules --------------------------------------------------------------------
+// RegisterModule and UnregisterModule: platform/module_image.h.
+// Resource k (1-based, in registration order) of the named module counts as
+// missing until cleared.
+void SetResourceMissing(const char16_t* module, ULONG type, ULONG name, bool missing);
+// The module handle of a registered name without taking a reference, or NULL.
+HMODULE FindModule(const char16_t* name);
+
+// ---- Driver libraries --------------------------------------------------------------
+struct DriverLibrary {
+    void* handle = nullptr;
+    HMODULE module = nullptr;
+    std::string name;
+};
+
+// Loads NAME.so from dir (the library registers its resources when loaded)
+// and finds its module handle. False with a message on failure.
+bool LoadDriverLibrary(const std::string& dir, const std::string& name, DriverLibrary& out,
+                       std::string& error);
+void* DriverSymbol(const DriverLibrary& lib, const char* symbol);
+void UnloadDriverLibrary(DriverLibrary& lib);
+
+// ---- Spooler jobs -------------------------------------------------------------------
+struct JobConfig {
+    // Empty: the bytes are kept in memory. Otherwise written to this file
+    // under a temporary name and renamed at a committed close.
+    std::string outputPath;
+    std::u16string portName = u"LPT1:";
+    // Dependent files, NUL-separated; empty means the job has no driver
+    // information at all.
+    std::u16string dependentFiles;
+    bool hasDriverInfo = false;
+    // WritePrinter fails (FALSE, nothing taken) once this many bytes are in;
+    // negative: never.
+    long long failAfterBytes = -1;
+    // WritePrinter takes bytes only up to this many and reports what it took;
+    // negative: no limit.
+    long long shortAfterBytes = -1;
+};
+
+HANDLE CreateJob(const JobConfig& config);
+// Closes the job. A file sink is renamed into place only when commit is true
+// and every write succeeded; otherwise its temporary file is removed.
+bool CloseJob(HANDLE job, bool commit, std::string* error = nullptr);
+const std::vector<std::uint8_t>& JobBytes(HANDLE job);
+const std::vector<DWORD>& JobWriteSizes(HANDLE job);
+bool JobHadWriteFailure(HANDLE job);
+DWORD JobId(HANDLE job);
+
+// ---- Devices and surfaces --------------------------------------------------------------
+HDEV CreateDevice();
+void DeleteDevice(HDEV hdev);
+// The PDEV enabled on a device; EngAssociateSurface hands it to the surface.
+void SetDevicePdev(HDEV hdev, DHPDEV dhpdev);
+
+struct SurfaceState {
+    FLONG hooks = 0;
+    bool banding = false;
+    bool associated = false;
+};
+
+// The engine's object for a surface handle, or NULL.
+SURFOBJ* SurfaceObject(HSURF hsurf);
+bool GetSurfaceState(HSURF hsurf, SurfaceState& state);
+
+// ---- Files for the engine side --------------------------------------------------------
+std::string ExecutableDirectory();
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error);
+// Creates the folder of a file path if it is missing.
+bool MakeParentDirectories(const std::string& filePath, std::string& error);
+
+// Resets the whole stand-in to its start state (faults cleared, code pages
+// 437/1252, pseudo-random seed 1). Live objects are kept.
+void ResetForTest();
+
+}  // namespace standin

@@ -1,0 +1,314 @@
+#include "engine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "common/ddi.h"
+#include "common/settings_defaults.h"
+#include "platform/standin.h"
+#include "platform/system.h"
+#include "settings_fields.h"
+
+namespace player {
+namespace {
+
+constexpr const char* kDrivers[] = {"vdra5a", "vdra5b", "vdra5c", "vdraxa", "vdraxb", "vdraxc"};
+constexpr ULONG kEngineVersion = 0x30000;
+constexpr ULONG kPatternCount = 6;
+constexpr DWORD kRandomSeed = 1;
+
+using PFN_DllEntryPoint = decltype(&DllEntryPoint);
+using PFN_DrvEnableDriver = decltype(&DrvEnableDriver);
+using PFN_DrvDisableDriver = decltype(&DrvDisableDriver);
+using PFN_DrvQueryDriverInfo = decltype(&DrvQueryDriverInfo);
+
+// The driver's functions by table index.
+class DdiTable {
+public:
+    void Load(const DRVENABLEDATA& ded) {
+        for (ULONG i = 0; i < ded.c; ++i) {
+            m_functions[ded.pdrvfn[i].iFunc] = ded.pdrvfn[i].pfn;
+        }
+    }
+    template <typename F>
+    F Get(ULONG index) const {
+        auto it = m_functions.find(index);
+        return it == m_functions.end() ? nullptr : reinterpret_cast<F>(it->second);
+    }
+
+private:
+    std::map<ULONG, PFN> m_functions;
+};
+
+// The SURFOBJ of the device surface as the engine hands it to the driver.
+SURFOBJ* DeviceSurface(HSURF hsurf) {
+    return standin::SurfaceObject(hsurf);
+}
+
+class Job {
+public:
+    Job(const JobOptions& options, const vdra::DRIVER_DEVMODE& dm, const JobScript& script)
+        : m_options(options), m_dm(dm), m_script(script) {}
+
+    bool Run(std::string& error);
+    // Ends whatever the run started, in the engine's order; the output is
+    // kept only when commit is true and the spooler took every byte.
+    bool Cleanup(bool commit, std::string& error);
+
+private:
+    bool StartDriver(std::string& error);
+    bool EnableDevice(std::string& error);
+    bool PrintPages(std::string& error);
+    bool PrintPage(std::size_t index, std::string& error);
+
+    const JobOptions& m_options;
+    vdra::DRIVER_DEVMODE m_dm;
+    const JobScript& m_script;
+
+    standin::DriverLibrary m_library;
+    bool m_attached = false;
+    bool m_driverEnabled = false;
+    DdiTable m_ddi;
+    HANDLE m_spoolerJob = nullptr;
+    HDEV m_hdev = nullptr;
+    DHPDEV m_pdev = nullptr;
+    HSURF m_hsurf = nullptr;
+    bool m_docStarted = false;
+    GDIINFO m_gdi{};
+    DEVINFO m_devinfo{};
+    standin::SurfaceState m_surfaceState;
+};
+
+bool Job::StartDriver(std::string& error) {
+    if (!standin::LoadDriverLibrary("", m_options.driver, m_library, error)) {
+        return false;
+    }
+    auto entry = reinterpret_cast<PFN_DllEntryPoint>(standin::DriverSymbol(m_library, "DllEntryPoint"));
+    auto queryInfo = reinterpret_cast<PFN_DrvQueryDriverInfo>(standin::DriverSymbol(m_library, "DrvQueryDriverInfo"));
+    auto enable = reinterpret_cast<PFN_DrvEnableDriver>(standin::DriverSymbol(m_library, "DrvEnableDriver"));
+    if (entry == nullptr || queryInfo == nullptr || enable == nullptr) {
+        error = "driver library " + m_options.driver + " lacks a driver entry point";
+        return false;
+    }
+    entry(reinterpret_cast<HINSTANCE>(m_library.module), 1, nullptr);
+    m_attached = true;
+    DWORD mode = 0;
+    DWORD needed = 0;
+    if (!queryInfo(DRVQUERY_USERMODE, &mode, sizeof(mode), &needed) || mode != 1) {
+        error = "the driver does not say it runs in user mode";
+        return false;
+    }
+    DRVENABLEDATA ded{};
+    if (!enable(kEngineVersion, sizeof(ded), &ded)) {
+        error = "DrvEnableDriver failed";
+        return false;
+    }
+    m_driverEnabled = true;
+    ULONG expected = m_options.driver[4] == '5' ? 26 : 25;
+    if (ded.iDriverVersion != 0x20000 || ded.c != expected || ded.pdrvfn == nullptr) {
+        error = "DrvEnableDriver handed over an unexpected function table";
+        return false;
+    }
+    m_ddi.Load(ded);
+    return true;
+}
+
+bool Job::EnableDevice(std::string& error) {
+    auto enablePdev = m_ddi.Get<decltype(&DrvEnablePDEV)>(INDEX_DrvEnablePDEV);
+    auto completePdev = m_ddi.Get<decltype(&DrvCompletePDEV)>(INDEX_DrvCompletePDEV);
+    auto enableSurface = m_ddi.Get<decltype(&DrvEnableSurface)>(INDEX_DrvEnableSurface);
+    if (enablePdev == nullptr || completePdev == nullptr || enableSurface == nullptr) {
+        error = "the function table lacks a frame entry";
+        return false;
+    }
+    m_hdev = standin::CreateDevice();
+    std::u16string port = u"LPT1:";
+    std::u16string deviceName = u"vdraprint";
+    HSURF patterns[kPatternCount] = {};
+    m_pdev = enablePdev(&m_dm.dmPublic, port.data(), kPatternCount, patterns, sizeof(m_gdi),
+                        reinterpret_cast<ULONG*>(&m_gdi), sizeof(m_devinfo), &m_devinfo, m_hdev, deviceName.data(),
+                        m_spoolerJob);
+    if (m_pdev == nullptr) {
+        error = "DrvEnablePDEV refused the device";
+        return false;
+    }
+    standin::SetDevicePdev(m_hdev, m_pdev);
+    completePdev(m_pdev, m_hdev);
+    m_hsurf = enableSurface(m_pdev);
+    if (m_hsurf == nullptr) {
+        error = "DrvEnableSurface failed";
+        return false;
+    }
+    standin::GetSurfaceState(m_hsurf, m_surfaceState);
+    return true;
+}
+
+bool Job::PrintPage(std::size_t index, std::string& error) {
+    SURFOBJ* pso = DeviceSurface(m_hsurf);
+    auto startPage = m_ddi.Get<decltype(&DrvStartPage)>(INDEX_DrvStartPage);
+    auto sendPage = m_ddi.Get<decltype(&DrvSendPage)>(INDEX_DrvSendPage);
+    auto startBanding = m_ddi.Get<decltype(&DrvStartBanding)>(INDEX_DrvStartBanding);
+    auto nextBand = m_ddi.Get<decltype(&DrvNextBand)>(INDEX_DrvNextBand);
+    std::string where = "page " + std::to_string(index + 1);
+    if (!startPage(pso)) {
+        error = "the driver refused to start " + where;
+        return false;
+    }
+    if (m_surfaceState.banding) {
+        POINTL origin{};
+        if (!startBanding(pso, &origin)) {
+            error = "DrvStartBanding failed on " + where;
+            return false;
+        }
+        // A page never needs more bands than its height allows; a driver
+        // that does not end the walk must not hang the player.
+        long limit = static_cast<long>(m_gdi.ulVertRes) / 1100 + 3;
+        for (long band = 0;; ++band) {
+            if (band > limit) {
+                error = "the driver's band walk does not end on " + where;
+                return false;
+            }
+            if (!nextBand(pso, &origin)) {
+                error = "DrvNextBand failed on " + where;
+                return false;
+            }
+            if (origin.x == -1 && origin.y == -1) {
+                break;
+            }
+        }
+        return true;
+    }
+    if (!sendPage(pso)) {
+        error = "the driver failed to send " + where;
+        return false;
+    }
+    return true;
+}
+
+bool Job::PrintPages(std::string& error) {
+    SURFOBJ* pso = DeviceSurface(m_hsurf);
+    auto startDoc = m_ddi.Get<decltype(&DrvStartDoc)>(INDEX_DrvStartDoc);
+    auto endDoc = m_ddi.Get<decltype(&DrvEndDoc)>(INDEX_DrvEndDoc);
+    std::u16string docName(m_options.documentName.begin(), m_options.documentName.end());
+    if (!startDoc(pso, docName.data(), standin::JobId(m_spoolerJob))) {
+        error = "the driver refused to start the document (DrvStartDoc failed)";
+        return false;
+    }
+    m_docStarted = true;
+    for (std::size_t i = 0; i < m_script.pages.size(); ++i) {
+        if (m_options.progress) {
+            std::fprintf(stderr, "vdraprint: page %zu of %zu\n", i + 1, m_script.pages.size());
+        }
+        if (!PrintPage(i, error)) {
+            return false;
+        }
+    }
+    m_docStarted = false;
+    if (!endDoc(pso, 0)) {
+        error = "the driver failed to end the document (DrvEndDoc failed)";
+        return false;
+    }
+    return true;
+}
+
+bool Job::Run(std::string& error) {
+    srand15(kRandomSeed);
+    standin::JobConfig config;
+    config.outputPath = m_options.outputPath;
+    if (!standin::MakeParentDirectories(m_options.outputPath, error)) {
+        return false;
+    }
+    m_spoolerJob = standin::CreateJob(config);
+    if (m_spoolerJob == nullptr) {
+        error = "cannot create the output file " + m_options.outputPath;
+        return false;
+    }
+    return StartDriver(error) && EnableDevice(error) && PrintPages(error);
+}
+
+bool Job::Cleanup(bool commit, std::string& error) {
+    if (m_docStarted) {
+        if (auto endDoc = m_ddi.Get<decltype(&DrvEndDoc)>(INDEX_DrvEndDoc)) {
+            endDoc(DeviceSurface(m_hsurf), 0);
+        }
+    }
+    if (m_hsurf != nullptr) {
+        m_ddi.Get<decltype(&DrvDisableSurface)>(INDEX_DrvDisableSurface)(m_pdev);
+        m_hsurf = nullptr;
+    }
+    if (m_pdev != nullptr) {
+        m_ddi.Get<decltype(&DrvDisablePDEV)>(INDEX_DrvDisablePDEV)(m_pdev);
+        m_pdev = nullptr;
+    }
+    if (m_hdev != nullptr) {
+        standin::DeleteDevice(m_hdev);
+        m_hdev = nullptr;
+    }
+    if (m_driverEnabled) {
+        if (auto disable = reinterpret_cast<PFN_DrvDisableDriver>(standin::DriverSymbol(m_library, "DrvDisableDriver"))) {
+            disable();
+        }
+        m_driverEnabled = false;
+    }
+    if (m_attached) {
+        if (auto entry = reinterpret_cast<PFN_DllEntryPoint>(standin::DriverSymbol(m_library, "DllEntryPoint"))) {
+            entry(reinterpret_cast<HINSTANCE>(m_library.module), 0, nullptr);
+        }
+        m_attached = false;
+    }
+    standin::UnloadDriverLibrary(m_library);
+    if (m_spoolerJob == nullptr) {
+        return false;
+    }
+    bool written = !standin::JobHadWriteFailure(m_spoolerJob);
+    std::string closeError;
+    bool closed = standin::CloseJob(m_spoolerJob, commit && written, &closeError);
+    m_spoolerJob = nullptr;
+    if (commit && (!written || !closed)) {
+        error = closeError.empty() ? "the output could not be written" : closeError;
+        return false;
+    }
+    return commit;
+}
+
+}  // namespace
+
+bool IsDriverName(const std::string& name) {
+    for (const char* driver : kDrivers) {
+        if (name == driver) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BuildDevmode(const JobOptions& options, vdra::DRIVER_DEVMODE& dm, std::string& error) {
+    bool isLetter = standin::AnsiCodePage() == 1252;
+    LONG modelOption = options.driver.back() == 'a' ? 1 : 0;
+    vdra::FillDefaultSettings(&dm, isLetter, modelOption);
+    for (const auto& [name, value] : options.settings) {
+        if (!SetField(dm, name, value, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int PlayJob(const JobOptions& options, const vdra::DRIVER_DEVMODE& dm, const JobScript& script, std::string& error) {
+    standin::AccountSnapshot before = standin::TakeSnapshot();
+    bool ok;
+    {
+        Job job(options, dm, script);
+        ok = job.Run(error);
+        ok = job.Cleanup(ok, error) && ok;
+    }
+    standin::AccountSnapshot after = standin::TakeSnapshot();
+    if (ok && !(before == after)) {
+        error = "the driver left resources behind: " + standin::DescribeDifference(before, after);
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace player

@@ -1,0 +1,95 @@
+// The PDEV's allocation list.
+#include <cstdint>
+
+#include "pdev_core.h"
+#include "platform/engine.h"
+#include "platform/system.h"
+
+namespace vdra {
+namespace {
+
+// The link in front of each block, padded so that the block keeps the
+// allocator's 16-byte alignment.
+struct alignas(16) BlockHeader {
+    void* pPrevious;
+};
+
+}  // namespace
+
+HEAP_LIST* HEAPCREATE() {
+    auto* list = reinterpret_cast<HEAP_LIST*>(GlobalAlloc(GPTR, sizeof(HEAP_LIST)));
+    if (list != nullptr) {
+        list->pNewest = nullptr;
+    }
+    return list;
+}
+
+void* HEAPALLOC(HEAP_LIST* list, std::size_t size) {
+    if (list == nullptr || size > SIZE_MAX - sizeof(BlockHeader)) {
+        return nullptr;
+    }
+    auto* header = reinterpret_cast<BlockHeader*>(GlobalAlloc(GPTR, sizeof(BlockHeader) + size));
+    if (header == nullptr) {
+        return nullptr;
+    }
+    header->pPrevious = list->pNewest;
+    list->pNewest = header;
+    return header + 1;
+}
+
+void FreeHeapList(HEAP_LIST* list) {
+    if (list == nullptr) {
+        return;
+    }
+    void* block = list->pNewest;
+    while (block != nullptr) {
+        void* previous = static_cast<BlockHeader*>(block)->pPrevious;
+        GlobalFree(reinterpret_cast<HGLOBAL>(block));
+        block = previous;
+    }
+    GlobalFree(reinterpret_cast<HGLOBAL>(list));
+}
+
+void FreePDEVResources(PDEV_CORE* pdev) {
+    HEAP_LIST* list = pdev->hHeap;
+    HMODULE module = pdev->hFontModule;
+    pdev->hFontModule = nullptr;
+    if (module != nullptr) {
+        EngFreeModule(module);
+    }
+    FreeHeapList(list);
+}
+
+BOOL bValidatePDEV(const PDEV_CORE* pdev) {
+    return pdev != nullptr && pdev->dwSignature == PDEV_SIGNATURE && pdev->dwSignature2 == PDEV_SIGNATURE;
+}
+
+const PAPER_INFO& PaperRow(const PDEV_CORE* pdev, int row) {
+    int slot = VariablePaperSlot(row);
+    if (slot >= 0) {
+        return pdev->aVariablePaperRows[slot];
+    }
+    if (row < 0 || row >= NUM_PAPER_ROWS) {
+        return PaperTable[0];
+    }
+    return PaperTable[row];
+}
+
+PAPER_INFO& VariablePaperRow(PDEV_CORE* pdev, int row) {
+    int slot = VariablePaperSlot(row);
+    return pdev->aVariablePaperRows[slot < 0 ? 0 : slot];
+}
+
+int CurrentPaperRow(const PDEV_CORE* pdev) {
+    const DEVMODEW& pub = pdev->dm.dmPublic;
+    int row = FindPaperRow(pub.dmPaperSize);
+    if (row < 0 || (pub.dmPaperWidth != 0 && pub.dmPaperLength != 0)) {
+        row = PAPER_ROW_CUSTOM;
+    }
+    if (pub.dmOrientation == DMORIENT_LANDSCAPE) {
+        row += PAPER_ROWS_PER_ORIENTATION;
+    }
+    return row;
+}
+
+}  // namespace vdra

@@ -1,0 +1,59 @@
+// Renderer entry points whose rendering is not built yet in either driver:
+// each refuses with its failure value, so that nothing claims to have
+// printed.
+#include "../common/ddi.h"
+
+BOOL DrvStartDoc(SURFOBJ* /*pso*/, LPWSTR /*pwszDocName*/, DWORD /*dwJobId*/) {
+    return FALSE;
+}
+
+BOOL DrvStartPage(SURFOBJ* /*pso*/) {
+    return FALSE;
+}
+
+BOOL DrvSendPage(SURFOBJ* /*pso*/) {
+    return FALSE;
+}
+
+BOOL DrvEndDoc(SURFOBJ* /*pso*/, FLONG /*fl*/) {
+    return FALSE;
+}
+
+BOOL DrvBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
+               ROP4) {
+    return FALSE;
+}
+
+BOOL DrvStretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
+                   POINTL*, ULONG) {
+    return FALSE;
+}
+
+BOOL DrvCopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+    return FALSE;
+}
+
+BOOL DrvLineTo(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) {
+    return FALSE;
+}
+
+BOOL DrvStrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
+    return FALSE;
+}
+
+BOOL DrvFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+    return FALSE;
+}
+
+BOOL DrvStrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
+                          FLONG) {
+    return FALSE;
+}
+
+BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+    return FALSE;
+}
+
+BOOL DrvTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+    return FALSE;
+}

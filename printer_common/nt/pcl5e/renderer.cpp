@@ -1,0 +1,82 @@
+// The PCL5e renderer as the shared core sees it: its record sizes, hook set,
+// function table and the few calls the core makes into it.
+#include "../common/renderer.h"
+
+#include <cstring>
+
+#include "../common/ddi.h"
+#include "pdev.h"
+
+namespace vdra {
+namespace {
+
+#define VDRA_FN(index, function) DRVFN{index, reinterpret_cast<PFN>(&function)}
+
+const DRVFN kPcl5eDdiTable[] = {
+    VDRA_FN(INDEX_DrvEnablePDEV, DrvEnablePDEV),
+    VDRA_FN(INDEX_DrvResetPDEV, DrvResetPDEV),
+    VDRA_FN(INDEX_DrvCompletePDEV, DrvCompletePDEV),
+    VDRA_FN(INDEX_DrvDisablePDEV, DrvDisablePDEV),
+    VDRA_FN(INDEX_DrvEnableSurface, DrvEnableSurface),
+    VDRA_FN(INDEX_DrvDisableSurface, DrvDisableSurface),
+    VDRA_FN(INDEX_DrvTextOut, DrvTextOut),
+    VDRA_FN(INDEX_DrvQueryFont, DrvQueryFont),
+    VDRA_FN(INDEX_DrvQueryFontTree, DrvQueryFontTree),
+    VDRA_FN(INDEX_DrvQueryFontData, DrvQueryFontData),
+    VDRA_FN(INDEX_DrvGetGlyphMode, DrvGetGlyphMode),
+    VDRA_FN(INDEX_DrvSendPage, DrvSendPage),
+    VDRA_FN(INDEX_DrvStartPage, DrvStartPage),
+    VDRA_FN(INDEX_DrvStartDoc, DrvStartDoc),
+    VDRA_FN(INDEX_DrvEndDoc, DrvEndDoc),
+    VDRA_FN(INDEX_DrvBitBlt, DrvBitBlt),
+    VDRA_FN(INDEX_DrvStretchBlt, DrvStretchBlt),
+    VDRA_FN(INDEX_DrvCopyBits, DrvCopyBits),
+    VDRA_FN(INDEX_DrvLineTo, DrvLineTo),
+    VDRA_FN(INDEX_DrvStrokePath, DrvStrokePath),
+    VDRA_FN(INDEX_DrvFillPath, DrvFillPath),
+    VDRA_FN(INDEX_DrvStrokeAndFillPath, DrvStrokeAndFillPath),
+    VDRA_FN(INDEX_DrvDitherColor, DrvDitherColor),
+    VDRA_FN(INDEX_DrvRealizeBrush, DrvRealizeBrush),
+    VDRA_FN(INDEX_DrvStartBanding, DrvStartBanding),
+    VDRA_FN(INDEX_DrvNextBand, DrvNextBand),
+};
+#undef VDRA_FN
+static_assert(sizeof(kPcl5eDdiTable) / sizeof(kPcl5eDdiTable[0]) == 26);
+
+// Bit blits, stretch blits, text, strokes, fills and copies; lines and
+// stroke-and-fill reach the driver as strokes and fills.
+constexpr FLONG PCL5E_HOOKS =
+    HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_COPYBITS;
+static_assert(PCL5E_HOOKS == 0x46B);
+
+}  // namespace
+
+const RENDERER_INFO gRenderer = {
+    DriverLanguage::Pcl5e, sizeof(pcl5e::PDEV), sizeof(pcl5e::DLFONT), PCL5E_HOOKS, kPcl5eDdiTable,
+    static_cast<ULONG>(sizeof(kPcl5eDdiTable) / sizeof(kPcl5eDdiTable[0])),
+};
+
+void RendererLeaveHPGL2(PDEV_CORE* /*pdev*/) {
+    // Nothing enters HP-GL/2 yet, so there is nothing to leave.
+}
+
+bool RendererCapabilityScale(PDEV_CORE* pdev, float& sx, float& sy) {
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    if (priv.iPagesPerSheet == 1 && priv.iZoom != 100 && priv.iZoom > 0) {
+        sx = sy = static_cast<float>(priv.iZoom / 100.0);
+        return true;
+    }
+    return false;
+}
+
+BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool plain) {
+    pcl5e::PDEV* old = pcl5e::PdevOf(pdevOld);
+    pcl5e::PDEV* pdev = pcl5e::PdevOf(pdevNew);
+    if (!plain) {
+        pdev->OutputStream = old->OutputStream;
+        old->OutputStream.count = 0;
+    }
+    return TRUE;
+}
+
+}  // namespace vdra

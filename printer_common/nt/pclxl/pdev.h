@@ -1,0 +1,36 @@
+// The PCL XL driver's per-device record: the shared core followed by the
+// renderer's own state.
+#pragma once
+
+#include "../common/pdev_core.h"
+
+namespace vdra::pclxl {
+
+struct XL_STREAM;
+
+// One downloaded soft font; the arrays live on the PDEV's allocation list.
+struct DLFONT {
+    ULONG iUniq;
+    ULONG_PTR iTTUniq;
+    FLONG flDLFont;
+    ULONG cFontGlyphs;
+    HGLYPH* phgVector;
+    LONG iPointSize;
+    char szFaceName[80];
+    BYTE* DefinedGlyphs;
+    ULONG iFontId;
+    USHORT wCmapState;
+    DWORD* adwMappedIndex;
+    char szXLFontName[100];
+};
+using PDLFONT = DLFONT*;
+
+struct PDEV : PDEV_CORE {
+    XL_STREAM* pStream;
+};
+
+inline PDEV* PdevOf(PDEV_CORE* core) {
+    return static_cast<PDEV*>(core);
+}
+
+}  // namespace vdra::pclxl

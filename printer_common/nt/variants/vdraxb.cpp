@@ -1,0 +1,9 @@
+// Model variant B of the PCL XL driver.
+#include "../common/module_resources.h"
+#include "../common/variant.h"
+
+const vdra::VARIANT_INFO vdra::gVariant = {u"vdraxb", 0};
+
+namespace {
+const vdra::ModuleResources gResources(u"vdraxb");
+}

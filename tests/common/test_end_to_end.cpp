@@ -1,0 +1,171 @@
+// The built driver libraries as the engine meets them: loaded by name,
+// their exports, and the job player's call sequence.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "common/ddi.h"
+#include "platform/standin.h"
+
+namespace {
+
+const char* const kDrivers[] = {"vdra5a", "vdra5b", "vdra5c", "vdraxa", "vdraxb", "vdraxc"};
+
+const char* const kExports[] = {
+    "DllEntryPoint",   "DrvEnableDriver",  "DrvDisableDriver",   "DrvQueryDriverInfo", "DrvEnablePDEV",
+    "DrvCompletePDEV", "DrvResetPDEV",     "DrvDisablePDEV",     "DrvEnableSurface",   "DrvDisableSurface",
+    "DrvStartBanding", "DrvNextBand",      "DrvStartDoc",        "DrvStartPage",       "DrvSendPage",
+    "DrvEndDoc",       "DrvBitBlt",        "DrvStretchBlt",      "DrvCopyBits",        "DrvLineTo",
+    "DrvStrokePath",   "DrvFillPath",      "DrvStrokeAndFillPath", "DrvRealizeBrush",  "DrvTextOut",
+    "DrvGetGlyphMode", "DrvQueryFont",     "DrvQueryFontTree",   "DrvQueryFontData",
+};
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult RunPlayer(const std::string& arguments) {
+    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint " + arguments + " 2>&1";
+    RunResult result{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        result.output += buffer;
+    }
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class LoadedDriver : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        standin::ResetForTest();
+        before_ = standin::TakeSnapshot();
+        std::string error;
+        ASSERT_TRUE(standin::LoadDriverLibrary(VDRA_BIN_DIR, GetParam(), library_, error)) << error;
+    }
+    void TearDown() override {
+        standin::UnloadDriverLibrary(library_);
+        EXPECT_EQ(standin::FindModule(std::u16string(GetParam(), GetParam() + 6).c_str()), nullptr)
+            << "the module leaves the registry with its library";
+        EXPECT_EQ(before_, standin::TakeSnapshot()) << standin::DescribeDifference(before_, standin::TakeSnapshot());
+    }
+    template <typename F>
+    F Symbol(const char* name) {
+        return reinterpret_cast<F>(standin::DriverSymbol(library_, name));
+    }
+    standin::DriverLibrary library_;
+    standin::AccountSnapshot before_{};
+};
+
+TEST_P(LoadedDriver, ExportsTheEntryPointsAndNoMore) {
+    for (const char* name : kExports) {
+        EXPECT_NE(standin::DriverSymbol(library_, name), nullptr) << name;
+    }
+    EXPECT_EQ(standin::DriverSymbol(library_, "DrvDitherColor"), nullptr) << "reached through the table only";
+    EXPECT_EQ(standin::DriverSymbol(library_, "FillPclDevCaps"), nullptr);
+}
+
+TEST_P(LoadedDriver, RunsTheFrameSequence) {
+    const bool pcl5e = GetParam()[4] == '5';
+    auto entry = Symbol<decltype(&DllEntryPoint)>("DllEntryPoint");
+    auto enableDriver = Symbol<decltype(&DrvEnableDriver)>("DrvEnableDriver");
+    auto disableDriver = Symbol<decltype(&DrvDisableDriver)>("DrvDisableDriver");
+    auto enablePdev = Symbol<decltype(&DrvEnablePDEV)>("DrvEnablePDEV");
+    auto completePdev = Symbol<decltype(&DrvCompletePDEV)>("DrvCompletePDEV");
+    auto enableSurface = Symbol<decltype(&DrvEnableSurface)>("DrvEnableSurface");
+    auto disableSurface = Symbol<decltype(&DrvDisableSurface)>("DrvDisableSurface");
+    auto disablePdev = Symbol<decltype(&DrvDisablePDEV)>("DrvDisablePDEV");
+    auto startDoc = Symbol<decltype(&DrvStartDoc)>("DrvStartDoc");
+
+    ASSERT_TRUE(entry(reinterpret_cast<HINSTANCE>(library_.module), 1, nullptr));
+    DRVENABLEDATA ded{};
+    ASSERT_TRUE(enableDriver(0x30000, sizeof(ded), &ded));
+    EXPECT_EQ(ded.c, pcl5e ? 26u : 25u);
+    HANDLE job = standin::CreateJob(standin::JobConfig{});
+    HDEV hdev = standin::CreateDevice();
+    GDIINFO gdi{};
+    DEVINFO devinfo{};
+    std::u16string port = u"LPT1:";
+    DHPDEV pdev = enablePdev(nullptr, port.data(), 0, nullptr, sizeof(gdi), reinterpret_cast<ULONG*>(&gdi),
+                             sizeof(devinfo), &devinfo, hdev, nullptr, job);
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_EQ(devinfo.cFonts, 78u);
+    standin::SetDevicePdev(hdev, pdev);
+    completePdev(pdev, hdev);
+    HSURF hsurf = enableSurface(pdev);
+    ASSERT_NE(hsurf, nullptr);
+    // Printing is not built yet: the document start is refused and nothing
+    // reaches the spooler.
+    std::u16string name = u"doc";
+    EXPECT_FALSE(startDoc(standin::SurfaceObject(hsurf), name.data(), 1));
+    EXPECT_TRUE(standin::JobBytes(job).empty());
+    disableSurface(pdev);
+    disablePdev(pdev);
+    disableDriver();
+    entry(reinterpret_cast<HINSTANCE>(library_.module), 0, nullptr);
+    standin::DeleteDevice(hdev);
+    standin::CloseJob(job, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LoadedDriver, ::testing::ValuesIn(kDrivers));
+
+TEST(Player, RejectsBadInvocationsWithStatus2) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "no driver named"},
+        {"--driver vdra9z", "unknown driver 'vdra9z'"},
+        {"--driver ../vdra5a", "unknown driver"},
+        {"--driver vdra5a --set dmCopiez=2", "unknown setting 'dmCopiez'"},
+        {"--driver vdra5a --set dmCopies=two", "bad value 'two' for setting dmCopies"},
+        {"--driver vdra5a --set iZoom=99999999999", "bad value"},
+        {"--driver vdra5a --set noequals", "--set needs FIELD=VALUE"},
+        {"--driver vdra5a /nonexistent/job.txt", "cannot open"},
+    };
+    for (const Case& c : cases) {
+        RunResult result = RunPlayer(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.arguments << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+        EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "one line: " << result.output;
+    }
+}
+
+TEST(Player, RejectsABadScriptByLine) {
+    std::filesystem::path script = std::filesystem::temp_directory_path() / "vdra-bad-script.txt";
+    {
+        FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("page\n# fine\nfrobnicate 1 2\n", f);
+        std::fclose(f);
+    }
+    RunResult result = RunPlayer("--driver vdra5a " + script.string());
+    std::filesystem::remove(script);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("line 3: unknown command 'frobnicate'"), std::string::npos) << result.output;
+}
+
+TEST(Player, LeavesNoOutputWhenTheDriverRefusesTheDocument) {
+    std::filesystem::path out = std::filesystem::temp_directory_path() / "vdra-e2e" / "demo.prn";
+    std::filesystem::remove_all(out.parent_path());
+    for (const char* driver : kDrivers) {
+        RunResult result = RunPlayer(std::string("--driver ") + driver + " --set dmCopies=2 -o " + out.string());
+        EXPECT_EQ(result.status, 1) << driver << "\n" << result.output;
+        EXPECT_NE(result.output.find("DrvStartDoc failed"), std::string::npos) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(out)) << driver;
+        EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial")) << driver;
+    }
+    std::filesystem::remove_all(out.parent_path());
+}
+
+}  // namespace
