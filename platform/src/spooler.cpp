@@ -21,6 +21,7 @@ struct Job {
     std::string tempPath;
     unsigned long long taken = 0;
     bool writeFailed = false;
+    bool limitReached = false;
 };
 
 std::list<Job>& Jobs() {
@@ -71,7 +72,6 @@ HANDLE CreateJob(const JobConfig& config) {
     Jobs().emplace_back();
     Job& job = Jobs().back();
     job.config = config;
-    job.id = gNextJobId++;
     if (!config.outputPath.empty()) {
         job.tempPath = config.outputPath + ".partial";
         job.file = std::fopen(job.tempPath.c_str(), "wb");
@@ -80,6 +80,8 @@ HANDLE CreateJob(const JobConfig& config) {
             return nullptr;
         }
     }
+    // Ids can reach the output; a job that could not be made takes none.
+    job.id = gNextJobId++;
     detail::CountUp(Account::SpoolerJobs);
     return static_cast<HANDLE>(&job);
 }
@@ -150,9 +152,11 @@ BOOL WritePrinter(HANDLE hPrinter, const void* pBuf, DWORD cbBuf, DWORD* pcWritt
     }
     job->writeSizes.push_back(cbBuf);
     const auto& config = job->config;
-    if (standin::ShouldFail(standin::Fault::WritePrinter) ||
-        (config.failAfterBytes >= 0 && job->taken + cbBuf > static_cast<unsigned long long>(config.failAfterBytes) &&
-         cbBuf != 0)) {
+    if (config.failAfterBytes >= 0 && cbBuf != 0 &&
+        job->taken + cbBuf > static_cast<unsigned long long>(config.failAfterBytes)) {
+        job->limitReached = true;
+    }
+    if (standin::ShouldFail(standin::Fault::WritePrinter) || job->limitReached) {
         job->writeFailed = true;
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;

@@ -103,10 +103,10 @@ TEST_P(LoadedDriver, RunsTheFrameSequence) {
     completePdev(pdev, hdev);
     HSURF hsurf = enableSurface(pdev);
     ASSERT_NE(hsurf, nullptr);
-    // Printing is not built yet: the document start is refused and nothing
-    // reaches the spooler.
+    // A document start writes nothing yet; the PCL XL framing is not built
+    // and refuses.
     std::u16string name = u"doc";
-    EXPECT_FALSE(startDoc(standin::SurfaceObject(hsurf), name.data(), 1));
+    EXPECT_EQ(startDoc(standin::SurfaceObject(hsurf), name.data(), 1), pcl5e ? TRUE : FALSE);
     EXPECT_TRUE(standin::JobBytes(job).empty());
     disableSurface(pdev);
     disablePdev(pdev);
@@ -158,7 +158,7 @@ TEST(Player, RejectsABadScriptByLine) {
 TEST(Player, LeavesNoOutputWhenTheDriverRefusesTheDocument) {
     std::filesystem::path out = std::filesystem::temp_directory_path() / "vdra-e2e" / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
-    for (const char* driver : kDrivers) {
+    for (const char* driver : {"vdraxa", "vdraxb", "vdraxc"}) {
         RunResult result = RunPlayer(std::string("--driver ") + driver + " --set dmCopies=2 -o " + out.string());
         EXPECT_EQ(result.status, 1) << driver << "\n" << result.output;
         EXPECT_NE(result.output.find("DrvStartDoc failed"), std::string::npos) << result.output;

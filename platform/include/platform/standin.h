@@ -68,8 +68,8 @@ USHORT AnsiCodePage();
 
 // ---- Modules --------------------------------------------------------------------
 // RegisterModule and UnregisterModule: platform/module_image.h.
-// Resource k (1-based, in registration order) of the named module counts as
-// missing until cleared.
+// The resource of that type and name of the named module counts as missing
+// until cleared.
 void SetResourceMissing(const char16_t* module, ULONG type, ULONG name, bool missing);
 // The module handle of a registered name without taking a reference, or NULL.
 HMODULE FindModule(const char16_t* name);
@@ -94,12 +94,12 @@ struct JobConfig {
     // under a temporary name and renamed at a committed close.
     std::string outputPath;
     std::u16string portName = u"LPT1:";
-    // Dependent files, NUL-separated; empty means the job has no driver
-    // information at all.
+    // Dependent files, NUL-separated; only reported when hasDriverInfo is
+    // set (otherwise the job has no driver information at all).
     std::u16string dependentFiles;
     bool hasDriverInfo = false;
-    // WritePrinter fails (FALSE, nothing taken) once this many bytes are in;
-    // negative: never.
+    // WritePrinter fails (FALSE, nothing taken) for the call that would pass
+    // this many bytes and every call after it; negative: never.
     long long failAfterBytes = -1;
     // WritePrinter takes bytes only up to this many and reports what it took;
     // negative: no limit.

@@ -223,7 +223,7 @@ void DrvDisablePDEV(DHPDEV dhpdev) {
     if (!bValidatePDEV(pdev)) {
         return;
     }
-    RendererLeaveHPGL2(pdev);
+    RendererDisablePDEV(pdev);
     if (pdev->hpalDefault != nullptr) {
         EngDeletePalette(pdev->hpalDefault);
         pdev->hpalDefault = nullptr;

@@ -3,22 +3,6 @@
 // printed.
 #include "../common/ddi.h"
 
-BOOL DrvStartDoc(SURFOBJ* /*pso*/, LPWSTR /*pwszDocName*/, DWORD /*dwJobId*/) {
-    return FALSE;
-}
-
-BOOL DrvStartPage(SURFOBJ* /*pso*/) {
-    return FALSE;
-}
-
-BOOL DrvSendPage(SURFOBJ* /*pso*/) {
-    return FALSE;
-}
-
-BOOL DrvEndDoc(SURFOBJ* /*pso*/, FLONG /*fl*/) {
-    return FALSE;
-}
-
 BOOL DrvBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
                ROP4) {
     return FALSE;

@@ -22,8 +22,9 @@ struct RENDERER_INFO {
 
 extern const RENDERER_INFO gRenderer;
 
-// Leaves HP-GL/2 before the PDEV goes away (writes nothing when not in it).
-void RendererLeaveHPGL2(PDEV_CORE* pdev);
+// Before the PDEV goes away: leaves HP-GL/2 (writing nothing when not in
+// it) and releases what an unfinished document still holds.
+void RendererDisablePDEV(PDEV_CORE* pdev);
 
 // The page-scale factors of the capability fill for N-up, zoom and
 // fit-to-paper; false when the renderer does not scale the reported page.
@@ -33,5 +34,14 @@ bool RendererCapabilityScale(PDEV_CORE* pdev, float& sx, float& sy);
 // reset; plain is the 1-up case without booklet, fit or reverse order (the
 // core moves its own fields itself).
 BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool plain);
+
+}  // namespace vdra
+
+namespace vdra {
+
+// Writes bytes of the PJL job header into the renderer's output. False when
+// the output has failed for good and the rest of the header is to be
+// skipped.
+bool RendererWriteRaw(PDEV_CORE* pdev, const char* bytes, DWORD count);
 
 }  // namespace vdra

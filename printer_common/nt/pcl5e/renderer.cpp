@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "../common/ddi.h"
+#include "framing.h"
+#include "page_layout.h"
+#include "pcl_write.h"
 #include "pdev.h"
 
 namespace vdra {
@@ -56,17 +59,37 @@ const RENDERER_INFO gRenderer = {
     static_cast<ULONG>(sizeof(kPcl5eDdiTable) / sizeof(kPcl5eDdiTable[0])),
 };
 
-void RendererLeaveHPGL2(PDEV_CORE* /*pdev*/) {
-    // Nothing enters HP-GL/2 yet, so there is nothing to leave.
+void RendererDisablePDEV(PDEV_CORE* core) {
+    pcl5e::PDEV* pdev = pcl5e::PdevOf(core);
+    pcl5e::ExitHPGL2(pdev);
+    pcl5e::ReleaseDocument(pdev);
 }
 
 bool RendererCapabilityScale(PDEV_CORE* pdev, float& sx, float& sy) {
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    if (priv.iPagesPerSheet == 1 && priv.iZoom != 100 && priv.iZoom > 0) {
-        sx = sy = static_cast<float>(priv.iZoom / 100.0);
-        return true;
+    if (priv.iPagesPerSheet == 1) {
+        // A zoom of 0 or less would make the page vanish; it is not applied.
+        if (priv.iZoom != 100 && priv.iZoom > 0) {
+            sx = sy = static_cast<float>(priv.iZoom / 100.0);
+            return true;
+        }
+        if (priv.bFitToPaper != 0) {
+            pcl5e::GetFitToPaperPageValues(pdev, nullptr, nullptr, &sx, &sy, nullptr);
+            return true;
+        }
+        return false;
     }
-    return false;
+    SHORT orientation = pdev->dm.dmPublic.dmOrientation;
+    if (!pcl5e::GetPageCoordinatesForNUp(pdev, nullptr, nullptr, nullptr, &sx, &sy, &orientation,
+                                         priv.iPagesPerSheet, 1, priv.iNupOrder)) {
+        sx = sy = 1.0f;
+    }
+    return true;
+}
+
+bool RendererWriteRaw(PDEV_CORE* pdev, const char* bytes, DWORD count) {
+    pcl5e::PCL_Write(pcl5e::PdevOf(pdev), bytes, count);
+    return true;
 }
 
 BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool plain) {

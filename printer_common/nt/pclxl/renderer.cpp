@@ -52,8 +52,13 @@ const RENDERER_INFO gRenderer = {
     static_cast<ULONG>(sizeof(kPclXlDdiTable) / sizeof(kPclXlDdiTable[0])),
 };
 
-void RendererLeaveHPGL2(PDEV_CORE* /*pdev*/) {
-    // PCL XL has no HP-GL/2 mode.
+void RendererDisablePDEV(PDEV_CORE* /*pdev*/) {
+    // PCL XL has no HP-GL/2 mode, and no document state is built yet.
+}
+
+bool RendererWriteRaw(PDEV_CORE* /*pdev*/, const char* /*bytes*/, DWORD /*count*/) {
+    // The PCL XL framing that opens a stream is not built yet.
+    return false;
 }
 
 bool RendererCapabilityScale(PDEV_CORE* /*pdev*/, float& /*sx*/, float& /*sy*/) {

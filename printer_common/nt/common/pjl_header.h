@@ -1,0 +1,17 @@
+// The PJL lines that open every print job.
+#pragma once
+
+#include "pdev_core.h"
+
+namespace vdra {
+
+// Writes the header and records the paper it announced; always TRUE.
+BOOL SendPJLCommands(PDEV_CORE* pdev);
+void SendPJLBinding(PDEV_CORE* pdev);
+void SendPJLStaple(PDEV_CORE* pdev);
+void SendPJLPunch(PDEV_CORE* pdev);
+
+// The PJL name of a paper code ("LETTER" for codes it does not know).
+const char* PjlPaperName(LONG paperCode);
+
+}  // namespace vdra

@@ -1,0 +1,416 @@
+#include "framing.h"
+
+#include <cstring>
+
+#include "../common/booklet_store.h"
+#include "../common/ddi.h"
+#include "../common/devcaps.h"
+#include "../common/helpers.h"
+#include "../common/pjl_header.h"
+#include "../common/settings.h"
+#include "page_layout.h"
+#include "pcl_write.h"
+#include "platform/system.h"
+#include "softfont_cache.h"
+#include "state_cache.h"
+
+namespace vdra::pcl5e {
+namespace {
+
+// Enters HP-GL/2, initialises it for the job and returns to PCL.
+constexpr char kHpgl2JobInit[] = "\x1b%0BINWU0PW0,0PW0,1SP1TD1LO21TR0CF\x1b%0A";
+static_assert(sizeof(kHpgl2JobInit) - 1 == 38);
+
+struct PclCode {
+    SHORT paper;
+    LONG code;
+};
+
+constexpr PclCode kPageSizeCodes[] = {
+    {1, 2},   {4, 6},   {5, 3},   {7, 1},    {8, 27},   {9, 26},   {11, 25},  {12, 46},  {13, 45},  {27, 90},  {37, 80},
+    {43, 71}, {60, 114}, {69, 72}, {70, 24}, {71, 118}, {74, 117}, {257, 102}, {258, 81}, {259, 115}, {260, 116},
+};
+
+struct MediaType {
+    const char* escape;
+};
+
+constexpr MediaType kMediaTypes[] = {
+    {"\x1b&n6WdPlain"}, {"\x1b&n6WdThick"}, {"\x1b&n13WdTransparency"}, {"\x1b&n5WdPost"}, {"\x1b&n9WdEnvelope"},
+};
+
+PDEV* ValidPdevOf(SURFOBJ* pso) {
+    if (pso == nullptr || pso->dhpdev == nullptr) {
+        return nullptr;
+    }
+    PDEV* pdev = PdevOf(pso->dhpdev);
+    return bValidatePDEV(pdev) ? pdev : nullptr;
+}
+
+void SetState(PDEV* pdev, LONG state) {
+    pdev->iBooklet_Reverse_State = state;
+}
+
+LONG ToDecipoints(LONG dots, LONG resolution) {
+    if (resolution <= 0) {
+        return 0;
+    }
+    return SaturateToLong(static_cast<double>(static_cast<float>(dots) * 720.0f / static_cast<float>(resolution)));
+}
+
+// Ends a sheet: the copy count and the form feed in one write.
+void EndSheet(PDEV* pdev) {
+    const DEVMODEW& pub = pdev->dm.dmPublic;
+    bool collate = pub.dmCollate == 1 || pdev->dm.dmPrivate.bCollate == 1;
+    LONG copies = (collate && pub.dmCopies > 1) ? 1 : pub.dmCopies;
+    PCL_WriteCommand(pdev, "\x1b&l%dX\f", copies);
+}
+
+void ResetInputWindow(PDEV* pdev) {
+    EnterHPGL2(pdev);
+    if (std::strcmp(pdev->StateCache.szInputWindow, "IW;") != 0) {
+        HPGL_SetInputWindow(pdev, "IW;");
+    }
+    ExitHPGL2(pdev);
+}
+
+void ClearGreyPatternCache(PDEV* pdev) {
+    std::memset(pdev->GreyPatternIdCache, 0, sizeof(pdev->GreyPatternIdCache));
+}
+
+// The page's placement on its sheet (rclPageBox, scales, border box and
+// sheet orientation); FALSE when the N-up geometry has none.
+BOOL PlacePage(PDEV* pdev, LONG pagesPerSheet, LONG cell) {
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    const PAPER_INFO& paper = PaperRow(pdev, CurrentPaperRow(pdev));
+    const auto resolution = static_cast<ULONG>(pdev->iResolution);
+    auto x0 = static_cast<LONG>(static_cast<ULONG>(paper.iLeftOffset - 60) * resolution / 600u);
+    auto y0 = static_cast<LONG>(static_cast<ULONG>(paper.iTopOffset - 100) * resolution / 600u);
+    pdev->rclBorderBox = RECTL{0, 0, 0, 0};
+    pdev->sSheetOrientation = pdev->dm.dmPublic.dmOrientation;
+    if (pagesPerSheet == 1) {
+        if (priv.iZoom != 100 && priv.iZoom > 0) {
+            float scale = static_cast<float>(priv.iZoom / 100.0);
+            pdev->rclPageBox =
+                RECTL{x0, y0, SaturateToLong(static_cast<double>(static_cast<float>(pdev->cxPrintable) * scale)),
+                      SaturateToLong(static_cast<double>(static_cast<float>(pdev->cyPrintable) * scale))};
+            pdev->fScaleX = pdev->fScaleY = scale;
+        } else if (priv.bFitToPaper != 0) {
+            GetFitToPaperPageValues(pdev, nullptr, nullptr, &pdev->fScaleX, &pdev->fScaleY, &pdev->rclPageBox);
+        } else {
+            pdev->rclPageBox = RECTL{x0, y0, pdev->cxPrintable, pdev->cyPrintable};
+            pdev->fScaleX = pdev->fScaleY = 1.0f;
+        }
+        return TRUE;
+    }
+    return GetPageCoordinatesForNUp(pdev, &pdev->rclPageBox, &pdev->rclBorderBox, nullptr, &pdev->fScaleX,
+                                    &pdev->fScaleY, &pdev->sSheetOrientation, pagesPerSheet, cell,
+                                    priv.iNupOrder);
+}
+
+}  // namespace
+
+BOOL EnterHPGL2(PDEV* pdev) {
+    if (pdev->StateCache.bInHPGL2 != 0) {
+        return TRUE;
+    }
+    if (!PCL_WriteString(pdev, "\x1b%1B")) {
+        return FALSE;
+    }
+    pdev->StateCache.bInHPGL2 = 1;
+    return TRUE;
+}
+
+BOOL ExitHPGL2(PDEV* pdev) {
+    if (pdev->StateCache.bInHPGL2 != 1) {
+        return TRUE;
+    }
+    if (!PCL_WriteString(pdev, "\x1b%1A")) {
+        return FALSE;
+    }
+    pdev->StateCache.bInHPGL2 = 0;
+    return TRUE;
+}
+
+BOOL SendPageSize(PDEV* pdev) {
+    if (pdev->iPaperWidth != 0 && pdev->iPaperLength != 0) {
+        return TRUE;
+    }
+    for (const PclCode& entry : kPageSizeCodes) {
+        if (entry.paper == pdev->sPaperCode) {
+            PCL_WriteCommand(pdev, "\x1b&l%dA", entry.code);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+BOOL SendPaperSource(PDEV* pdev, LONG pageCount) {
+    PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    priv.iInputTray = pdev->dm.dmPublic.dmDefaultSource - 257;
+    LONG tray = (priv.bFirstPageSource != 0 && pageCount == 0) ? priv.iFirstPageSource : priv.iInputTray;
+    LONG source;
+    switch (tray) {
+        case 0: source = 7; break;
+        case 1: source = 2; break;
+        case 2: source = 1; break;
+        case 3: source = 4; break;
+        case 4: source = priv.bTray3Installed == 1 ? 5 : 7; break;
+        case 5: source = priv.bTray4Installed == 1 ? 8 : 7; break;
+        case 6: source = priv.bLargeTrayInstalled == 1 ? 10 : 7; break;
+        default: source = 7; break;
+    }
+    PCL_WriteCommand(pdev, "\x1b&l%dH", source);
+    return TRUE;
+}
+
+BOOL SendMediaType(PDEV* pdev) {
+    LONG media = pdev->dm.dmPrivate.iMediaType;
+    if (media >= 0 && media < static_cast<LONG>(std::size(kMediaTypes))) {
+        PCL_WriteString(pdev, kMediaTypes[media].escape);
+    }
+    return TRUE;
+}
+
+BOOL PCL_SetOrientation(PDEV* pdev, SHORT orientation) {
+    PCL_WriteCommand(pdev, "\x1b&l%dO", orientation == DMORIENT_LANDSCAPE ? 1 : 0);
+    if (pdev->dm.dmPublic.dmColor == 1) {
+        PCL_WriteString(pdev, "\x1b&b1M");
+    }
+    return TRUE;
+}
+
+void MirrorBackSideOffsets(const PDEV* pdev, BOOL backSide, LONG* x, LONG* y, SHORT orientation) {
+    if (!backSide || x == nullptr || y == nullptr) {
+        return;
+    }
+    const bool booklet = pdev->dm.dmPrivate.bBooklet != 0;
+    const bool landscape = orientation == DMORIENT_LANDSCAPE;
+    switch (GetDuplexSetting(&pdev->dm)) {
+        case 2:
+            if (booklet || !landscape) {
+                *y = -*y;
+            } else {
+                *x = -*x;
+            }
+            break;
+        case 3:
+            if (!booklet && landscape) {
+                *y = -*y;
+            } else {
+                *x = -*x;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+BOOL HPGL_InitPage(PDEV* pdev) {
+    const auto resolution = static_cast<ULONG>(pdev->iResolution > 0 ? pdev->iResolution : 600);
+    if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", 0, 0) ||
+        !PCL_WriteCommand(pdev, "\x1b*c%dx%dy0T", pdev->ulHorzRes * 720u / resolution,
+                          pdev->ulVertRes * 720u / resolution) ||
+        !EnterHPGL2(pdev) || !PCL_WriteString(pdev, "IN;") || !PCL_WriteString(pdev, "TR0") ||
+        !PCL_WriteString(pdev, resolution == 300 ? "SC0,3.3867,0,-3.3867,2" : "SC0,1.69335,0,-1.69335,2") ||
+        !PCL_WriteString(pdev, "IR0,100,0,100PU0,0") || !ExitHPGL2(pdev)) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void ReleaseDocument(PDEV* pdev) {
+    if (pdev->pwszDocName != nullptr) {
+        GlobalFree(reinterpret_cast<HGLOBAL>(pdev->pwszDocName));
+        pdev->pwszDocName = nullptr;
+    }
+    ReleaseDownloadedFonts(pdev);
+}
+
+}  // namespace vdra::pcl5e
+
+using namespace vdra;
+using namespace vdra::pcl5e;
+
+BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/) {
+    PDEV* pdev = ValidPdevOf(pso);
+    if (pdev == nullptr) {
+        return FALSE;
+    }
+    SetInStartDoc(true);
+    ExitHPGL2(pdev);
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    // The watermark is not built yet; a document that asks for it is
+    // refused rather than printed without it.
+    if (priv.bWatermark != 0) {
+        return FALSE;
+    }
+    if (pdev->pwszDocName != nullptr) {
+        GlobalFree(reinterpret_cast<HGLOBAL>(pdev->pwszDocName));
+        pdev->pwszDocName = nullptr;
+    }
+    std::size_t length = pwszDocName != nullptr ? WStrLen(pwszDocName) : 254;
+    pdev->pwszDocName = reinterpret_cast<WCHAR*>(GlobalAlloc(GPTR, 2 * (length + 1)));
+    if (pdev->pwszDocName != nullptr && pwszDocName != nullptr) {
+        std::memcpy(pdev->pwszDocName, pwszDocName, 2 * (length + 1));
+    }
+    if (pdev->OutputStream.count == 0) {
+        std::memset(pdev->OutputStream.data, 0, sizeof(pdev->OutputStream.data));
+    }
+    if (InBookletOrReverse(pdev) && pdev->iPageCount == 0) {
+        if (!InitBooklet_Reverseprint(pdev)) {
+            return FALSE;
+        }
+    }
+    ClearGreyPatternCache(pdev);
+    if (pdev->iPageCount == 0) {
+        pdev->dm.dmPrivate.bPJLSent = 0;
+    }
+    return TRUE;
+}
+
+BOOL DrvStartPage(SURFOBJ* pso) {
+    PDEV* pdev = ValidPdevOf(pso);
+    if (pdev == nullptr) {
+        return FALSE;
+    }
+    SetInStartDoc(false);
+    ExitHPGL2(pdev);
+    UpdatePrinterStateCache(pdev, CACHE_ALL);
+    PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    const LONG count = pdev->iPageCount;
+    const LONG pagesPerSheet = priv.iPagesPerSheet;
+    const SHORT duplex = GetDuplexSetting(&pdev->dm);
+    const bool storing = InBookletOrReverse(pdev);
+
+    // The page's cell is found before anything of it is written, so a
+    // layout without cells fails the page cleanly.
+    LONG cell = count + 1;
+    if (pagesPerSheet != 1 && !GetPageNumberForNUp(pdev, pagesPerSheet, count, &cell, priv.iNupOrder)) {
+        return FALSE;
+    }
+
+    if (count == 0) {
+        if (storing) {
+            SetState(pdev, BOOKLET_REVERSE_START_DOC);
+        }
+        if (!PCL_WriteString(pdev, "\x1b%-12345X")) {
+            return FALSE;
+        }
+        SendPJLCommands(pdev);
+        if (!PCL_WriteString(pdev, "@PJL ENTER LANGUAGE=PCL\r\n") || !PCL_WriteString(pdev, "\x1b" "E")) {
+            return FALSE;
+        }
+        PCL_WriteCommand(pdev, "\x1b*t%dR", pdev->iResolution);
+        PCL_WriteCommand(pdev, "\x1b&u%dD", pdev->iResolution);
+        PCL_WriteCommand(pdev, "\x1b*r%dF", 0);
+    }
+
+    const BOOL backSide = ((count / pagesPerSheet) % 2) != 0 ? TRUE : FALSE;
+    if (!PlacePage(pdev, pagesPerSheet, cell)) {
+        return FALSE;
+    }
+    if (priv.bReversePrint != 0 && priv.bBooklet == 0) {
+        SetState(pdev, BOOKLET_REVERSE_START_PAGE);
+    }
+    if (count % pagesPerSheet == 0) {
+        if (duplex == 1 || count == 0) {
+            if (!SendPageSize(pdev) || !SendPaperSource(pdev, count) || !SendMediaType(pdev)) {
+                return FALSE;
+            }
+        }
+        if (priv.bBooklet != 0) {
+            SetState(pdev, BOOKLET_REVERSE_START_PAGE);
+        }
+        PCL_SetOrientation(pdev, pdev->sSheetOrientation);
+        PCL_WriteString(pdev, "\x1b&l1E");
+        PCL_WriteString(pdev, "\x1b&a1L");
+    }
+
+    LONG x = pdev->rclPageBox.left;
+    LONG y = pdev->rclPageBox.top;
+    if (pdev->sSheetOrientation == DMORIENT_LANDSCAPE) {
+        x = pdev->rclPageBox.top;
+        y = -pdev->rclPageBox.left;
+    }
+    MirrorBackSideOffsets(pdev, backSide, &x, &y, pdev->sSheetOrientation);
+    pdev->ptlRegistration = POINTL{x, y};
+    PCL_WriteCommand(pdev, "\x1b&l%dU", ToDecipoints(x, pdev->iResolution));
+    PCL_WriteCommand(pdev, "\x1b&l%dZ", ToDecipoints(y, pdev->iResolution));
+
+    if (count == 0 && !PCL_WriteString(pdev, kHpgl2JobInit)) {
+        return FALSE;
+    }
+    pdev->iPageCount = count + 1;
+    HPGL_InitPage(pdev);
+    PCL_SetSourceTransparency(pdev, 1);
+    PCL_SetPatternTransparency(pdev);
+    if (storing) {
+        SetState(pdev, BOOKLET_REVERSE_PAGE_DATA);
+    }
+    return TRUE;
+}
+
+BOOL DrvSendPage(SURFOBJ* pso) {
+    if (pso == nullptr || pso->dhpdev == nullptr) {
+        return TRUE;
+    }
+    PDEV* pdev = PdevOf(pso->dhpdev);
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    // A pages-per-sheet value below 1 never gets this far; count it as 1.
+    const LONG pagesPerSheet = priv.iPagesPerSheet >= 1 ? priv.iPagesPerSheet : 1;
+    const LONG count = pdev->iPageCount;
+    ResetInputWindow(pdev);
+    if (priv.bNupBorder != 0 && pagesPerSheet != 1) {
+        DrawNupPageBorder(pdev);
+    }
+    if (count % pagesPerSheet == 0) {
+        if (InBookletOrReverse(pdev)) {
+            SetState(pdev, BOOKLET_REVERSE_END_PAGE);
+        }
+        EndSheet(pdev);
+    }
+    if (InBookletOrReverse(pdev)) {
+        Booklet_Reverse_StoreData(pdev, BOOKLET_REVERSE_NEW_FRAME, nullptr, 0);
+        DeleteDownloadedFonts(pdev);
+        ClearGreyPatternCache(pdev);
+    } else {
+        FlushOutput(pdev);
+    }
+    return TRUE;
+}
+
+BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
+    PDEV* pdev = ValidPdevOf(pso);
+    if (pdev == nullptr) {
+        return FALSE;
+    }
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    const bool storing = InBookletOrReverse(pdev);
+    ExitHPGL2(pdev);
+    if (storing) {
+        SetState(pdev, BOOKLET_REVERSE_END_PAGE);
+    }
+    const LONG pagesPerSheet = priv.iPagesPerSheet;
+    if (pagesPerSheet > 0 && pdev->iPageCount % pagesPerSheet != 0) {
+        EndSheet(pdev);
+    }
+    if (pdev->pwszDocName != nullptr) {
+        GlobalFree(reinterpret_cast<HGLOBAL>(pdev->pwszDocName));
+        pdev->pwszDocName = nullptr;
+    }
+    DeleteDownloadedFonts(pdev);
+    if (storing) {
+        SetState(pdev, BOOKLET_REVERSE_END_DOC);
+        ClearGreyPatternCache(pdev);
+    }
+    BOOL written = TRUE;
+    if (priv.bPJLSent == 1) {
+        written = PCL_WriteString(pdev, "\x1b%-12345X");
+    }
+    if (!storing) {
+        written = FlushOutput(pdev) && written;
+    }
+    pdev->iPageCount = 0;
+    return written;
+}

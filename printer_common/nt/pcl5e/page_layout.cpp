@@ -1,0 +1,379 @@
+#include "page_layout.h"
+
+#include <cmath>
+
+#include "../common/helpers.h"
+#include "../common/paper.h"
+#include "pcl_write.h"
+#include "state_cache.h"
+
+namespace vdra::pcl5e {
+namespace {
+
+// Cells by order (rows) and page position (columns).
+constexpr LONG kOrder2[4][2] = {{1, 2}, {2, 1}, {1, 2}, {2, 1}};
+constexpr LONG kOrder4[4][4] = {{1, 2, 3, 4}, {2, 1, 4, 3}, {1, 3, 2, 4}, {2, 4, 1, 3}};
+constexpr LONG kOrder6Portrait[4][6] = {
+    {1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4}, {1, 4, 2, 5, 3, 6}, {3, 6, 2, 5, 1, 4}};
+constexpr LONG kOrder6Landscape[4][6] = {
+    {1, 2, 3, 4, 5, 6}, {2, 1, 4, 3, 6, 5}, {1, 3, 5, 2, 4, 6}, {2, 4, 6, 1, 3, 5}};
+constexpr LONG kOrder9[4][9] = {{1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                {3, 2, 1, 6, 5, 4, 9, 8, 7},
+                                {1, 4, 7, 2, 5, 8, 3, 6, 9},
+                                {3, 6, 9, 2, 5, 8, 1, 4, 7}};
+constexpr LONG kOrder16[4][16] = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+                                  {4, 3, 2, 1, 8, 7, 6, 5, 12, 11, 10, 9, 16, 15, 14, 13},
+                                  {1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16},
+                                  {4, 8, 12, 16, 3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13}};
+
+// For 8-up the other way round: the page position each cell (row by row)
+// shows, by orientation and order.
+constexpr LONG NupOrder8[8][8] = {
+    {1, 2, 3, 4, 5, 6, 7, 8}, {4, 3, 2, 1, 8, 7, 6, 5}, {1, 3, 5, 7, 2, 4, 6, 8}, {7, 5, 3, 1, 8, 6, 4, 2},
+    {1, 2, 3, 4, 5, 6, 7, 8}, {2, 1, 4, 3, 6, 5, 8, 7}, {1, 5, 2, 6, 3, 7, 4, 8}, {5, 1, 6, 2, 7, 3, 8, 4},
+};
+
+struct Geometry {
+    double pw;
+    double ph;
+    double left;
+    double top;
+};
+
+Geometry GeometryOf(const PAPER_INFO& row) {
+    return Geometry{static_cast<double>(row.iPrintableWidth), static_cast<double>(row.iPrintableHeight),
+                    static_cast<double>(row.iLeftOffset), static_cast<double>(row.iTopOffset)};
+}
+
+// The constant row of a paper code in the page's orientation, Letter
+// portrait when the code is not listed.
+int LayoutRow(SHORT code, SHORT orientation) {
+    int row = FindPaperRow(code);
+    if (row < 0) {
+        return 0;
+    }
+    return orientation == DMORIENT_LANDSCAPE ? row + PAPER_ROWS_PER_ORIENTATION : row;
+}
+
+LONG Trunc(double v) {
+    return SaturateToLong(v);
+}
+
+LONG Rnd(double v) {
+    return SaturateToLong(v + 0.5);
+}
+
+float Smaller(float first, float second, bool firstOnTie) {
+    if (first == second) {
+        return firstOnTie ? first : second;
+    }
+    return first < second ? first : second;
+}
+
+float Ratio(double numerator, double denominator) {
+    if (denominator == 0.0) {
+        return 1.0f;
+    }
+    return static_cast<float>(numerator / denominator);
+}
+
+void TwoUp(const PDEV_CORE* pdev, LONG h, RECTL& box, float& s, SHORT& orientation) {
+    const DEVMODEW& pub = pdev->dm.dmPublic;
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    int row = LayoutRow(pdev->sPaperCode, pub.dmOrientation);
+    Geometry P = GeometryOf(PaperTable[row]);
+    Geometry S = P;
+    if (priv.bBooklet != 0) {
+        P = GeometryOf(PaperTable[LayoutRow(pub.dmPaperSize, pub.dmOrientation)]);
+        S = GeometryOf(PaperTable[LayoutRow(SaturateToShort(priv.iBookletPaperSize), pub.dmOrientation)]);
+    }
+    bool second = (priv.bBooklet == 0 || priv.bBooklet == 2) ? (h & 1) != 0 : (h & 1) == 0;
+    if (pdev->cxPrintable <= pdev->cyPrintable) {
+        orientation = DMORIENT_LANDSCAPE;
+        s = Smaller(Ratio(std::trunc(S.ph / 2) - S.top, P.pw), Ratio(S.pw - S.left, P.ph), true);
+        LONG hm = Trunc((S.ph - 2 * static_cast<double>(s) * P.pw) / 4);
+        LONG vm = Trunc((S.pw - s * P.ph) / 2);
+        if (!second) {
+            box.left = Trunc(hm + S.left - 60);
+            box.right = box.left + Rnd(s * P.pw);
+        } else {
+            box.left = Rnd(hm + s * P.pw + 2.0 * hm + S.left - 60);
+            box.right = Rnd(box.left + s * P.pw);
+        }
+        box.top = Trunc(vm + S.top - 100);
+        box.bottom = box.top + Rnd(s * P.ph);
+    } else {
+        orientation = DMORIENT_PORTRAIT;
+        s = Smaller(Ratio(S.ph - S.top, P.pw), Ratio(std::trunc(S.pw / 2) - S.left, P.ph), true);
+        LONG hm = Rnd((S.ph - s * P.pw) / 2);
+        LONG vm = Rnd((S.pw - 2 * static_cast<double>(s) * P.ph) / 4);
+        box.left = Trunc(hm + S.left - 60);
+        box.right = Rnd(box.left + s * P.pw);
+        box.top = second ? Rnd(vm + s * P.ph + 2.0 * vm + S.top - 100) : Trunc(vm + S.top - 100);
+        box.bottom = Rnd(box.top + s * P.ph);
+    }
+}
+
+void FourUp(const Geometry& g, LONG h, RECTL& box, float& s) {
+    s = Smaller(Ratio(std::trunc(g.pw / 2) - g.left, g.pw), Ratio(std::trunc(g.ph / 2) - g.top, g.ph), false);
+    LONG hm = Trunc((g.pw - 2 * g.pw * s) / 4);
+    LONG vm = Trunc((g.ph - 2 * g.ph * s) / 4);
+    if ((h & 1) == 0) {
+        box.left = Trunc(hm + g.left - 60);
+        box.right = box.left + Trunc(s * g.pw);
+    } else {
+        box.left = Trunc(3.0 * hm + g.left - 60 + s * g.pw);
+        box.right = Trunc(box.left + s * g.pw);
+    }
+    if ((h & 3) < 2) {
+        box.top = Trunc(vm + g.top - 100);
+        box.bottom = box.top + Trunc(s * g.ph);
+    } else {
+        box.top = Trunc(3.0 * vm + g.top - 100 + s * g.ph);
+        box.bottom = Trunc(box.top + s * g.ph);
+    }
+}
+
+void EightUp(const PDEV_CORE* pdev, const Geometry& g, LONG h, RECTL& box, float& s, SHORT& orientation) {
+    if (pdev->cxPrintable <= pdev->cyPrintable) {
+        orientation = DMORIENT_LANDSCAPE;
+        s = Smaller(Ratio(std::trunc(g.ph / 4) - g.top, g.pw), Ratio(std::trunc(g.pw / 2) - g.left, g.ph), false);
+        LONG vm = Rnd((g.pw - 2 * static_cast<double>(s) * g.ph) / 4);
+        LONG hm = Rnd((g.ph - 4 * static_cast<double>(s) * g.pw) / 8);
+        if (h < 4) {
+            box.top = Trunc(vm + g.top - 100);
+        } else {
+            box.top = Trunc(vm + g.top - 100 + s * g.ph + 2.0 * vm);
+        }
+        box.bottom = box.top + Trunc(s * g.ph);
+        LONG column = h & 3;
+        box.left = column * Rnd(2.0 * hm + s * g.pw) + Trunc(hm + g.left - 60);
+        box.right = box.left + Trunc(s * g.pw);
+    } else {
+        orientation = DMORIENT_PORTRAIT;
+        s = Smaller(Ratio(std::trunc(g.ph / 2) - g.left, g.pw), Ratio(std::trunc(g.pw / 4) - g.top, g.ph), false);
+        LONG m = Trunc((g.ph - 2 * static_cast<double>(s) * g.pw) / 4);
+        LONG n = Trunc((g.pw - 4 * static_cast<double>(s) * g.ph) / 8);
+        LONG k = h / 2;
+        box.top = k == 0 ? Trunc(n + g.top - 100) : k * static_cast<LONG>(g.pw) / 4 + n;
+        box.bottom = box.top + Trunc(s * g.ph);
+        box.left = (h & 1) == 0 ? Trunc(m + g.left - 60) : Trunc(2.0 * m + s * g.pw + g.left - 60) + m;
+        box.right = box.left + Trunc(s * g.pw);
+    }
+}
+
+}  // namespace
+
+LONG SanitizedNupOrder(LONG order) {
+    return (order >= 1 && order <= 4) ? order : 1;
+}
+
+BOOL GetPageNumberForNUp(const PDEV* pdev, LONG pagesPerSheet, LONG pageCount, LONG* cell, LONG order) {
+    if (cell == nullptr || pagesPerSheet < 1) {
+        return FALSE;
+    }
+    const DEVMODEW& pub = pdev->dm.dmPublic;
+    LONG o = SanitizedNupOrder(order);
+    if (pdev->dm.dmPrivate.bBooklet != 0) {
+        o = pub.dmOrientation == DMORIENT_LANDSCAPE ? 3 : 1;
+    }
+    LONG p = static_cast<LONG>((static_cast<long long>(pageCount) + 1) % pagesPerSheet);
+    if (p == 0) {
+        p = pagesPerSheet;
+    }
+    switch (pagesPerSheet) {
+        case 2:
+            *cell = kOrder2[o - 1][p - 1];
+            return TRUE;
+        case 4:
+            *cell = kOrder4[o - 1][p - 1];
+            return TRUE;
+        case 6:
+            *cell = pub.dmOrientation == DMORIENT_LANDSCAPE ? kOrder6Landscape[o - 1][p - 1]
+                                                            : kOrder6Portrait[o - 1][p - 1];
+            return TRUE;
+        case 8:
+            *cell = p;
+            return TRUE;
+        case 9:
+            *cell = kOrder9[o - 1][p - 1];
+            return TRUE;
+        case 16:
+            *cell = kOrder16[o - 1][p - 1];
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* borderBox, RECTL* copyBox,
+                              FLOATL* scaleX, FLOATL* scaleY, SHORT* orientation, LONG pagesPerSheet, LONG cell,
+                              LONG order) {
+    const DEVMODEW& pub = pdev->dm.dmPublic;
+    Geometry g = GeometryOf(PaperTable[LayoutRow(pdev->sPaperCode, pub.dmOrientation)]);
+    RECTL box{};
+    float s = 1.0f;
+    SHORT sheet = orientation != nullptr ? *orientation : pub.dmOrientation;
+    switch (pagesPerSheet) {
+        case 2:
+            if (cell < 1 || cell > 2) {
+                return FALSE;
+            }
+            TwoUp(pdev, cell - 1, box, s, sheet);
+            break;
+        case 4:
+            if (cell < 1 || cell > 4) {
+                return FALSE;
+            }
+            FourUp(g, cell - 1, box, s);
+            break;
+        case 8: {
+            LONG row = (pub.dmOrientation == DMORIENT_LANDSCAPE ? 4 : 0) + SanitizedNupOrder(order) - 1;
+            LONG h = -1;
+            for (LONG j = 0; j < 8; ++j) {
+                if (NupOrder8[row][j] == cell) {
+                    h = j;
+                    break;
+                }
+            }
+            if (h < 0) {
+                return FALSE;
+            }
+            EightUp(pdev, g, h, box, s, sheet);
+            break;
+        }
+        default:
+            return FALSE;
+    }
+    if (pdev->iResolution == 300) {
+        box = RECTL{box.left / 2, box.top / 2, box.right / 2, box.bottom / 2};
+    }
+    if (pageBox != nullptr) {
+        *pageBox = box;
+    }
+    if (borderBox != nullptr) {
+        *borderBox = box;
+    }
+    if (copyBox != nullptr) {
+        *copyBox = box;
+    }
+    if (scaleX != nullptr) {
+        *scaleX = s;
+    }
+    if (scaleY != nullptr) {
+        *scaleY = s;
+    }
+    if (orientation != nullptr && (pagesPerSheet == 2 || pagesPerSheet == 8)) {
+        *orientation = sheet;
+    }
+    return TRUE;
+}
+
+void GetFitToPaperPageValues(PDEV_CORE* pdev, LONG* x, LONG* y, FLOATL* scaleX, FLOATL* scaleY, RECTL* pageBox) {
+    const DEVMODEW& pub = pdev->dm.dmPublic;
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    const bool landscape = pub.dmOrientation == DMORIENT_LANDSCAPE;
+    int source = FindPaperRow(pub.dmPaperSize);
+    if (source < 0 || (pub.dmPaperWidth != 0 && pub.dmPaperLength != 0)) {
+        source = PAPER_ROW_CUSTOM;
+    }
+    int target = FindPaperRow(SaturateToShort(priv.iFitPaperSize));
+    if (target < 0) {
+        target = PAPER_ROW_CUSTOM;
+    }
+    if (priv.iFitPaperWidth != 0 && priv.iFitPaperLength != 0) {
+        target = PAPER_ROW_FIT_USER;
+    }
+    if (landscape) {
+        source += PAPER_ROWS_PER_ORIENTATION;
+        target += PAPER_ROWS_PER_ORIENTATION;
+    }
+    const PAPER_INFO& src = PaperRow(pdev, source);
+    const PAPER_INFO& dst = PaperRow(pdev, target);
+    LONG spw = src.iPrintableWidth, sph = src.iPrintableHeight, sleft = src.iLeftOffset, stop = src.iTopOffset;
+    LONG tpw = dst.iPrintableWidth, tph = dst.iPrintableHeight, tleft = dst.iLeftOffset, ttop = dst.iTopOffset;
+    LONG adjustX = 60;
+    LONG adjustY = 100;
+    if (pdev->iResolution == 300) {
+        spw /= 2, sph /= 2, sleft /= 2, stop /= 2;
+        tpw /= 2, tph /= 2, tleft /= 2, ttop /= 2;
+        adjustX = 30;
+        adjustY = 50;
+    }
+    LONG px = 0;
+    LONG py = 0;
+    float s = 1.0f;
+    switch (priv.iFitMode) {
+        case 0:
+            px = sleft - adjustX;
+            py = stop - adjustY;
+            break;
+        case 1: {
+            float xs = spw != 0 ? static_cast<float>(tpw) / static_cast<float>(spw) : 1.0f;
+            float ys = sph != 0 ? static_cast<float>(tph) / static_cast<float>(sph) : 1.0f;
+            if (ys > xs) {
+                s = xs;
+                px = tleft - adjustX;
+                py = ttop - adjustY + SaturateToLong(static_cast<double>((ys - xs) * static_cast<float>(sph) / 2));
+            } else {
+                s = ys;
+                px = tleft - adjustX + SaturateToLong(static_cast<double>((xs - ys) * static_cast<float>(spw) / 2));
+                py = ttop - adjustY;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    pdev->cxFitPrintable = tpw;
+    pdev->cyFitPrintable = tph;
+    if (x != nullptr) {
+        *x = px;
+    }
+    if (y != nullptr) {
+        *y = py;
+    }
+    if (scaleX != nullptr) {
+        *scaleX = s;
+    }
+    if (scaleY != nullptr) {
+        *scaleY = s;
+    }
+    if (pageBox != nullptr) {
+        *pageBox = RECTL{px, py, tpw, tph};
+    }
+}
+
+BOOL DrawNupPageBorder(PDEV* pdev) {
+    const bool booklet = pdev->dm.dmPrivate.bBooklet != 0;
+    if (!booklet) {
+        PCL_WriteCommand(pdev, "\x1b&l%dU\x1b&l%dZ", 0, 0);
+    }
+    PCL_SetRop(pdev, 252);
+    RECTL box = pdev->rclBorderBox;
+    if (booklet) {
+        LONG ax = pdev->ptlRegistration.x < 0 ? -pdev->ptlRegistration.x : pdev->ptlRegistration.x;
+        LONG ay = pdev->ptlRegistration.y < 0 ? -pdev->ptlRegistration.y : pdev->ptlRegistration.y;
+        LONG dx = pdev->dm.dmPublic.dmOrientation == DMORIENT_PORTRAIT ? ay : ax;
+        LONG dy = pdev->dm.dmPublic.dmOrientation == DMORIENT_PORTRAIT ? ax : ay;
+        box.left -= dx;
+        box.right -= dx;
+        box.top -= dy;
+        box.bottom -= dy;
+    }
+    PCL_WriteCommand(pdev,
+                     "\x1b*p%dx%dY\x1b*c%da%db0P\x1b*p%dx%dY\x1b*c%da%db0P"
+                     "\x1b*p%dx%dY\x1b*c%da%db0P\x1b*p%dx%dY\x1b*c%da%db0P",
+                     box.left, box.top, box.right - box.left, 2, box.left, box.top, 2, box.bottom - box.top,
+                     box.right, box.top, 2, box.bottom - box.top, box.left, box.bottom, box.right - box.left, 2);
+    if (!booklet) {
+        PCL_WriteCommand(pdev, "\x1b&l%dU\x1b&l%dZ",
+                         SaturateToLong(static_cast<double>(pdev->ptlRegistration.x * 720.0f /
+                                                            static_cast<float>(pdev->iResolution))),
+                         SaturateToLong(static_cast<double>(pdev->ptlRegistration.y * 720.0f /
+                                                            static_cast<float>(pdev->iResolution))));
+    }
+    return TRUE;
+}
+
+}  // namespace vdra::pcl5e

@@ -1,0 +1,26 @@
+// Placing logical pages on the sheet: N-up cells and their order, the
+// fit-to-paper scale, and the frame around N-up pages.
+#pragma once
+
+#include "pdev.h"
+
+namespace vdra::pcl5e {
+
+// The cell (1..N) the next page takes; FALSE for a pages-per-sheet value
+// without an order table.
+BOOL GetPageNumberForNUp(const PDEV* pdev, LONG pagesPerSheet, LONG pageCount, LONG* cell, LONG order);
+
+// The box and scale of a cell; FALSE for anything but 2, 4 and 8 pages per
+// sheet. The sheet orientation changes for 2 and 8 pages per sheet.
+BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* borderBox, RECTL* copyBox,
+                              FLOATL* scaleX, FLOATL* scaleY, SHORT* orientation, LONG pagesPerSheet, LONG cell,
+                              LONG order);
+
+void GetFitToPaperPageValues(PDEV_CORE* pdev, LONG* x, LONG* y, FLOATL* scaleX, FLOATL* scaleY, RECTL* pageBox);
+
+BOOL DrawNupPageBorder(PDEV* pdev);
+
+// An N-up order outside the tables counts as the first.
+LONG SanitizedNupOrder(LONG order);
+
+}  // namespace vdra::pcl5e

@@ -1,0 +1,37 @@
+#include "pcl_write.h"
+
+#include "../common/booklet_store.h"
+#include "../common/output_stream.h"
+
+namespace vdra::pcl5e {
+
+bool InBookletOrReverse(const PDEV* pdev) {
+    return pdev->dm.dmPrivate.bBooklet != 0 || pdev->dm.dmPrivate.bReversePrint != 0;
+}
+
+BOOL PCL_Write(PDEV* pdev, const void* bytes, DWORD n) {
+    if (pdev == nullptr || bytes == nullptr) {
+        return FALSE;
+    }
+    if (InBookletOrReverse(pdev)) {
+        if (n == 0) {
+            return TRUE;
+        }
+        return Booklet_Reverse_StoreData(pdev, pdev->iBooklet_Reverse_State, static_cast<const BYTE*>(bytes), n);
+    }
+    DWORD written = 0;
+    return StreamWritePrinter(&pdev->OutputStream, pdev->hPrinter, bytes, n, &written);
+}
+
+BOOL PCL_WriteString(PDEV* pdev, const char* text) {
+    if (text == nullptr) {
+        return FALSE;
+    }
+    return PCL_Write(pdev, text, static_cast<DWORD>(std::strlen(text))) != FALSE ? TRUE : FALSE;
+}
+
+BOOL FlushOutput(PDEV* pdev) {
+    return FlushStream(&pdev->OutputStream, pdev->hPrinter);
+}
+
+}  // namespace vdra::pcl5e

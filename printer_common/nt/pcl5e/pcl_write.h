@@ -1,0 +1,33 @@
+// The PCL5e renderer's central write and its command formatting.
+#pragma once
+
+#include <cstring>
+
+#include "../common/sprintf.h"
+#include "pdev.h"
+
+namespace vdra::pcl5e {
+
+// Every byte of the PCL5e driver goes through here: to the output buffer,
+// or in booklet and reverse-order printing to the page store.
+BOOL PCL_Write(PDEV* pdev, const void* bytes, DWORD n);
+BOOL PCL_WriteString(PDEV* pdev, const char* text);
+
+// Formats a command and writes it; FALSE when it does not format or the
+// write fails.
+template <typename... Args>
+BOOL PCL_WriteCommand(PDEV* pdev, const char* format, const Args&... args) {
+    char command[256];
+    LONG length = DrvSprintf(command, format, args...);
+    if (length < 0) {
+        return FALSE;
+    }
+    return PCL_Write(pdev, command, static_cast<DWORD>(length));
+}
+
+// Sends the buffered bytes to the spooler.
+BOOL FlushOutput(PDEV* pdev);
+
+bool InBookletOrReverse(const PDEV* pdev);
+
+}  // namespace vdra::pcl5e

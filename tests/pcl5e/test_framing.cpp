@@ -1,0 +1,252 @@
+// Job and page framing of the PCL5e driver.
+#include <gtest/gtest.h>
+
+#include "pcl5e/framing.h"
+#include "pcl5e_fixture.h"
+
+namespace {
+
+using testsupport::Count;
+using testsupport::DefaultUserDevmode;
+
+#define ESC "\x1b"
+
+const char kPjlDefaults[] =
+    "@PJL SET DUPLEX = OFF\r\n"
+    "@PJL SET FINISH = NONE\r\n"
+    "@PJL SET ECONOMODE = OFF\r\n"
+    "@PJL SET OUTBIN = UPPER\r\n"
+    "@PJL SET PAPER = LETTER\r\n"
+    "@PJL SET RESOLUTION = 600\r\n"
+    "@PJL SET INTRAY =AUTO\r\n"
+    "@PJL SET COPIES = 1\r\n"
+    "@PJL SET MEDIATYPE = PLAIN\r\n"
+    "@PJL SET CRISSCROSS = OFF\r\n"
+    "@PJL SET SHIFT = OFF\r\n";
+
+class FramingTest : public testsupport::Pcl5eJobTest {};
+
+TEST_F(FramingTest, OnePageJobIsExactlyTheseBytes) {
+    ASSERT_NE(Open(DefaultUserDevmode()), nullptr);
+    std::string expected = std::string(ESC "%-12345X") + kPjlDefaults +
+                           "@PJL ENTER LANGUAGE=PCL\r\n" ESC "E" ESC "*t600R" ESC "&u600D" ESC "*r0F"
+                           ESC "&l2A" ESC "&l7H" ESC "&n6WdPlain" ESC "&l0O" ESC "&b1M" ESC "&l1E" ESC "&a1L"
+                           ESC "&l48U" ESC "&l0Z"
+                           ESC "%0BINWU0PW0,0PW0,1SP1TD1LO21TR0CF" ESC "%0A"
+                           ESC "*p0x0Y" ESC "*c5880x7680y0T" ESC "%1B" "IN;" "TR0" "SC0,1.69335,0,-1.69335,2"
+                           "IR0,100,0,100PU0,0" ESC "%1A"
+                           ESC "*v1N" ESC "*v1O"
+                           ESC "%1B" "IW;" ESC "%1A" ESC "&l1X\f"
+                           ESC "%-12345X";
+    EXPECT_EQ(PrintBlankPages(1), expected);
+}
+
+TEST_F(FramingTest, A4ChangesThePaperAndThePictureFrame) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPublic.dmPaperSize = 9;
+    ASSERT_NE(Open(user), nullptr);
+    std::string out = PrintBlankPages(1);
+    EXPECT_NE(out.find("@PJL SET PAPER = A4\r\n"), std::string::npos);
+    EXPECT_NE(out.find(ESC "&l26A"), std::string::npos);
+    EXPECT_NE(out.find(ESC "*c5712x8176y0T"), std::string::npos);
+}
+
+TEST_F(FramingTest, SecondPageRepeatsThePageSetupInSimplexOnly) {
+    ASSERT_NE(Open(DefaultUserDevmode()), nullptr);
+    std::string simplex = PrintBlankPages(2);
+    EXPECT_EQ(Count(simplex, ESC "%-12345X"), 2);
+    EXPECT_EQ(Count(simplex, "@PJL ENTER LANGUAGE"), 1);
+    EXPECT_EQ(Count(simplex, ESC "&l2A" ESC "&l7H" ESC "&n6WdPlain"), 2);
+    EXPECT_EQ(Count(simplex, ESC "%0BINWU0"), 1);
+    EXPECT_EQ(Count(simplex, ESC "&l1X\f"), 2);
+}
+
+TEST_F(FramingTest, DuplexSendsThePageSetupOnceAndMirrorsTheBack) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPrivate.sPrivateDuplex = 2;
+    ASSERT_NE(Open(user), nullptr);
+    std::string out = PrintBlankPages(2);
+    EXPECT_NE(out.find("@PJL SET DUPLEX = ON\r\n@PJL SET BINDING = LONGEDGE\r\n@PJL SET FRONTGUTTER = 0\r\n"
+                       "@PJL SET BACKGUTTER = 0\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Count(out, ESC "&l2A"), 1);
+    EXPECT_EQ(Count(out, ESC "&l48U" ESC "&l0Z"), 2) << "portrait long edge negates y, which is 0";
+}
+
+TEST_F(FramingTest, ShortEdgeLandscapeNegatesYOnTheBack) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPrivate.sPrivateDuplex = 3;
+    user.dmPublic.dmOrientation = 2;
+    ASSERT_NE(Open(user), nullptr);
+    std::string out = PrintBlankPages(2);
+    std::size_t front = out.find(ESC "&l0U" ESC "&l-48Z");
+    std::size_t back = out.find(ESC "&l0U" ESC "&l48Z");
+    ASSERT_NE(front, std::string::npos);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_LT(front, back);
+}
+
+TEST_F(FramingTest, LandscapeTurnsTheRegistration) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPublic.dmOrientation = 2;
+    ASSERT_NE(Open(user), nullptr);
+    std::string out = PrintBlankPages(1);
+    EXPECT_NE(out.find(ESC "&l1O"), std::string::npos);
+    EXPECT_NE(out.find(ESC "&l0U" ESC "&l-48Z"), std::string::npos);
+}
+
+TEST_F(FramingTest, CopiesGoToThePrinterOnlyWhenUncollated) {
+    struct Case {
+        SHORT copies;
+        LONG collate;
+        const char* pjl;
+        const char* sheetEnd;
+    };
+    for (Case c : {Case{3, 1, "@PJL SET QTY = 3", ESC "&l1X\f"}, Case{3, 0, "@PJL SET COPIES = 3", ESC "&l3X\f"},
+                   Case{1, 1, "@PJL SET COPIES = 1", ESC "&l1X\f"}}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+        user.dmPublic.dmCopies = c.copies;
+        user.dmPrivate.bCollate = c.collate;
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+        hsurf_ = nullptr;
+        vdra::pcl5e::PDEV* pdev = Open(user);
+        ASSERT_NE(pdev, nullptr);
+        std::string out = PrintBlankPages(1);
+        EXPECT_NE(out.find(c.pjl), std::string::npos) << c.copies << " " << c.collate;
+        EXPECT_NE(out.find(c.sheetEnd), std::string::npos) << c.copies << " " << c.collate;
+        DrvDisableSurface(vdra::HandleOf(pdev));
+        Disable(vdra::HandleOf(pdev));
+    }
+}
+
+TEST_F(FramingTest, TrayAndMediaTables) {
+    struct Case {
+        SHORT source;
+        LONG tray3;
+        LONG media;
+        const char* escape;
+        bool mediaWritten;
+    };
+    for (Case c : {Case{257 + 4, 0, 7, ESC "&l7H", false}, Case{257 + 4, 1, 2, ESC "&l5H", true},
+                   Case{257 + 3, 0, 1, ESC "&l4H", true}, Case{257 + 1, 0, 4, ESC "&l2H", true},
+                   Case{257 + 9, 0, 0, ESC "&l7H", true}}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+        user.dmPublic.dmDefaultSource = c.source;
+        user.dmPrivate.bTray3Installed = c.tray3;
+        user.dmPrivate.iMediaType = c.media;
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+        hsurf_ = nullptr;
+        vdra::pcl5e::PDEV* pdev = Open(user);
+        ASSERT_NE(pdev, nullptr);
+        std::string out = PrintBlankPages(1);
+        EXPECT_NE(out.find(c.escape), std::string::npos) << c.source;
+        EXPECT_EQ(out.find(ESC "&n") != std::string::npos, c.mediaWritten) << c.media;
+        EXPECT_EQ(pdev->dm.dmPrivate.iInputTray, c.source - 257);
+        DrvDisableSurface(vdra::HandleOf(pdev));
+        Disable(vdra::HandleOf(pdev));
+    }
+}
+
+TEST_F(FramingTest, CustomPaperSendsNoPageSizeEscape) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPublic.dmPaperSize = 261;
+    user.dmPrivate.CustomForms[0] = vdra::CUSTOM_FORM{{}, 210.0f, 297.0f, 2};
+    ASSERT_NE(Open(user), nullptr);
+    std::string out = PrintBlankPages(1);
+    EXPECT_NE(out.find("@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 8419\r\n@PJL SET PAPERWIDTH = 5953\r\n"),
+              std::string::npos);
+    EXPECT_EQ(out.find(ESC "&l2A"), std::string::npos);
+    EXPECT_EQ(out.find(ESC "&l26A"), std::string::npos);
+}
+
+TEST_F(FramingTest, TwoUpEndsASheetEveryOtherPageAndTheLastInEndDoc) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPrivate.iPagesPerSheet = 2;
+    vdra::pcl5e::PDEV* pdev = Open(user);
+    ASSERT_NE(pdev, nullptr);
+    std::string out = PrintBlankPages(3);
+    EXPECT_EQ(Count(out, ESC "&l1X\f"), 2);
+    EXPECT_EQ(Count(out, ESC "&l2A"), 2);
+    // The first 2-up box turned for a landscape sheet.
+    EXPECT_NE(out.find(ESC "&l1O"), std::string::npos);
+    EXPECT_NE(out.find(ESC "&l510U" ESC "&l-108Z"), std::string::npos) << out;
+}
+
+TEST_F(FramingTest, LayoutsWithoutCellsFailThePageStart) {
+    for (LONG perSheet : {6, 9, 16, 3, 0, -2}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+        user.dmPrivate.iPagesPerSheet = perSheet;
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+        hsurf_ = nullptr;
+        vdra::pcl5e::PDEV* pdev = Open(user);
+        ASSERT_NE(pdev, nullptr);
+        std::u16string name = u"x";
+        ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+        EXPECT_FALSE(DrvStartPage(pso_)) << perSheet;
+        EXPECT_EQ(pdev->iPageCount, 0);
+        EXPECT_TRUE(DrvSendPage(pso_)) << "never divides by " << perSheet;
+        EXPECT_TRUE(DrvEndDoc(pso_, 0));
+        DrvDisableSurface(vdra::HandleOf(pdev));
+        Disable(vdra::HandleOf(pdev));
+    }
+}
+
+TEST_F(FramingTest, SpoolerFailureInMidPageIsReported) {
+    config_.failAfterBytes = 400;
+    standin::CloseJob(job_, false);
+    job_ = standin::CreateJob(config_);
+    vdra::pcl5e::PDEV* pdev = Open(DefaultUserDevmode());
+    ASSERT_NE(pdev, nullptr);
+    std::u16string name = u"x";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    // The page start fits the buffer; its bytes fail when they are sent.
+    EXPECT_TRUE(DrvStartPage(pso_));
+    EXPECT_TRUE(DrvSendPage(pso_));
+    EXPECT_FALSE(DrvEndDoc(pso_, 0));
+    EXPECT_TRUE(standin::JobHadWriteFailure(job_));
+    EXPECT_LE(standin::JobBytes(job_).size(), 400u);
+}
+
+TEST_F(FramingTest, HpglSwitchesWriteOnlyOnChange) {
+    vdra::pcl5e::PDEV* pdev = Open(DefaultUserDevmode());
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_TRUE(vdra::pcl5e::ExitHPGL2(pdev));
+    EXPECT_TRUE(vdra::pcl5e::EnterHPGL2(pdev));
+    EXPECT_TRUE(vdra::pcl5e::EnterHPGL2(pdev));
+    EXPECT_TRUE(vdra::pcl5e::ExitHPGL2(pdev));
+    vdra::pcl5e::EnterHPGL2(pdev);
+    // Disabling the device leaves HP-GL/2 without a flush.
+    DrvDisableSurface(pdevs_.front());
+    hsurf_ = nullptr;
+    Disable(pdevs_.front());
+    EXPECT_EQ(Output(), "");
+}
+
+TEST_F(FramingTest, DisablingInMidDocumentReleasesItsBuffers) {
+    ASSERT_NE(Open(DefaultUserDevmode()), nullptr);
+    std::u16string name = u"unfinished";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    ASSERT_TRUE(DrvStartPage(pso_));
+    // TearDown disables without DrvEndDoc and checks that nothing is left.
+}
+
+TEST_F(FramingTest, BookletReverseAndWatermarkAreRefusedUntilBuilt) {
+    for (int which = 0; which < 3; ++which) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+        (which == 0 ? user.dmPrivate.bBooklet : which == 1 ? user.dmPrivate.bReversePrint : user.dmPrivate.bWatermark) = 1;
+        hsurf_ = nullptr;
+        vdra::pcl5e::PDEV* pdev = Open(user);
+        ASSERT_NE(pdev, nullptr);
+        std::u16string name = u"x";
+        EXPECT_FALSE(DrvStartDoc(pso_, name.data(), 1)) << which;
+        DrvDisableSurface(vdra::HandleOf(pdev));
+        Disable(vdra::HandleOf(pdev));
+    }
+    EXPECT_EQ(Output(), "");
+}
+
+}  // namespace

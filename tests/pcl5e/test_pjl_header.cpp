@@ -1,0 +1,186 @@
+// The PJL job header over its settings.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "common/pjl_header.h"
+#include "pcl5e/pcl_write.h"
+#include "pcl5e_fixture.h"
+
+namespace {
+
+using testsupport::DefaultUserDevmode;
+
+struct HeaderCase {
+    const char* name;
+    std::function<void(vdra::DRIVER_DEVMODE&)> set;
+    std::vector<std::string> present;  // each a run of whole lines, in order within itself
+    std::vector<std::string> absent;
+};
+
+class PjlHeader : public testsupport::Pcl5eJobTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(PjlHeader, WritesTheLinesOfItsSettings) {
+    const HeaderCase& c = GetParam();
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    c.set(user);
+    vdra::pcl5e::PDEV* pdev = Open(user);
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_TRUE(vdra::SendPJLCommands(pdev));
+    vdra::pcl5e::FlushOutput(pdev);
+    std::string out = Output();
+    for (const std::string& text : c.present) {
+        EXPECT_NE(out.find(text), std::string::npos) << c.name << ": " << text << "\n" << out;
+    }
+    for (const std::string& text : c.absent) {
+        EXPECT_EQ(out.find(text), std::string::npos) << c.name << ": " << text << "\n" << out;
+    }
+    EXPECT_EQ(pdev->dm.dmPrivate.bPJLSent, 1);
+}
+
+void Duplex(vdra::DRIVER_DEVMODE& dm, SHORT mode) {
+    dm.dmPrivate.sPrivateDuplex = mode;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PjlHeader,
+    ::testing::Values(
+        HeaderCase{"simplex, nothing to finish",
+                   [](auto&) {},
+                   {"@PJL SET DUPLEX = OFF\r\n@PJL SET FINISH = NONE\r\n"},
+                   {"BINDING", "GUTTER"}},
+        HeaderCase{"simplex with a staple",
+                   [](auto& dm) { dm.dmPrivate.iStaple = 1; },
+                   {"@PJL SET BINDING = LONGEDGE\r\n@PJL SET FRONTGUTTER = 0\r\n@PJL SET FINISH = STAPLE\r\n"
+                    "@PJL SET STAPLE = -1\r\n"},
+                   {"BACKGUTTER"}},
+        HeaderCase{"long-edge duplex with gutters in inches",
+                   [](auto& dm) {
+                       Duplex(dm, 2);
+                       dm.dmPrivate.iBindingSide = 0;
+                       dm.dmPrivate.fFrontGutter = 0.5f;
+                       dm.dmPrivate.fBackGutter = 1.18f;
+                   },
+                   {"@PJL SET DUPLEX = ON\r\n@PJL SET BINDING = SHORTEDGE\r\n@PJL SET FRONTGUTTER = 300\r\n"
+                    "@PJL SET BACKGUTTER = 707\r\n@PJL SET FINISH = NONE\r\n"},
+                   {}},
+        HeaderCase{"gutter in millimetres on binding side 2",
+                   [](auto& dm) {
+                       Duplex(dm, 3);
+                       dm.dmPrivate.iGutterUnit = 2;
+                       dm.dmPrivate.iBindingSide = 2;
+                       dm.dmPrivate.fFrontGutter = 10.7f;
+                   },
+                   {"@PJL SET FRONTGUTTER = -246\r\n@PJL SET BACKGUTTER = 0\r\n"},
+                   {}},
+        HeaderCase{"staple 2 on side 1 writes no staple line",
+                   [](auto& dm) {
+                       dm.dmPrivate.iStaple = 2;
+                       dm.dmPrivate.iBindingSide = 1;
+                   },
+                   {"@PJL SET FINISH = STAPLE\r\n@PJL SET ECONOMODE"},
+                   {"@PJL SET STAPLE"}},
+        HeaderCase{"staple and punch",
+                   [](auto& dm) {
+                       dm.dmPrivate.iStaple = 16;
+                       dm.dmPrivate.iBindingSide = 2;
+                       dm.dmPrivate.iPunch = 8;
+                   },
+                   {"@PJL SET FINISH = BOTH\r\n@PJL SET STAPLE = 2\r\n@PJL SET PUNCH = 3\r\n"},
+                   {}},
+        HeaderCase{"binding side out of range writes no staple line",
+                   [](auto& dm) {
+                       dm.dmPrivate.iStaple = 1;
+                       dm.dmPrivate.iBindingSide = 7;
+                   },
+                   {"@PJL SET FINISH = STAPLE\r\n"},
+                   {"@PJL SET STAPLE ="}},
+        HeaderCase{"toner saving, optional bin, tray 2, transparency, 300 dpi",
+                   [](auto& dm) {
+                       dm.dmPrivate.iEconoMode = 1;
+                       dm.dmPrivate.iOutputBin = 1317;
+                       dm.dmPrivate.iInputTray = 3;
+                       dm.dmPrivate.iMediaType = 2;
+                       dm.dmPublic.dmPrintQuality = 300;
+                   },
+                   {"@PJL SET ECONOMODE = ON\r\n@PJL SET OUTBIN = OPTIONALOUTBIN1\r\n@PJL SET PAPER = LETTER\r\n"
+                    "@PJL SET RESOLUTION = 300\r\n@PJL SET INTRAY =TRAY2\r\n@PJL SET COPIES = 1\r\n"
+                    "@PJL SET MEDIATYPE = TRANSPARENCY\r\n"},
+                   {}},
+        HeaderCase{"values out of range fall to their defaults",
+                   [](auto& dm) {
+                       dm.dmPrivate.iInputTray = 9;
+                       dm.dmPrivate.iMediaType = -1;
+                       dm.dmPublic.dmPaperSize = 256;
+                   },
+                   {"@PJL SET PAPER = LETTER\r\n", "@PJL SET INTRAY =AUTO\r\n", "@PJL SET MEDIATYPE = PLAIN\r\n"},
+                   {}},
+        HeaderCase{"five collated copies",
+                   [](auto& dm) {
+                       dm.dmPublic.dmCopies = 5;
+                       dm.dmPrivate.bCollate = 1;
+                   },
+                   {"@PJL SET QTY = 5\r\n"},
+                   {"COPIES"}},
+        HeaderCase{"shifted stacking",
+                   [](auto& dm) {
+                       dm.dmPrivate.iStackingMode = 1;
+                       dm.dmPrivate.bShift = 1;
+                   },
+                   {"@PJL SET SHIFT = ON\r\n@PJL SET CRISSCROSS = OFF\r\n"},
+                   {}},
+        HeaderCase{"criss-cross stacking",
+                   [](auto& dm) { dm.dmPrivate.bCrissCross = 1; },
+                   {"@PJL SET CRISSCROSS = ON\r\n@PJL SET SHIFT = OFF\r\n"},
+                   {"DENSITYBIAS"}},
+        HeaderCase{"custom paper in landscape exchanges length and width",
+                   [](auto& dm) {
+                       dm.dmPublic.dmPaperSize = 261;
+                       dm.dmPublic.dmOrientation = 2;
+                       dm.dmPrivate.CustomForms[0] = vdra::CUSTOM_FORM{{}, 210.0f, 297.0f, 2};
+                   },
+                   {"@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 8419\r\n@PJL SET PAPERWIDTH = 5953\r\n"},
+                   {}},
+        HeaderCase{"fit to a user size",
+                   [](auto& dm) {
+                       dm.dmPrivate.bFitToPaper = 1;
+                       dm.dmPrivate.iFitPaperWidth = 1000;
+                       dm.dmPrivate.iFitPaperLength = 2000;
+                   },
+                   {"@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 5669\r\n@PJL SET PAPERWIDTH = 2835\r\n"},
+                   {}}));
+
+class PjlPaperRecord : public testsupport::Pcl5eJobTest {};
+
+TEST_F(PjlPaperRecord, HeaderRecordsTheAnnouncedPaper) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPublic.dmPaperSize = 261;
+    user.dmPrivate.CustomForms[0] = vdra::CUSTOM_FORM{{}, 210.0f, 297.0f, 2};
+    vdra::pcl5e::PDEV* pdev = Open(user);
+    ASSERT_NE(pdev, nullptr);
+    vdra::SendPJLCommands(pdev);
+    EXPECT_EQ(pdev->sPaperCode, 261);
+    EXPECT_EQ(pdev->iPaperLength, 297);
+    EXPECT_EQ(pdev->iPaperWidth, 210);
+    pdev->dm.dmPublic.dmPaperSize = 300;
+    pdev->dm.dmPublic.dmPaperWidth = 0;
+    pdev->dm.dmPublic.dmPaperLength = 0;
+    vdra::SendPJLCommands(pdev);
+    EXPECT_EQ(pdev->sPaperCode, 300) << "an unlisted code is kept though LETTER is sent";
+    EXPECT_EQ(pdev->iPaperLength, 0);
+    EXPECT_EQ(pdev->iPaperWidth, 0);
+}
+
+TEST(PjlPaperNames, EveryListedPaperHasItsName) {
+    const std::pair<LONG, const char*> names[] = {
+        {1, "LETTER"}, {4, "LEDGER"},  {5, "LEGAL"},     {7, "EXECUTIVE"}, {8, "A3"},      {9, "A4"},
+        {11, "A5"},    {12, "JISB4"},  {13, "JISB5"},    {27, "DL"},       {37, "MONARCH"}, {43, "JPOST"},
+        {60, "F4"},    {69, "JPOSTD"}, {70, "A6"},       {71, "KAKU2"},    {74, "CHOU4"},   {257, "HALFLETTER"},
+        {258, "COM10"}, {259, "8K"},   {260, "16K"},     {261, "LETTER"},  {0, "LETTER"},
+    };
+    for (const auto& [code, name] : names) {
+        EXPECT_STREQ(vdra::PjlPaperName(code), name) << code;
+    }
+}
+
+}  // namespace
