@@ -3,35 +3,13 @@
 #include <cmath>
 
 #include "../common/helpers.h"
+#include "../common/nup_tables.h"
 #include "../common/paper.h"
 #include "pcl_write.h"
 #include "state_cache.h"
 
 namespace vdra::pcl5e {
 namespace {
-
-// Cells by order (rows) and page position (columns).
-constexpr LONG kOrder2[4][2] = {{1, 2}, {2, 1}, {1, 2}, {2, 1}};
-constexpr LONG kOrder4[4][4] = {{1, 2, 3, 4}, {2, 1, 4, 3}, {1, 3, 2, 4}, {2, 4, 1, 3}};
-constexpr LONG kOrder6Portrait[4][6] = {
-    {1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4}, {1, 4, 2, 5, 3, 6}, {3, 6, 2, 5, 1, 4}};
-constexpr LONG kOrder6Landscape[4][6] = {
-    {1, 2, 3, 4, 5, 6}, {2, 1, 4, 3, 6, 5}, {1, 3, 5, 2, 4, 6}, {2, 4, 6, 1, 3, 5}};
-constexpr LONG kOrder9[4][9] = {{1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                {3, 2, 1, 6, 5, 4, 9, 8, 7},
-                                {1, 4, 7, 2, 5, 8, 3, 6, 9},
-                                {3, 6, 9, 2, 5, 8, 1, 4, 7}};
-constexpr LONG kOrder16[4][16] = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
-                                  {4, 3, 2, 1, 8, 7, 6, 5, 12, 11, 10, 9, 16, 15, 14, 13},
-                                  {1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16},
-                                  {4, 8, 12, 16, 3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13}};
-
-// For 8-up the other way round: the page position each cell (row by row)
-// shows, by orientation and order.
-constexpr LONG NupOrder8[8][8] = {
-    {1, 2, 3, 4, 5, 6, 7, 8}, {4, 3, 2, 1, 8, 7, 6, 5}, {1, 3, 5, 7, 2, 4, 6, 8}, {7, 5, 3, 1, 8, 6, 4, 2},
-    {1, 2, 3, 4, 5, 6, 7, 8}, {2, 1, 4, 3, 6, 5, 8, 7}, {1, 5, 2, 6, 3, 7, 4, 8}, {5, 1, 6, 2, 7, 3, 8, 4},
-};
 
 struct Geometry {
     double pw;
@@ -164,46 +142,26 @@ void EightUp(const PDEV_CORE* pdev, const Geometry& g, LONG h, RECTL& box, float
 
 }  // namespace
 
-LONG SanitizedNupOrder(LONG order) {
-    return (order >= 1 && order <= 4) ? order : 1;
-}
-
 BOOL GetPageNumberForNUp(const PDEV* pdev, LONG pagesPerSheet, LONG pageCount, LONG* cell, LONG order) {
     if (cell == nullptr || pagesPerSheet < 1) {
         return FALSE;
     }
     const DEVMODEW& pub = pdev->dm.dmPublic;
+    const BOOL landscape = pub.dmOrientation == DMORIENT_LANDSCAPE ? TRUE : FALSE;
     LONG o = SanitizedNupOrder(order);
     if (pdev->dm.dmPrivate.bBooklet != 0) {
-        o = pub.dmOrientation == DMORIENT_LANDSCAPE ? 3 : 1;
+        o = landscape ? 3 : 1;
     }
     LONG p = static_cast<LONG>((static_cast<long long>(pageCount) + 1) % pagesPerSheet);
     if (p == 0) {
         p = pagesPerSheet;
     }
-    switch (pagesPerSheet) {
-        case 2:
-            *cell = kOrder2[o - 1][p - 1];
-            return TRUE;
-        case 4:
-            *cell = kOrder4[o - 1][p - 1];
-            return TRUE;
-        case 6:
-            *cell = pub.dmOrientation == DMORIENT_LANDSCAPE ? kOrder6Landscape[o - 1][p - 1]
-                                                            : kOrder6Portrait[o - 1][p - 1];
-            return TRUE;
-        case 8:
-            *cell = p;
-            return TRUE;
-        case 9:
-            *cell = kOrder9[o - 1][p - 1];
-            return TRUE;
-        case 16:
-            *cell = kOrder16[o - 1][p - 1];
-            return TRUE;
-        default:
-            return FALSE;
+    if (pagesPerSheet == 8) {
+        // The 8-up order is applied by the geometry.
+        *cell = p;
+        return TRUE;
     }
+    return NupPageOrderTables(pagesPerSheet, landscape, o, p, cell);
 }
 
 BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* borderBox, RECTL* copyBox,
@@ -228,14 +186,7 @@ BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* bord
             FourUp(g, cell - 1, box, s);
             break;
         case 8: {
-            LONG row = (pub.dmOrientation == DMORIENT_LANDSCAPE ? 4 : 0) + SanitizedNupOrder(order) - 1;
-            LONG h = -1;
-            for (LONG j = 0; j < 8; ++j) {
-                if (NupOrder8[row][j] == cell) {
-                    h = j;
-                    break;
-                }
-            }
+            LONG h = NupOrder8CellIndex(pub.dmOrientation == DMORIENT_LANDSCAPE, order, cell);
             if (h < 0) {
                 return FALSE;
             }

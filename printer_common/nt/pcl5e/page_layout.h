@@ -20,7 +20,4 @@ void GetFitToPaperPageValues(PDEV_CORE* pdev, LONG* x, LONG* y, FLOATL* scaleX, 
 
 BOOL DrawNupPageBorder(PDEV* pdev);
 
-// An N-up order outside the tables counts as the first.
-LONG SanitizedNupOrder(LONG order);
-
 }  // namespace vdra::pcl5e

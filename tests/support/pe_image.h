@@ -1,0 +1,143 @@
+// A reader of 64-bit Windows PE files, enough to check what the resource
+// libraries hold: headers, sections, the export and import directories and
+// the resource tree down to each resource's bytes.
+//
+// Every read is bounds-checked against the file; a truncated or corrupt file
+// raises pe::FormatError and never reads outside the buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pe {
+
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Little-endian reads from a byte range; throws FormatError when a read
+// would leave the range.
+class ByteView {
+public:
+    ByteView() = default;
+    explicit ByteView(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::size_t size() const { return bytes_.size(); }
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+    std::uint8_t u8(std::size_t offset) const;
+    std::uint16_t u16(std::size_t offset) const;
+    std::uint32_t u32(std::size_t offset) const;
+    std::uint64_t u64(std::size_t offset) const;
+    std::int16_t i16(std::size_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
+    ByteView sub(std::size_t offset, std::size_t length) const;
+
+private:
+    void check(std::size_t offset, std::size_t length) const;
+    std::span<const std::uint8_t> bytes_;
+};
+
+// A resource type or name: a number, or a string.
+struct ResourceId {
+    bool is_number = true;
+    std::uint16_t number = 0;
+    std::u16string name;
+
+    static ResourceId of(std::uint16_t n) { return {true, n, {}}; }
+    friend bool operator==(const ResourceId&, const ResourceId&) = default;
+    friend auto operator<=>(const ResourceId&, const ResourceId&) = default;
+};
+
+struct Resource {
+    ResourceId type;
+    ResourceId name;
+    std::uint16_t language = 0;
+    std::uint32_t code_page = 0;
+    std::vector<std::uint8_t> data;
+};
+
+struct Section {
+    std::string name;
+    std::uint32_t virtual_address = 0;
+    std::uint32_t virtual_size = 0;
+    std::uint32_t raw_offset = 0;
+    std::uint32_t raw_size = 0;
+};
+
+struct Export {
+    std::uint32_t ordinal = 0;  // biased by the directory's ordinal base
+    std::uint32_t rva = 0;
+    std::string name;  // empty for an export by ordinal only
+};
+
+// Resource type numbers.
+inline constexpr std::uint16_t kRtIcon = 3;
+inline constexpr std::uint16_t kRtBitmap = 2;
+inline constexpr std::uint16_t kRtDialog = 5;
+inline constexpr std::uint16_t kRtString = 6;
+inline constexpr std::uint16_t kRtGroupIcon = 14;
+inline constexpr std::uint16_t kRtVersion = 16;
+
+class Image {
+public:
+    static Image parse(std::vector<std::uint8_t> file);
+    static Image load(const std::filesystem::path& path);
+
+    std::uint16_t machine() const { return machine_; }
+    std::uint16_t characteristics() const { return characteristics_; }
+    std::uint16_t optional_magic() const { return optional_magic_; }
+    std::uint16_t subsystem() const { return subsystem_; }
+    std::uint32_t timestamp() const { return timestamp_; }
+    std::uint32_t entry_point() const { return entry_point_; }
+    const std::vector<Section>& sections() const { return sections_; }
+
+    bool has_exports() const { return has_exports_; }
+    const std::string& export_name() const { return export_name_; }
+    std::uint32_t ordinal_base() const { return ordinal_base_; }
+    // The non-empty slots of the export address table.
+    const std::vector<Export>& exports() const { return exports_; }
+
+    // Names of the imported libraries; one per import descriptor.
+    const std::vector<std::string>& imports() const { return imports_; }
+
+    // Types of the debug directory entries (16: the reproducible-build hash
+    // that stands in for the link time; 2: a CodeView record naming a PDB).
+    const std::vector<std::uint32_t>& debug_types() const { return debug_types_; }
+
+    const std::vector<Resource>& resources() const { return resources_; }
+    const Resource* find(std::uint16_t type, std::uint16_t name, std::uint16_t language) const;
+    // All languages of one resource.
+    std::vector<const Resource*> find_all(std::uint16_t type, std::uint16_t name) const;
+
+    // Bytes at a virtual address, as mapped from the file.
+    ByteView at_rva(std::uint32_t rva, std::uint32_t length) const;
+    const std::vector<std::uint8_t>& file() const { return file_; }
+
+private:
+    void parse_headers();
+    void parse_exports(std::uint32_t rva, std::uint32_t size);
+    void parse_imports(std::uint32_t rva, std::uint32_t size);
+    void parse_resources(std::uint32_t rva, std::uint32_t size);
+    void parse_debug(std::uint32_t rva, std::uint32_t size);
+    std::string c_string_at(std::uint32_t rva) const;
+
+    std::vector<std::uint8_t> file_;
+    std::uint16_t machine_ = 0, characteristics_ = 0, optional_magic_ = 0, subsystem_ = 0;
+    std::uint32_t timestamp_ = 0, entry_point_ = 0;
+    std::vector<Section> sections_;
+    bool has_exports_ = false;
+    std::string export_name_;
+    std::uint32_t ordinal_base_ = 0;
+    std::vector<Export> exports_;
+    std::vector<std::string> imports_;
+    std::vector<std::uint32_t> debug_types_;
+    std::vector<Resource> resources_;
+};
+
+}  // namespace pe

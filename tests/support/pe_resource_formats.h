@@ -1,0 +1,125 @@
+// Decoders of the resource formats found in the settings-UI libraries:
+// string blocks, dialog templates (classic and extended), version blocks,
+// dialog initialisation lists, bitmaps and icons. Each one is bounds-checked
+// like the image reader and throws pe::FormatError on truncated data.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pe_image.h"
+
+namespace pe {
+
+// One block of 16 strings; an id without a string has an empty text.
+std::array<std::u16string, 16> decode_string_block(std::span<const std::uint8_t> data);
+
+// A name or number field of a dialog template (menu, class, control text).
+struct NameOrNumber {
+    bool is_number = false;
+    std::uint16_t number = 0;
+    std::u16string text;
+};
+
+struct DialogControl {
+    std::uint32_t id = 0;
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    std::uint32_t help_id = 0;
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+    NameOrNumber window_class;
+    NameOrNumber text;
+    std::vector<std::uint8_t> creation_data;
+
+    // The class in lower case, with the predefined class numbers spelled out
+    // ("button", "edit", "static", "listbox", "scrollbar", "combobox").
+    std::string class_name() const;
+};
+
+struct DialogTemplate {
+    bool extended = false;
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    std::uint32_t help_id = 0;
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+    NameOrNumber menu;
+    NameOrNumber window_class;
+    std::u16string caption;
+    bool has_font = false;
+    std::uint16_t point_size = 0;
+    std::uint16_t weight = 0;  // extended templates only
+    std::uint8_t italic = 0;   // extended templates only
+    std::uint8_t charset = 0;  // extended templates only
+    std::u16string typeface;
+    std::vector<DialogControl> controls;
+
+    const DialogControl* control(std::uint32_t id) const;
+};
+
+DialogTemplate decode_dialog(std::span<const std::uint8_t> data);
+
+// VS_VERSIONINFO: a tree of keyed nodes; the root's value is the fixed part.
+struct VersionNode {
+    std::u16string key;
+    std::uint16_t type = 0;           // 1 for text values
+    std::vector<std::uint8_t> value;  // raw value bytes
+    std::vector<VersionNode> children;
+
+    const VersionNode* child(std::u16string_view k) const;
+    // A text value without its terminator; nullopt unless it is text ending in
+    // a NUL.
+    std::optional<std::u16string> text() const;
+};
+
+struct FixedFileInfo {
+    std::uint32_t signature = 0;
+    std::uint32_t struct_version = 0;
+    std::uint32_t file_version_ms = 0, file_version_ls = 0;
+    std::uint32_t product_version_ms = 0, product_version_ls = 0;
+    std::uint32_t file_flags_mask = 0, file_flags = 0;
+    std::uint32_t file_os = 0, file_type = 0, file_subtype = 0;
+    std::uint32_t file_date_ms = 0, file_date_ls = 0;
+};
+
+VersionNode decode_version(std::span<const std::uint8_t> data);
+FixedFileInfo decode_fixed_file_info(const VersionNode& root);
+
+// Dialog initialisation data: (control, message, bytes) entries up to a zero
+// control id.
+struct DialogInitEntry {
+    std::uint16_t control = 0;
+    std::uint16_t message = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::vector<DialogInitEntry> decode_dialog_init(std::span<const std::uint8_t> data);
+
+// BITMAPINFOHEADER of a bitmap or an icon image, checked against the size of
+// the palette and the pixels that must follow it.
+struct BitmapInfo {
+    std::int32_t width = 0;
+    std::int32_t height = 0;  // as stored: twice the image height for icons
+    std::uint16_t planes = 0;
+    std::uint16_t bit_count = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t colours_used = 0;
+    std::uint32_t palette_entries = 0;
+};
+
+// `icon` halves the stored height and expects the AND mask after the pixels.
+BitmapInfo decode_bitmap_info(std::span<const std::uint8_t> data, bool icon = false);
+
+struct GroupIconEntry {
+    std::uint8_t width = 0, height = 0, colour_count = 0;
+    std::uint16_t planes = 0, bit_count = 0;
+    std::uint32_t bytes_in_resource = 0;
+    std::uint16_t icon_id = 0;
+};
+
+std::vector<GroupIconEntry> decode_group_icon(std::span<const std::uint8_t> data);
+
+}  // namespace pe

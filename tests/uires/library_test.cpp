@@ -1,0 +1,138 @@
+// The libraries as DLLs: 64-bit PE files with DllMain as the one export and
+// entry point, no imports, and nothing that differs between the six but the
+// three resources that name the variant.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "uires_test_support.h"
+
+extern "C" int DllMain(void* instance, unsigned long reason, void* reserved);
+
+namespace {
+
+using namespace uires_test;
+
+class Library : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(Library, IsA64BitDll) {
+    const pe::Image& image = library(GetParam().library);
+    EXPECT_EQ(image.machine(), 0x8664);        // x86-64
+    EXPECT_EQ(image.optional_magic(), 0x20B);  // PE32+
+    EXPECT_NE(image.characteristics() & 0x2000, 0) << "not marked as a DLL";
+    EXPECT_NE(image.characteristics() & 0x0002, 0) << "not marked as executable";
+    EXPECT_EQ(image.subsystem(), 2);  // Windows GUI
+}
+
+TEST_P(Library, IsLinkedReproducibly) {
+    // A content hash in place of the link time, and no debug record that
+    // would carry a path of the build machine.
+    const pe::Image& image = library(GetParam().library);
+    EXPECT_EQ(image.debug_types(), std::vector<std::uint32_t>{16});
+}
+
+TEST_P(Library, ExportsOnlyDllMainWhichIsTheEntryPoint) {
+    const pe::Image& image = library(GetParam().library);
+    ASSERT_TRUE(image.has_exports());
+    EXPECT_EQ(image.export_name(), std::string(GetParam().library) + ".dll");
+    ASSERT_EQ(image.exports().size(), 1u);
+    EXPECT_EQ(image.exports()[0].name, "DllMain");
+    EXPECT_EQ(image.exports()[0].rva, image.entry_point());
+    EXPECT_TRUE(image.imports().empty());
+    // mov eax, 1; ret: TRUE for every reason, with nothing else done.
+    const pe::ByteView code = image.at_rva(image.entry_point(), 6);
+    EXPECT_EQ(std::vector<std::uint8_t>(code.bytes().begin(), code.bytes().end()),
+              (std::vector<std::uint8_t>{0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3}));
+}
+
+TEST_P(Library, AboutDialogsNameTheVariant) {
+    const Variant& v = GetParam();
+    const std::string product_line = std::string("Velmora ") + v.models + " " + v.pdl + " Printer";
+    for (auto [dialog, control] : {std::pair<std::uint16_t, std::uint32_t>{100, 701}, {140, 1027}}) {
+        const pe::Resource* r = library(v.library).find(pe::kRtDialog, dialog, kEnglish);
+        ASSERT_NE(r, nullptr) << dialog;
+        const pe::DialogTemplate d = pe::decode_dialog(r->data);
+        const pe::DialogControl* c = d.control(control);
+        ASSERT_NE(c, nullptr) << dialog;
+        EXPECT_EQ(utf8(c->text.text), product_line) << dialog;
+        // Variant A names its two models together, B and C one each.
+        const bool two_models = utf8(c->text.text).find('/') != std::string::npos;
+        EXPECT_EQ(two_models, std::string(v.library).back() == 'a') << dialog;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Library, ::testing::ValuesIn(kVariants),
+                         [](const auto& p) { return std::string(p.param.library); });
+
+using Key = std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>;
+
+std::map<Key, const pe::Resource*> by_key(const pe::Image& image) {
+    std::map<Key, const pe::Resource*> out;
+    for (const pe::Resource& r : image.resources()) out[{r.type.number, r.name.number, r.language}] = &r;
+    return out;
+}
+
+std::vector<std::uint8_t> section_bytes(const pe::Image& image, const std::string& name) {
+    for (const pe::Section& s : image.sections())
+        if (s.name == name) {
+            const auto& f = image.file();
+            return {f.begin() + s.raw_offset, f.begin() + s.raw_offset + s.raw_size};
+        }
+    return {};
+}
+
+TEST(Libraries, DifferOnlyInTheThreeVariantResources) {
+    const std::set<Key> variant_resources = {
+        {pe::kRtDialog, 100, kEnglish}, {pe::kRtDialog, 140, kEnglish}, {pe::kRtVersion, 1, kEnglish}};
+    for (std::size_t i = 0; i < std::size(kVariants); ++i)
+        for (std::size_t j = i + 1; j < std::size(kVariants); ++j) {
+            const pe::Image& a = library(kVariants[i].library);
+            const pe::Image& b = library(kVariants[j].library);
+            const std::string pair = std::string(kVariants[i].library) + " / " + kVariants[j].library;
+            EXPECT_EQ(section_bytes(a, ".text"), section_bytes(b, ".text")) << pair;
+            const auto ra = by_key(a), rb = by_key(b);
+            ASSERT_EQ(ra.size(), rb.size()) << pair;
+            std::set<Key> differing;
+            for (const auto& [key, resource] : ra) {
+                const auto other = rb.find(key);
+                ASSERT_NE(other, rb.end()) << pair;
+                if (resource->data != other->second->data) differing.insert(key);
+            }
+            EXPECT_EQ(differing, variant_resources) << pair;
+        }
+}
+
+TEST(Libraries, AboutDialogsDifferOnlyInTheProductLine) {
+    struct About {
+        std::uint16_t dialog;
+        std::uint32_t product_line;
+    };
+    for (const About about : {About{100, 701}, About{140, 1027}}) {
+        const auto decode = [&](const char* lib) {
+            return pe::decode_dialog(library(lib).find(pe::kRtDialog, about.dialog, kEnglish)->data);
+        };
+        const pe::DialogTemplate a = decode("vdru5a"), b = decode("vdruxc");
+        ASSERT_EQ(a.controls.size(), b.controls.size());
+        for (std::size_t k = 0; k < a.controls.size(); ++k) {
+            const pe::DialogControl &ca = a.controls[k], &cb = b.controls[k];
+            EXPECT_EQ(std::tie(ca.id, ca.style, ca.x, ca.y, ca.cx, ca.cy),
+                      std::tie(cb.id, cb.style, cb.x, cb.y, cb.cx, cb.cy));
+            if (ca.id == about.product_line) {
+                EXPECT_NE(ca.text.text, cb.text.text);
+            } else {
+                EXPECT_EQ(ca.text.text, cb.text.text) << "control " << ca.id << " of dialog " << about.dialog;
+            }
+        }
+    }
+}
+
+TEST(DllMain, ReturnsTrueForEveryReason) {
+    // Process detach 0, process attach 1, thread attach 2, thread detach 3.
+    for (unsigned long reason = 0; reason <= 3; ++reason) EXPECT_EQ(DllMain(nullptr, reason, nullptr), 1) << reason;
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The PE reader and the resource decoders on damaged input: each must refuse
+// a truncated or corrupt file with FormatError and never read past its
+// buffer (the sanitizer build turns any stray read into a failure).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "uires_test_support.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put16(Bytes& b, std::size_t at, std::uint32_t v) {
+    b.at(at) = static_cast<std::uint8_t>(v);
+    b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+
+// File offsets of the fields that the corruptions below change, found by
+// walking the headers by hand rather than through the reader under test.
+struct Layout {
+    std::size_t pe = 0, coff = 0, sections = 0, last_section = 0;
+    std::size_t export_directory = 0;
+    std::size_t resource_root = 0, first_type_entry = 0, first_name_entry = 0, first_data_entry = 0;
+};
+
+Layout find_layout(const Bytes& file) {
+    const pe::ByteView f(file);
+    Layout l;
+    l.pe = f.u32(0x3C);
+    l.coff = l.pe + 4;
+    const std::size_t opt = l.coff + 20;
+    const std::size_t section_count = f.u16(l.coff + 2);
+    l.sections = opt + f.u16(l.coff + 16);
+    l.last_section = l.sections + (section_count - 1) * 40;
+    auto file_offset = [&](std::uint32_t rva) {
+        for (std::size_t s = 0; s < section_count; ++s) {
+            const std::size_t at = l.sections + s * 40;
+            const std::uint32_t va = f.u32(at + 12), raw_size = f.u32(at + 16);
+            if (rva >= va && rva < va + raw_size) return std::size_t{f.u32(at + 20)} + (rva - va);
+        }
+        throw std::runtime_error("RVA in no section");
+    };
+    l.export_directory = file_offset(f.u32(opt + 112));
+    const std::uint32_t resource_rva = f.u32(opt + 112 + 16);
+    l.resource_root = file_offset(resource_rva);
+    l.first_type_entry = l.resource_root + 16;
+    const std::size_t name_dir = l.resource_root + (f.u32(l.first_type_entry + 4) & 0x7FFFFFFF);
+    l.first_name_entry = name_dir + 16;
+    const std::size_t lang_dir = l.resource_root + (f.u32(l.first_name_entry + 4) & 0x7FFFFFFF);
+    l.first_data_entry = l.resource_root + f.u32(lang_dir + 16 + 4);
+    return l;
+}
+
+class DamagedLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original_ = uires_test::library("vdru5a").file();
+        layout_ = find_layout(original_);
+    }
+    Bytes original_;
+    Layout layout_;
+};
+
+TEST_F(DamagedLibrary, IntactFileParses) {
+    const pe::Image image = pe::Image::parse(original_);
+    EXPECT_EQ(image.resources().size(), 217u);
+}
+
+TEST_F(DamagedLibrary, EveryTruncationIsRefused) {
+    // Every byte of the headers, then a stride through the sections: a file
+    // cut anywhere loses part of a section, which the reader must notice.
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n < 1024; ++n) lengths.push_back(n);
+    for (std::size_t n = 1024; n < original_.size(); n += 509) lengths.push_back(n);
+    lengths.push_back(original_.size() - 1);
+    for (std::size_t n : lengths) {
+        Bytes cut(original_.begin(), original_.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_THROW(pe::Image::parse(std::move(cut)), pe::FormatError) << "file cut to " << n << " bytes";
+    }
+}
+
+struct Corruption {
+    const char* what;
+    std::function<void(Bytes&, const Layout&)> apply;
+};
+
+TEST_F(DamagedLibrary, CorruptFieldsAreRefused) {
+    const Corruption cases[] = {
+        {"PE header offset past the end",
+         [](Bytes& b, const Layout&) { put32(b, 0x3C, static_cast<std::uint32_t>(b.size()) + 16); }},
+        {"PE signature", [](Bytes& b, const Layout& l) { b.at(l.pe) = 'X'; }},
+        {"optional header magic", [](Bytes& b, const Layout& l) { put16(b, l.coff + 20, 0x1234); }},
+        {"section table longer than the file", [](Bytes& b, const Layout& l) { put16(b, l.coff + 2, 0xFFFF); }},
+        {"section data past the end",
+         [](Bytes& b, const Layout& l) { put32(b, l.last_section + 20, static_cast<std::uint32_t>(b.size())); }},
+        {"export name outside the image",
+         [](Bytes& b, const Layout& l) { put32(b, l.export_directory + 12, 0x7FFFFFF0); }},
+        {"export table larger than an image",
+         [](Bytes& b, const Layout& l) { put32(b, l.export_directory + 20, 0x40000000); }},
+        {"resource directory with more entries than it holds",
+         [](Bytes& b, const Layout& l) { put16(b, l.resource_root + 14, 0xFFFF); }},
+        {"resource tree looping back to its root",
+         [](Bytes& b, const Layout& l) { put32(b, l.first_type_entry + 4, 0x80000000); }},
+        {"resource name string outside the tree",
+         [](Bytes& b, const Layout& l) { put32(b, l.first_name_entry, 0x80000000 | 0x7FFFFFF0); }},
+        {"resource data outside every section",
+         [](Bytes& b, const Layout& l) { put32(b, l.first_data_entry, 0x7FFFFFF0); }},
+        {"resource data longer than its section",
+         [](Bytes& b, const Layout& l) { put32(b, l.first_data_entry + 4, 0x7FFFFFFF); }},
+    };
+    for (const Corruption& c : cases) {
+        Bytes damaged = original_;
+        c.apply(damaged, layout_);
+        EXPECT_THROW(pe::Image::parse(std::move(damaged)), pe::FormatError) << c.what;
+    }
+}
+
+struct DecoderCase {
+    const char* what;
+    std::uint16_t type, name, language;
+    std::function<void(std::span<const std::uint8_t>)> decode;
+};
+
+// Each decoder accepts its resource whole and refuses every shorter prefix.
+TEST(ResourceDecoders, RefuseTruncatedData) {
+    using namespace uires_test;
+    const DecoderCase cases[] = {
+        {"string block", pe::kRtString, 1, kItalian, [](auto d) { pe::decode_string_block(d); }},
+        {"classic dialog", pe::kRtDialog, 104, kEnglish, [](auto d) { pe::decode_dialog(d); }},
+        {"extended dialog", pe::kRtDialog, 132, kJapanese, [](auto d) { pe::decode_dialog(d); }},
+        {"version block", pe::kRtVersion, 1, kEnglish, [](auto d) { pe::decode_version(d); }},
+        {"dialog init list", kRtDialogInit, 2000, kJapanese, [](auto d) { pe::decode_dialog_init(d); }},
+        {"bitmap", pe::kRtBitmap, 219, kEnglish, [](auto d) { pe::decode_bitmap_info(d); }},
+        {"icon image", pe::kRtIcon, 5, kEnglish, [](auto d) { pe::decode_bitmap_info(d, true); }},
+        {"icon group", pe::kRtGroupIcon, 105, kEnglish, [](auto d) { pe::decode_group_icon(d); }},
+    };
+    const pe::Image& image = library("vdru5a");
+    for (const DecoderCase& c : cases) {
+        const pe::Resource* r = image.find(c.type, c.name, c.language);
+        ASSERT_NE(r, nullptr) << c.what;
+        const std::span<const std::uint8_t> whole(r->data);
+        EXPECT_NO_THROW(c.decode(whole)) << c.what;
+        for (std::size_t n = 0; n < whole.size(); ++n)
+            EXPECT_THROW(c.decode(whole.first(n)), pe::FormatError) << c.what << " cut to " << n << " bytes";
+    }
+}
+
+TEST(ResourceDecoders, RefuseCorruptLengths) {
+    // A version node claiming more bytes than there are, a dialog-init entry
+    // whose length runs off the end, a string count past the block.
+    const Bytes version = {0xFF, 0x7F, 0, 0, 0, 0, 'V', 0, 0, 0};
+    EXPECT_THROW(pe::decode_version(version), pe::FormatError);
+    const Bytes shorter_than_header = {4, 0, 0, 0, 0, 0};
+    EXPECT_THROW(pe::decode_version(shorter_than_header), pe::FormatError);
+    const Bytes init = {0x10, 0x00, 0x03, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 0, 0, 0};
+    EXPECT_THROW(pe::decode_dialog_init(init), pe::FormatError);
+    Bytes block(32, 0);
+    block[0] = 0xFF;
+    EXPECT_THROW(pe::decode_string_block(block), pe::FormatError);
+}
+
+}  // namespace
