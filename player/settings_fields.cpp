@@ -184,6 +184,41 @@ bool SplitSetting(const std::string& setting, std::string& name, std::string& va
     return true;
 }
 
+// CustomForms[k].fWidth, .fLength and .iUnit, for k 0 to 49.
+bool FindCustomFormField(const std::string& name, Field& out) {
+    const std::string prefix = "CustomForms[";
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    std::size_t close = name.find("].", prefix.size());
+    if (close == std::string::npos || close == prefix.size() || close - prefix.size() > 2) {
+        return false;
+    }
+    int index = 0;
+    for (std::size_t i = prefix.size(); i < close; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return false;
+        }
+        index = index * 10 + (name[i] - '0');
+    }
+    if (index >= vdra::NUM_CUSTOM_FORMS) {
+        return false;
+    }
+    std::string member = name.substr(close + 2);
+    std::size_t base = offsetof(vdra::DRIVER_DEVMODE, dmPrivate.CustomForms) +
+                       static_cast<std::size_t>(index) * sizeof(vdra::CUSTOM_FORM);
+    if (member == "fWidth") {
+        out = Field{"", base + offsetof(vdra::CUSTOM_FORM, fWidth), Kind::Float, 0, 0};
+    } else if (member == "fLength") {
+        out = Field{"", base + offsetof(vdra::CUSTOM_FORM, fLength), Kind::Float, 0, 0};
+    } else if (member == "iUnit") {
+        out = Field{"", base + offsetof(vdra::CUSTOM_FORM, iUnit), Kind::Int32, 0, 0};
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool SetField(vdra::DRIVER_DEVMODE& dm, const std::string& name, const std::string& value, std::string& error) {
     const Field* field = nullptr;
     for (const Field& candidate : kFields) {
@@ -191,6 +226,10 @@ bool SetField(vdra::DRIVER_DEVMODE& dm, const std::string& name, const std::stri
             field = &candidate;
             break;
         }
+    }
+    Field customForm{};
+    if (field == nullptr && FindCustomFormField(name, customForm)) {
+        field = &customForm;
     }
     if (field == nullptr) {
         error = "unknown setting '" + name + "'";

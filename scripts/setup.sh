@@ -8,6 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libpng-dev
     clang lld llvm
+    ghostscript
 )
 
 missing=()

@@ -1,0 +1,70 @@
+// The pages a printer would print from a PCL5e stream, with the page setup
+// each one was printed with, and the PJL settings of the job.
+//
+// Page ejects, as this model decides them:
+// - FF in PCL ejects the page always, marked or not: a driver ends every sheet
+//   with FF, blank sheets included.
+// - ESC E, the UEL and the end of the stream eject the page only when it is
+//   marked; ESC E and the UEL then restore the printer's defaults (every
+//   setting below becomes unset).
+// - Page size, page length, orientation and paper source (ESC&l#A, #P, #O,
+//   #H) eject a marked page before they take effect; ESC&l0H only ejects.
+// A page is marked by printable text (not blanks), raster rows with data, a
+// rectangle fill (ESC*c#P), transparent data, and HP-GL/2 that draws (PD with
+// points, PA, PR, arcs and Beziers with the pen down, PE with drawn points,
+// circles, edges and fills of rectangles, wedges and polygons, labels).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pcl_tokenizer.h"
+
+namespace pcl_reader {
+
+// The PCL page settings in force; unset when the stream has not set them
+// since the last reset.
+struct PageSetup {
+    std::optional<int> copies;              // ESC&l#X
+    std::optional<int> paper_size;          // ESC&l#A, the PCL page-size code
+    std::optional<int> orientation;         // ESC&l#O
+    std::optional<int> paper_source;        // ESC&l#H
+    std::optional<int> left_registration;   // ESC&l#U, decipoints
+    std::optional<int> top_registration;    // ESC&l#Z, decipoints
+    std::optional<std::string> media_type;  // ESC&n#Wd<name>
+
+    friend bool operator==(const PageSetup&, const PageSetup&) = default;
+};
+
+enum class PageEnd { FormFeed, Reset, UniversalExit, SetupChange, EndOfStream };
+std::string_view to_string(PageEnd end);
+
+struct Page {
+    PageSetup setup;  // as it stood when the page was ejected
+    PageEnd end = PageEnd::FormFeed;
+    bool marked = false;
+    std::size_t first_token = 0;  // the page's tokens: [first_token, end_token)
+    std::size_t end_token = 0;
+    std::size_t eject_offset = 0;  // of the bytes that ejected it; the stream size at its end
+};
+
+struct PageModel {
+    std::vector<Token> tokens;
+    std::vector<Error> errors;
+    std::vector<LanguageSwitch> language_switches;
+    std::map<std::string, std::string> pjl_settings;  // "@PJL SET NAME = VALUE", the last value of each name
+    std::vector<Page> pages;
+
+    bool ok() const { return errors.empty(); }
+};
+
+PageModel model_pages(TokenStream stream);
+PageModel read_print_stream(std::span<const std::uint8_t> bytes);
+PageModel read_print_stream(std::string_view bytes);
+
+}  // namespace pcl_reader

@@ -1,0 +1,158 @@
+// The page model: what pages a stream prints, with which setup, and the PJL
+// settings of the job.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "one_page_job.h"
+#include "pcl_page_model.h"
+
+namespace {
+
+using namespace pcl_reader;
+
+std::vector<PageEnd> page_ends(const PageModel& model) {
+    std::vector<PageEnd> ends;
+    for (const Page& page : model.pages) ends.push_back(page.end);
+    return ends;
+}
+
+TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
+    const std::string job = pcltest::one_page_job();
+    const PageModel model = read_print_stream(job);
+    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 1u);
+
+    const Page& page = model.pages.front();
+    PageSetup expected;
+    expected.copies = 1;
+    expected.paper_size = 2;
+    expected.orientation = 0;
+    expected.paper_source = 7;
+    expected.left_registration = 48;
+    expected.top_registration = 0;
+    expected.media_type = "Plain";
+    EXPECT_EQ(page.setup, expected);
+    EXPECT_EQ(page.end, PageEnd::FormFeed);
+    EXPECT_FALSE(page.marked);
+    EXPECT_EQ(page.eject_offset, job.size() - 10);
+    // The page runs from the first token to the form feed; the closing UEL is not part of it.
+    EXPECT_EQ(page.first_token, 0u);
+    ASSERT_EQ(page.end_token + 1, model.tokens.size());
+    EXPECT_EQ(describe(model.tokens[page.end_token - 1]), "FF");
+}
+
+TEST(OnePageJobModel, KeepsThePjlSettingsAndLanguageSwitches) {
+    const PageModel model = read_print_stream(pcltest::one_page_job());
+    const std::map<std::string, std::string> expected = {
+        {"DUPLEX", "OFF"},      {"FINISH", "NONE"},    {"ECONOMODE", "OFF"}, {"OUTBIN", "UPPER"},
+        {"PAPER", "LETTER"},    {"RESOLUTION", "600"}, {"INTRAY", "AUTO"},   {"COPIES", "1"},
+        {"MEDIATYPE", "PLAIN"}, {"CRISSCROSS", "OFF"}, {"SHIFT", "OFF"},
+    };
+    EXPECT_EQ(model.pjl_settings, expected);
+    ASSERT_EQ(model.language_switches.size(), 9u);
+    EXPECT_EQ(model.language_switches[1].name, "PCL");
+}
+
+struct Ejects {
+    const char* what;
+    std::string bytes;
+    std::vector<PageEnd> ends;
+};
+
+void PrintTo(const Ejects& c, std::ostream* os) { *os << c.what; }
+
+class PageEject : public ::testing::TestWithParam<Ejects> {};
+
+TEST_P(PageEject, FollowsThePrinterRules) {
+    const PageModel model = read_print_stream(GetParam().bytes);
+    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    EXPECT_EQ(page_ends(model), GetParam().ends);
+}
+
+using E = PageEnd;
+
+const Ejects kEjects[] = {
+    {"FF ejects blank pages too", "\033E\f\f", {E::FormFeed, E::FormFeed}},
+    {"ESC E ejects no blank page", "\033E\033E", {}},
+    {"ESC E ejects a marked page", "\033Eabc\033E", {E::Reset}},
+    {"blanks and line ends do not mark", "  \r\n\t\033E", {}},
+    {"the end of the stream ejects a marked page", "abc", {E::EndOfStream}},
+    {"the UEL ejects a marked page", "abc\033%-12345X", {E::UniversalExit}},
+    {"raster rows with data mark", "\033*r1A\033*b1W\001\033*rC\033E", {E::Reset}},
+    {"empty raster rows do not mark", "\033*r1A\033*b0W\033*rC\033E", {}},
+    {"a rectangle fill marks", "\033*c10a10b0P\033E", {E::Reset}},
+    {"form feeds inside raster data are data", "\033*b2W\f\f\033E", {E::Reset}},
+    {"HP-GL/2 set-up and moves do not mark", "\033%1BIN;SP1;PU0,0;PA10,10;PE=<\xBF\xBF;\033%0A\033E", {}},
+    {"PD with points marks", "\033%1BPU0,0;PD10,10;\033%0A\033E", {E::Reset}},
+    {"PA with the pen down marks", "\033%1BPD;PA10,10;\033%0A\033E", {E::Reset}},
+    {"PE with a drawn pair marks", "\033%1BPE=<\xBF\xBF\xC1\xC1;\033%0A\033E", {E::Reset}},
+    {"a relative rectangle fill marks", "\033%1BRR10,10;\033%0A\033E", {E::Reset}},
+    {"a label marks", "\033%1BLBx\003\033%0A\033E", {E::Reset}},
+    {"a page size change ejects a marked page", "x\033&l26A\f", {E::SetupChange, E::FormFeed}},
+    {"a page size change on a blank page does not", "\033&l26Ax\f", {E::FormFeed}},
+    {"ESC&l0H ejects a marked page", "x\033&l0Hy\033E", {E::SetupChange, E::Reset}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, PageEject, ::testing::ValuesIn(kEjects));
+
+TEST(PageSetupModel, EachPageKeepsTheSetupItWasPrintedWith) {
+    const PageModel model = read_print_stream(
+        "\033E\033&l2a1o3X\033&l7H\033&l48u-24Zx\f"
+        "\033&l26Ay\f"
+        "\033E\033&n6WdThickz\f");
+    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 3u);
+
+    PageSetup first;
+    first.copies = 3;
+    first.paper_size = 2;
+    first.orientation = 1;
+    first.paper_source = 7;
+    first.left_registration = 48;
+    first.top_registration = -24;
+    EXPECT_EQ(model.pages[0].setup, first);
+
+    PageSetup second = first;  // settings stay until changed
+    second.paper_size = 26;
+    EXPECT_EQ(model.pages[1].setup, second);
+
+    PageSetup third;  // ESC E restored the defaults
+    third.media_type = "Thick";
+    EXPECT_EQ(model.pages[2].setup, third);
+}
+
+TEST(PageSetupModel, ASettingThatEjectsStartsTheNextPage) {
+    const PageModel model = read_print_stream("x\033&l26A\033&l1Oy\f");
+    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 2u);
+    EXPECT_EQ(model.pages[0].setup.paper_size, std::nullopt);
+    EXPECT_EQ(model.pages[1].setup.paper_size, 26);
+    EXPECT_EQ(model.pages[1].setup.orientation, 1);
+    EXPECT_EQ(model.pages[0].end_token, model.pages[1].first_token);
+    EXPECT_EQ(describe(model.tokens[model.pages[1].first_token]), "ESC &l26A");
+    EXPECT_EQ(model.pages[0].eject_offset, 1u);
+}
+
+TEST(PjlSettingsModel, TheLastValueOfEachNameCounts) {
+    const PageModel model = read_print_stream(
+        "\033%-12345X@PJL SET COPIES = 1\r\n@PJL SET copies=3\r\n@PJL SET LPARM:PCL  symset = ROMAN8\r\n"
+        "@PJL SET INTRAY =TRAY2\r\n@PJL JOB NAME = \"x\"\r\n@PJL ENTER LANGUAGE=PCL\r\n\033E");
+    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    const std::map<std::string, std::string> expected = {
+        {"COPIES", "3"}, {"LPARM:PCL SYMSET", "ROMAN8"}, {"INTRAY", "TRAY2"}};
+    EXPECT_EQ(model.pjl_settings, expected);
+}
+
+TEST(PageModelErrors, AreTheTokenizerErrors) {
+    const PageModel model = read_print_stream("abc\033*b5W\001");
+    ASSERT_EQ(model.errors.size(), 1u);
+    EXPECT_EQ(model.errors[0].offset, 8u);
+    ASSERT_EQ(model.pages.size(), 1u) << "the text before the cut-off row still prints";
+    EXPECT_EQ(model.pages[0].end, PageEnd::EndOfStream);
+}
+
+}  // namespace
