@@ -10,6 +10,11 @@
 #include "platform/standin.h"
 #include "platform/system.h"
 
+namespace standin::detail {
+// The export of the built-in "USERENV.DLL" (environment.cpp).
+BOOL AllUsersProfileDirectory(LPWSTR lpProfileDir, DWORD* lpcchSize);
+}  // namespace standin::detail
+
 namespace {
 
 struct Resource {
@@ -24,8 +29,22 @@ struct Module {
     long references = 0;
 };
 
+constexpr std::u16string_view kUserEnvKey = u"userenv";
+
+// Modules of the system that the drivers load by name: present from the start,
+// with exports and no resources.
+std::list<Module> BuiltInModules() {
+    std::list<Module> modules;
+    modules.push_back(Module{
+        std::u16string(kUserEnvKey),
+        {},
+        {{"GetAllUsersProfileDirectoryW", reinterpret_cast<FARPROC>(&standin::detail::AllUsersProfileDirectory)}},
+        0});
+    return modules;
+}
+
 std::list<Module>& Registry() {
-    static std::list<Module> modules;
+    static std::list<Module> modules = BuiltInModules();
     return modules;
 }
 
@@ -153,7 +172,8 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
         return nullptr;
     }
     Module* module = FindByKey(ModuleKey(lpLibFileName));
-    if (module == nullptr || standin::ShouldFail(standin::Fault::LoadLibrary)) {
+    if (module == nullptr || standin::ShouldFail(standin::Fault::LoadLibrary) ||
+        (module->key == kUserEnvKey && standin::ShouldFail(standin::Fault::UserEnvModule))) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -174,6 +194,10 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     Module* module = FromHandle(hModule);
     if (module == nullptr || lpProcName == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (module->key == kUserEnvKey && standin::ShouldFail(standin::Fault::UserEnvEntry)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     for (const auto& [name, proc] : module->exports) {

@@ -168,6 +168,8 @@ void ResetForTest() {
     ClearFaults();
     SetCodePages(437, 1252);
     srand15(1);
+    ClearEnvironmentOverlay();
+    SetAllUsersFolder(nullptr);
 }
 
 }  // namespace standin

@@ -103,10 +103,10 @@ TEST_P(LoadedDriver, RunsTheFrameSequence) {
     completePdev(pdev, hdev);
     HSURF hsurf = enableSurface(pdev);
     ASSERT_NE(hsurf, nullptr);
-    // A document start writes nothing yet; the PCL XL framing is not built
-    // and refuses.
+    // A document start writes nothing; disabling in mid-document releases
+    // what the document holds (the accounting checks it).
     std::u16string name = u"doc";
-    EXPECT_EQ(startDoc(standin::SurfaceObject(hsurf), name.data(), 1), pcl5e ? TRUE : FALSE);
+    EXPECT_TRUE(startDoc(standin::SurfaceObject(hsurf), name.data(), 1));
     EXPECT_TRUE(standin::JobBytes(job).empty());
     disableSurface(pdev);
     disablePdev(pdev);
@@ -155,11 +155,25 @@ TEST(Player, RejectsABadScriptByLine) {
     EXPECT_NE(result.output.find("line 3: unknown command 'frobnicate'"), std::string::npos) << result.output;
 }
 
+TEST(Player, PlaysTheDemoJobThroughEveryDriver) {
+    std::filesystem::path out = std::filesystem::temp_directory_path() / "vdra-e2e-demo" / "demo.prn";
+    std::filesystem::remove_all(out.parent_path());
+    for (const char* driver : kDrivers) {
+        RunResult result = RunPlayer(std::string("--driver ") + driver + " -o " + out.string());
+        EXPECT_EQ(result.status, 0) << driver << "\n" << result.output;
+        ASSERT_TRUE(std::filesystem::exists(out)) << driver;
+        EXPECT_GT(std::filesystem::file_size(out), 500u) << driver;
+        EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial")) << driver;
+        std::filesystem::remove(out);
+    }
+    std::filesystem::remove_all(out.parent_path());
+}
+
 TEST(Player, LeavesNoOutputWhenTheDriverRefusesTheDocument) {
     std::filesystem::path out = std::filesystem::temp_directory_path() / "vdra-e2e" / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
-    for (const char* driver : {"vdraxa", "vdraxb", "vdraxc"}) {
-        RunResult result = RunPlayer(std::string("--driver ") + driver + " --set dmCopies=2 -o " + out.string());
+    for (const char* driver : kDrivers) {
+        RunResult result = RunPlayer(std::string("--driver ") + driver + " --set bWatermark=1 -o " + out.string());
         EXPECT_EQ(result.status, 1) << driver << "\n" << result.output;
         EXPECT_NE(result.output.find("DrvStartDoc failed"), std::string::npos) << result.output;
         EXPECT_FALSE(std::filesystem::exists(out)) << driver;

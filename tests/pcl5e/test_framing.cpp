@@ -234,18 +234,12 @@ TEST_F(FramingTest, DisablingInMidDocumentReleasesItsBuffers) {
     // TearDown disables without DrvEndDoc and checks that nothing is left.
 }
 
-TEST_F(FramingTest, BookletReverseAndWatermarkAreRefusedUntilBuilt) {
-    for (int which = 0; which < 3; ++which) {
-        vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
-        (which == 0 ? user.dmPrivate.bBooklet : which == 1 ? user.dmPrivate.bReversePrint : user.dmPrivate.bWatermark) = 1;
-        hsurf_ = nullptr;
-        vdra::pcl5e::PDEV* pdev = Open(user);
-        ASSERT_NE(pdev, nullptr);
-        std::u16string name = u"x";
-        EXPECT_FALSE(DrvStartDoc(pso_, name.data(), 1)) << which;
-        DrvDisableSurface(vdra::HandleOf(pdev));
-        Disable(vdra::HandleOf(pdev));
-    }
+TEST_F(FramingTest, WatermarkIsRefusedUntilBuilt) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPrivate.bWatermark = 1;
+    ASSERT_NE(Open(user), nullptr);
+    std::u16string name = u"x";
+    EXPECT_FALSE(DrvStartDoc(pso_, name.data(), 1));
     EXPECT_EQ(Output(), "");
 }
 

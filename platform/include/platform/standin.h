@@ -28,6 +28,27 @@ enum class Fault {
     GetPrinter,
     GetPrinterDriver,
     ProfileRead,
+    // FONTOBJ_pifi gives NULL.
+    FontPifi,
+    // FONTOBJ_pxoGetXform gives NULL.
+    FontTransform,
+    // CreateFileA/W: the k-th call fails (5) and touches no file.
+    FileCreate,
+    // ReadFile: the k-th call on a readable handle fails (30).
+    FileRead,
+    // WriteFile: the k-th call on a writable handle fails (29), nothing written.
+    FileWrite,
+    // WriteFile: the k-th call writes only the first half of its bytes and
+    // reports TRUE with that count.
+    FileShortWrite,
+    // DeleteFileW: the k-th call fails (5) and the file stays.
+    FileDelete,
+    // CreateDirectoryW: the k-th call fails (5).
+    DirectoryCreate,
+    // LoadLibraryW of "USERENV.DLL": the k-th load gives NULL (126).
+    UserEnvModule,
+    // GetProcAddress on "USERENV.DLL": the k-th look-up gives NULL.
+    UserEnvEntry,
     Count
 };
 
@@ -140,5 +161,53 @@ bool MakeParentDirectories(const std::string& filePath, std::string& error);
 // Resets the whole stand-in to its start state (faults cleared, code pages
 // 437/1252, pseudo-random seed 1). Live objects are kept.
 void ResetForTest();
+
+// ---- Font objects -----------------------------------------------------------------------
+// Transforms as the engine hands them to the drivers. Deleting one the
+// stand-in did not make, or twice, gives false.
+XFORMOBJ* CreateXformObject(const XFORML& matrix);
+bool DeleteXformObject(XFORMOBJ* pxo);
+
+// The notional-to-device matrix of a font: scale in device pixels per font
+// unit (pixels per em / units per em), the baseline turned angleDegrees
+// counter-clockwise on the page; font y up, device y down, no translation.
+// Sine and cosine are exact at multiples of 90 degrees.
+XFORML FontTransform(double scale, double angleDegrees);
+
+struct FontObjectConfig {
+    ULONG iFace = 0;
+    ULONG cxMax = 0;
+    FLONG flFontType = FO_TYPE_DEVICE;
+    ULONG_PTR iTTUniq = 0;
+    ULONG_PTR iFile = 0;
+    SIZEL sizLogResPpi{600, 600};
+    XFORML xform{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f};
+    // Copied (cjThis bytes, at least the record) and served by FONTOBJ_pifi;
+    // NULL: the font object has no metrics.
+    const IFIMETRICS* pifi = nullptr;
+};
+
+// A font object with iUniq from a counter (1, 2, ... per process) and the
+// configured fields; lives until deleted.
+FONTOBJ* CreateFontObject(const FontObjectConfig& config);
+bool DeleteFontObject(FONTOBJ* pfo);
+
+// Font objects and transforms made and not yet deleted.
+long LiveFontObjects();
+long LiveXformObjects();
+
+// ---- Files and environment --------------------------------------------------------------
+// GetEnvironmentVariableW reads an overlay over the process environment.
+// Overlay names match without regard to case; the process's are looked up
+// as given. Set gives the name a value; Unset hides
+// it, the process's value and the temporary-folder default included. Both last
+// until the overlay is cleared (ResetForTest clears it too).
+void SetEnvironmentValue(const char16_t* name, const char16_t* value);
+void UnsetEnvironmentValue(const char16_t* name);
+void ClearEnvironmentOverlay();
+
+// The folder GetAllUsersProfileDirectoryW of "USERENV.DLL" reports, a system
+// path; NULL: none (the default, restored by ResetForTest).
+void SetAllUsersFolder(const char16_t* folder);
 
 }  // namespace standin

@@ -31,11 +31,33 @@ struct CUSTOM_FORM {
 };
 static_assert(sizeof(CUSTOM_FORM) == 56);
 
-// Graphics-state cache of the PCL XL driver, kept inside the settings.
+// Graphics-state cache of the PCL XL driver, kept inside the settings: what
+// the printer holds as far as the driver knows.
 struct XL_STATE_CACHE {
-    BYTE aj[152];
+    char szFontName[100];
+    LONG iSymbolSet;
+    FLOATL fCharSize;
+    BYTE bCharBold;
+    BYTE bCharShear;
+    BYTE bWritingMode;
+    BYTE bReserved1147;
+    LONG iCharAngle;
+    FLOATL fCharScaleX;
+    FLOATL fCharScaleY;
+    SHORT sRop3;
+    SHORT sGrayLevel;
+    BYTE bClipKind;
+    BYTE abReserved1165[3];
+    RECTL rclClip;
+    ULONG iClipUniq;
 };
 static_assert(sizeof(XL_STATE_CACHE) == 152);
+static_assert(offsetof(XL_STATE_CACHE, bCharBold) == 1144 - 1036);
+static_assert(offsetof(XL_STATE_CACHE, sRop3) == 1160 - 1036);
+static_assert(offsetof(XL_STATE_CACHE, sGrayLevel) == 1162 - 1036);
+static_assert(offsetof(XL_STATE_CACHE, bClipKind) == 1164 - 1036);
+static_assert(offsetof(XL_STATE_CACHE, rclClip) == 1168 - 1036);
+static_assert(offsetof(XL_STATE_CACHE, iClipUniq) == 1184 - 1036);
 
 struct PRIVATE_DEVMODE {
     DWORD dwPrivSignature;

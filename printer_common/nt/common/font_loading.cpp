@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device_fonts.h"
 #include "pfm.h"
 #include "platform/system.h"
 
@@ -38,6 +39,9 @@ BOOL LoadDeviceFonts(PDEV_CORE* pdev) {
         if (entry.pIfiMetrics == nullptr || entry.pKernPairs == nullptr) {
             return FALSE;
         }
+        // When only the watermark uses the fonts DrvQueryFont is never
+        // answered, yet the glyph queries read the widths.
+        FillDeviceFontWidths(pdev, static_cast<ULONG>(n));
     }
     return TRUE;
 }

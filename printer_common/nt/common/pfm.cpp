@@ -1,18 +1,16 @@
 #include "pfm.h"
 
+#include <bit>
 #include <cstring>
 
 namespace vdra {
 namespace {
 
-constexpr std::size_t OFF_PIX_WIDTH = 86;
-constexpr std::size_t OFF_FIRST_CHAR = 95;
-constexpr std::size_t OFF_LAST_CHAR = 96;
-constexpr std::size_t OFF_FACE = 105;
+static_assert(std::endian::native == std::endian::little, "the records are read in host order");
+
 constexpr std::size_t EXT_EXTTEXTMETRIC = 2;
 constexpr std::size_t EXT_EXTENT_TABLE = 6;
 constexpr std::size_t EXT_DRIVER_INFO = 22;
-constexpr std::size_t ETM_KERN_PAIRS = 48;
 constexpr std::size_t DRIVERINFO_SELECT_STRING = 8;
 
 std::size_t ReadDword(const BYTE* data, std::size_t offset) {
@@ -21,9 +19,7 @@ std::size_t ReadDword(const BYTE* data, std::size_t offset) {
     return value;
 }
 
-bool Inside(std::size_t offset, std::size_t length, DWORD size) {
-    return offset <= size && length <= size - offset;
-}
+bool Inside(std::size_t offset, std::size_t length, DWORD size) { return offset <= size && length <= size - offset; }
 
 // A NUL-terminated string starting inside the record ends inside it.
 bool StringEndsInside(const BYTE* data, std::size_t offset, DWORD size) {
@@ -42,19 +38,21 @@ bool OpenPfmRecord(const BYTE* data, DWORD size, PFM_VIEW& view) {
     std::memset(&view, 0, sizeof(view));
     view.pData = data;
     view.cbData = size;
-    view.chFirst = data[OFF_FIRST_CHAR];
-    view.chLast = data[OFF_LAST_CHAR];
+    view.chFirst = data[pfm::dfFirstChar];
+    view.chLast = data[pfm::dfLastChar];
     if (view.chLast < view.chFirst) {
         return false;
     }
-    USHORT pixWidth;
-    std::memcpy(&pixWidth, data + OFF_PIX_WIDTH, sizeof(pixWidth));
-    std::size_t characters = static_cast<std::size_t>(view.chLast - view.chFirst) + 1;
+    const std::size_t characters = static_cast<std::size_t>(view.chLast - view.chFirst) + 1;
+    if (data[pfm::dfDefaultChar] >= characters || data[pfm::dfBreakChar] >= characters) {
+        return false;
+    }
+    const USHORT pixWidth = PfmWord(view, pfm::dfPixWidth);
     view.offExtension = pixWidth != 0 ? PFM_HEADER_SIZE : PFM_HEADER_SIZE + 2 * (characters + 1);
     if (!Inside(view.offExtension, PFM_EXTENSION_SIZE, size)) {
         return false;
     }
-    view.offFace = ReadDword(data, OFF_FACE);
+    view.offFace = ReadDword(data, pfm::dfFace);
     view.offExtTextMetric = ReadDword(data, view.offExtension + EXT_EXTTEXTMETRIC);
     view.offExtentTable = ReadDword(data, view.offExtension + EXT_EXTENT_TABLE);
     view.offDriverInfo = ReadDword(data, view.offExtension + EXT_DRIVER_INFO);
@@ -62,13 +60,19 @@ bool OpenPfmRecord(const BYTE* data, DWORD size, PFM_VIEW& view) {
         !Inside(view.offExtentTable, 2 * characters, size) || !Inside(view.offDriverInfo, PFM_DRIVERINFO_SIZE, size)) {
         return false;
     }
+    if (std::strlen(PfmFaceName(view)) > PFM_MAX_FACE_LENGTH) {
+        return false;
+    }
     view.offSelectString = ReadDword(data, view.offDriverInfo + DRIVERINFO_SELECT_STRING);
     if (!StringEndsInside(data, view.offSelectString, size)) {
         return false;
     }
-    view.etmKernPairs = PfmShort(view, view.offExtTextMetric + ETM_KERN_PAIRS);
-    return view.etmKernPairs >= 0;
+    const EXTTEXTMETRIC etm = PfmExtTextMetric(view);
+    view.etmKernPairs = etm.etmKernPairs;
+    return etm.etmMasterUnits > 0 && etm.etmKernPairs == 0;
 }
+
+BYTE PfmByte(const PFM_VIEW& view, std::size_t offset) { return offset < view.cbData ? view.pData[offset] : BYTE{0}; }
 
 USHORT PfmWord(const PFM_VIEW& view, std::size_t offset) {
     USHORT value = 0;
@@ -78,9 +82,7 @@ USHORT PfmWord(const PFM_VIEW& view, std::size_t offset) {
     return value;
 }
 
-SHORT PfmShort(const PFM_VIEW& view, std::size_t offset) {
-    return static_cast<SHORT>(PfmWord(view, offset));
-}
+SHORT PfmShort(const PFM_VIEW& view, std::size_t offset) { return static_cast<SHORT>(PfmWord(view, offset)); }
 
 DWORD PfmDword(const PFM_VIEW& view, std::size_t offset) {
     DWORD value = 0;
@@ -90,8 +92,22 @@ DWORD PfmDword(const PFM_VIEW& view, std::size_t offset) {
     return value;
 }
 
-const char* PfmFaceName(const PFM_VIEW& view) {
-    return reinterpret_cast<const char*>(view.pData + view.offFace);
+const char* PfmFaceName(const PFM_VIEW& view) { return reinterpret_cast<const char*>(view.pData + view.offFace); }
+
+EXTTEXTMETRIC PfmExtTextMetric(const PFM_VIEW& view) {
+    EXTTEXTMETRIC etm{};
+    if (Inside(view.offExtTextMetric, sizeof(etm), view.cbData)) {
+        std::memcpy(&etm, view.pData + view.offExtTextMetric, sizeof(etm));
+    }
+    return etm;
+}
+
+SHORT PfmExtent(const PFM_VIEW& view, std::size_t k) {
+    const std::size_t characters = static_cast<std::size_t>(view.chLast - view.chFirst) + 1;
+    if (k >= characters) {
+        return 0;
+    }
+    return PfmShort(view, view.offExtentTable + 2 * k);
 }
 
 }  // namespace vdra

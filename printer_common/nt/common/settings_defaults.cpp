@@ -9,10 +9,6 @@
 namespace vdra {
 namespace {
 
-// Offsets inside the XL state cache that start out as "unknown".
-constexpr std::size_t XL_CACHE_UNKNOWN_BYTES[] = {108, 109, 110};
-constexpr std::size_t XL_CACHE_UNKNOWN_SHORTS[] = {124, 126};
-
 }  // namespace
 
 void FillDefaultSettings(DRIVER_DEVMODE* dm, bool isLetter, LONG iModelOption) {
@@ -61,13 +57,12 @@ void FillDefaultSettings(DRIVER_DEVMODE* dm, bool isLetter, LONG iModelOption) {
     priv.iUiUnit944 = unit;
     priv.iUiUnit956 = unit;
     priv.iGutterUnit = unit;
-    for (std::size_t offset : XL_CACHE_UNKNOWN_BYTES) {
-        priv.XL_STATE_CACHE.aj[offset] = 0xFF;
-    }
-    for (std::size_t offset : XL_CACHE_UNKNOWN_SHORTS) {
-        SHORT unknown = -1;
-        std::memcpy(&priv.XL_STATE_CACHE.aj[offset], &unknown, sizeof(unknown));
-    }
+    // The character flags, ROP and grey start out unknown.
+    priv.XL_STATE_CACHE.bCharBold = 0xFF;
+    priv.XL_STATE_CACHE.bCharShear = 0xFF;
+    priv.XL_STATE_CACHE.bWritingMode = 0xFF;
+    priv.XL_STATE_CACHE.sRop3 = -1;
+    priv.XL_STATE_CACHE.sGrayLevel = -1;
     priv.iBindingSide = 1;
     priv.aiUiFields4012[0] = 1;
     priv.aiUiFields4012[1] = 4;

@@ -220,6 +220,7 @@ BOOL HPGL_InitPage(PDEV* pdev) {
 }
 
 void ReleaseDocument(PDEV* pdev) {
+    DiscardBookletReverseStore(pdev->pBooklet_Reverse_Info);
     if (pdev->pwszDocName != nullptr) {
         GlobalFree(reinterpret_cast<HGLOBAL>(pdev->pwszDocName));
         pdev->pwszDocName = nullptr;
@@ -335,8 +336,18 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     }
     MirrorBackSideOffsets(pdev, backSide, &x, &y, pdev->sSheetOrientation);
     pdev->ptlRegistration = POINTL{x, y};
-    PCL_WriteCommand(pdev, "\x1b&l%dU", ToDecipoints(x, pdev->iResolution));
-    PCL_WriteCommand(pdev, "\x1b&l%dZ", ToDecipoints(y, pdev->iResolution));
+    if (priv.bBooklet != 0) {
+        StoreBookletRegistration(pdev, x, y);
+    } else if (priv.bReversePrint == 1 && duplex != 1) {
+        StoreReverseRegistration(pdev, x, y, backSide, pdev->sSheetOrientation);
+    } else {
+        if (priv.bReversePrint != 0) {
+            Booklet_Reverse_StoreData(pdev, BOOKLET_REVERSE_START_PAGE, nullptr, 0);
+            SetState(pdev, BOOKLET_REVERSE_PAGE_DATA);
+        }
+        PCL_WriteCommand(pdev, "\x1b&l%dU", ToDecipoints(x, pdev->iResolution));
+        PCL_WriteCommand(pdev, "\x1b&l%dZ", ToDecipoints(y, pdev->iResolution));
+    }
 
     if (count == 0 && !PCL_WriteString(pdev, kHpgl2JobInit)) {
         return FALSE;
@@ -371,8 +382,10 @@ BOOL DrvSendPage(SURFOBJ* pso) {
         EndSheet(pdev);
     }
     if (InBookletOrReverse(pdev)) {
-        Booklet_Reverse_StoreData(pdev, BOOKLET_REVERSE_NEW_FRAME, nullptr, 0);
+        // The deletions go into the page before it closes, so that they
+        // reach the printer when the page is replayed.
         DeleteDownloadedFonts(pdev);
+        Booklet_Reverse_StoreData(pdev, BOOKLET_REVERSE_NEW_FRAME, nullptr, 0);
         ClearGreyPatternCache(pdev);
     } else {
         FlushOutput(pdev);
@@ -401,12 +414,21 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
     }
     DeleteDownloadedFonts(pdev);
     if (storing) {
+        if (pdev->pBooklet_Reverse_Info != nullptr) {
+            pdev->pBooklet_Reverse_Info->hPrinter = pdev->hPrinter;
+        }
         SetState(pdev, BOOKLET_REVERSE_END_DOC);
         ClearGreyPatternCache(pdev);
     }
     BOOL written = TRUE;
     if (priv.bPJLSent == 1) {
+        // In booklet or reverse order this is the trailer, which starts the
+        // replay: its result is the document's.
         written = PCL_WriteString(pdev, "\x1b%-12345X");
+    }
+    if (storing && pdev->pBooklet_Reverse_Info != nullptr) {
+        // Nothing was printed (no header went out): the store goes unplayed.
+        DiscardBookletReverseStore(pdev->pBooklet_Reverse_Info);
     }
     if (!storing) {
         written = FlushOutput(pdev) && written;

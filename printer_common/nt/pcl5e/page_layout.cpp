@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "../common/booklet_store.h"
 #include "../common/helpers.h"
 #include "../common/nup_tables.h"
 #include "../common/paper.h"
+#include "framing.h"
 #include "pcl_write.h"
 #include "state_cache.h"
 
@@ -325,6 +327,48 @@ BOOL DrawNupPageBorder(PDEV* pdev) {
                                                             static_cast<float>(pdev->iResolution))));
     }
     return TRUE;
+}
+
+namespace {
+
+LONG Decipoints(LONG dots, LONG resolution) {
+    if (resolution <= 0) {
+        return 0;
+    }
+    return SaturateToLong(static_cast<double>(static_cast<float>(dots) * 720.0f / static_cast<float>(resolution)));
+}
+
+void FillSlot(BOOKLET_REVERSE_INFO* info, LONG slot, LONG x, LONG y, LONG resolution) {
+    if (info == nullptr || slot < 0 || slot >= REGISTRATION_SLOTS) {
+        return;
+    }
+    DrvSprintf(info->RegistrationSlots[slot], "\x1b&l%dU\x1b&l%dZ", Decipoints(x, resolution),
+               Decipoints(y, resolution));
+    info->bSlotsUsed = 1;
+}
+
+}  // namespace
+
+void StoreBookletRegistration(PDEV* pdev, LONG x, LONG y) {
+    if (pdev->iPageCount == 0 || pdev->iPageCount == 1) {
+        FillSlot(pdev->pBooklet_Reverse_Info, pdev->iPageCount, x, y, pdev->iResolution);
+        FillSlot(pdev->pBooklet_Reverse_Info, pdev->iPageCount + 2, x, -y, pdev->iResolution);
+    }
+    Booklet_Reverse_StoreData(pdev, BOOKLET_REVERSE_START_PAGE, nullptr, 0);
+    pdev->iBooklet_Reverse_State = BOOKLET_REVERSE_PAGE_DATA;
+}
+
+void StoreReverseRegistration(PDEV* pdev, LONG x, LONG y, BOOL backSide, SHORT orientation) {
+    const LONG perSheet = pdev->dm.dmPrivate.iPagesPerSheet;
+    if (pdev->iPageCount <= perSheet - 1 && !backSide) {
+        FillSlot(pdev->pBooklet_Reverse_Info, perSheet + pdev->iPageCount, x, y, pdev->iResolution);
+        LONG mx = x;
+        LONG my = y;
+        MirrorBackSideOffsets(pdev, TRUE, &mx, &my, orientation);
+        FillSlot(pdev->pBooklet_Reverse_Info, pdev->iPageCount, mx, my, pdev->iResolution);
+    }
+    Booklet_Reverse_StoreData(pdev, BOOKLET_REVERSE_START_PAGE, nullptr, 0);
+    pdev->iBooklet_Reverse_State = BOOKLET_REVERSE_PAGE_DATA;
 }
 
 }  // namespace vdra::pcl5e

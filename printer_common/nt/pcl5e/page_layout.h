@@ -20,4 +20,9 @@ void GetFitToPaperPageValues(PDEV_CORE* pdev, LONG* x, LONG* y, FLOATL* scaleX, 
 
 BOOL DrawNupPageBorder(PDEV* pdev);
 
+// Booklet and reverse-order pages keep their registration escapes in the
+// page store's slots for the replay, then open their page file.
+void StoreBookletRegistration(PDEV* pdev, LONG x, LONG y);
+void StoreReverseRegistration(PDEV* pdev, LONG x, LONG y, BOOL backSide, SHORT orientation);
+
 }  // namespace vdra::pcl5e

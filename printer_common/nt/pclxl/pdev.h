@@ -27,6 +27,14 @@ using PDLFONT = DLFONT*;
 
 struct PDEV : PDEV_CORE {
     XL_STREAM* pStream;
+    // Placement of the current logical page.
+    RECTL rclPageBox;
+    RECTL rclBorderBox;
+    RECTL rclPageArea;
+    FLOATL fScaleX;
+    FLOATL fScaleY;
+    // 1 once the grey colour space has been sent.
+    BYTE bGraySpaceSet;
 };
 
 inline PDEV* PdevOf(PDEV_CORE* core) {

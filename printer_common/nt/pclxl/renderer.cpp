@@ -3,7 +3,9 @@
 #include "../common/renderer.h"
 
 #include "../common/ddi.h"
+#include "framing.h"
 #include "pdev.h"
+#include "xl_writers.h"
 
 namespace vdra {
 namespace {
@@ -52,13 +54,18 @@ const RENDERER_INFO gRenderer = {
     static_cast<ULONG>(sizeof(kPclXlDdiTable) / sizeof(kPclXlDdiTable[0])),
 };
 
-void RendererDisablePDEV(PDEV_CORE* /*pdev*/) {
-    // PCL XL has no HP-GL/2 mode, and no document state is built yet.
+void RendererDisablePDEV(PDEV_CORE* pdev) {
+    // PCL XL has no HP-GL/2 mode; only an unfinished document's state goes.
+    pclxl::ReleaseDocument(pclxl::PdevOf(pdev));
 }
 
-bool RendererWriteRaw(PDEV_CORE* /*pdev*/, const char* /*bytes*/, DWORD /*count*/) {
-    // The PCL XL framing that opens a stream is not built yet.
-    return false;
+bool RendererWriteRaw(PDEV_CORE* core, const char* bytes, DWORD count) {
+    pclxl::XL_STREAM* stream = pclxl::PdevOf(core)->pStream;
+    if (stream == nullptr || stream->sError != pclxl::XL_ERROR_NONE) {
+        return false;
+    }
+    pclxl::XL_WriteRawBytes(stream, bytes, count);
+    return stream->sError == pclxl::XL_ERROR_NONE;
 }
 
 bool RendererCapabilityScale(PDEV_CORE* /*pdev*/, float& /*sx*/, float& /*sy*/) {

@@ -1,0 +1,277 @@
+// Job and page framing of the PCL XL driver.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame_fixture.h"
+#include "pclxl/pdev.h"
+#include "pclxl/xl_stream.h"
+
+namespace {
+
+using testsupport::DefaultUserDevmode;
+using Bytes = std::vector<BYTE>;
+
+Bytes Hex(std::initializer_list<int> values) {
+    Bytes out;
+    for (int v : values) {
+        out.push_back(static_cast<BYTE>(v));
+    }
+    return out;
+}
+
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+void Append(Bytes& to, const Bytes& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+class XlFramingTest : public testsupport::FrameTest {
+protected:
+    vdra::pclxl::PDEV* Open(vdra::DRIVER_DEVMODE user) {
+        user_ = user;
+        DHPDEV dhpdev = Enable(&user_.dmPublic);
+        EXPECT_NE(dhpdev, nullptr);
+        hsurf_ = DrvEnableSurface(dhpdev);
+        pso_ = standin::SurfaceObject(hsurf_);
+        return vdra::pclxl::PdevOf(vdra::CoreOf(dhpdev));
+    }
+    void TearDown() override {
+        if (hsurf_ != nullptr) {
+            DrvDisableSurface(pdevs_.front());
+        }
+        FrameTest::TearDown();
+    }
+    Bytes Print(int pages) {
+        std::u16string name = u"doc";
+        EXPECT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+        for (int i = 0; i < pages; ++i) {
+            EXPECT_TRUE(DrvStartPage(pso_));
+            EXPECT_TRUE(DrvSendPage(pso_));
+        }
+        EXPECT_TRUE(DrvEndDoc(pso_, 0));
+        return standin::JobBytes(job_);
+    }
+    static std::size_t Find(const Bytes& haystack, const Bytes& needle, std::size_t from = 0) {
+        auto it = std::search(haystack.begin() + static_cast<long>(from), haystack.end(), needle.begin(), needle.end());
+        return it == haystack.end() ? std::string::npos : static_cast<std::size_t>(it - haystack.begin());
+    }
+    static int Count(const Bytes& haystack, const Bytes& needle) {
+        int n = 0;
+        for (std::size_t at = Find(haystack, needle); at != std::string::npos; at = Find(haystack, needle, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+    vdra::DRIVER_DEVMODE user_{};
+    HSURF hsurf_ = nullptr;
+    SURFOBJ* pso_ = nullptr;
+};
+
+const Bytes kBeginPageA4 = Hex({0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25, 0xC0, 0x01, 0xF8, 0x26, 0x43});
+const Bytes kEndPageOneCopy = Hex({0xC1, 0x01, 0x00, 0xF8, 0x31, 0x44});
+
+TEST_F(XlFramingTest, OnePageJobAfterThePjlLinesIsExactlyTheseBytes) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+    user.dmPublic.dmPaperSize = 9;
+    ASSERT_NE(Open(user), nullptr);
+    Bytes out = Print(1);
+    Bytes expected = Text("@PJL SET DENSITYBIAS = 0\r\n@PJL ENTER LANGUAGE=PCLXL\n");
+    Append(expected, Text(std::string(") HP-PCL XL;2;0;Comment") + vdra::pclxl::XL_STREAM_COMMENT + "\n"));
+    Append(expected, Hex({0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0, 0x00, 0xF8, 0x86, 0xC0, 0x03, 0xF8, 0x8F,
+                          0x41}));
+    Append(expected, Hex({0xC0, 0x00, 0xF8, 0x88, 0xC0, 0x01, 0xF8, 0x82, 0x48}));
+    Append(expected, kBeginPageA4);
+    Append(expected, Hex({0x74, 0xD3, 0x64, 0x00, 0x64, 0x00, 0xF8, 0x2A, 0x75, 0xD5, 0x00, 0x00, 0x80, 0x3F, 0x00,
+                          0x00, 0x80, 0x3F, 0xF8, 0x2B, 0x77}));
+    Append(expected, Hex({0xC0, 0x01, 0xF8, 0x54, 0x7F, 0xD3, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x4C, 0x6B, 0xC0, 0x01,
+                          0xF8, 0x03, 0x6A}));
+    Append(expected, kEndPageOneCopy);
+    Append(expected, Hex({0x49, 0x42}));
+    Append(expected, Text("\x1b%-12345X"));
+    std::size_t start = Find(out, Text("@PJL SET DENSITYBIAS"));
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(Bytes(out.begin() + static_cast<long>(start), out.end()), expected);
+    Bytes head = Text("\x1b%-12345X@PJL SET DUPLEX = OFF\r\n@PJL SET FINISH = NONE\r\n");
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(head.size())), head);
+    // The stream header is 65 bytes: it ends right before BeginSession's
+    // first attribute.
+    std::size_t header = Find(expected, Text(") HP-PCL XL"));
+    EXPECT_EQ(Find(expected, Hex({0xD1, 0x58})) - header, 65u);
+}
+
+TEST_F(XlFramingTest, DocumentWithoutPagesWritesNothing) {
+    ASSERT_NE(Open(DefaultUserDevmode(true, 0)), nullptr);
+    EXPECT_TRUE(Print(0).empty());
+}
+
+TEST_F(XlFramingTest, TwoUpOpensSheetsAtPagesOneAndThree) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+    user.dmPrivate.iPagesPerSheet = 2;
+    ASSERT_NE(Open(user), nullptr);
+    Bytes out = Print(3);
+    EXPECT_EQ(Count(out, Hex({0x43, 0x74})), 2) << "two BeginPage";
+    EXPECT_EQ(Count(out, kEndPageOneCopy), 2) << "the second sheet ends in DrvEndDoc";
+    // 2-up turns the sheet: Orientation 1 in BeginPage.
+    EXPECT_EQ(Count(out, Hex({0xC0, 0x01, 0xF8, 0x28})), 2);
+}
+
+TEST_F(XlFramingTest, PageCopiesDependOnCollation) {
+    struct Case {
+        SHORT copies;
+        LONG collate;
+        int expected;
+    };
+    for (Case c : {Case{5, 1, 1}, Case{5, 0, 5}}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+        user.dmPublic.dmCopies = c.copies;
+        user.dmPrivate.bCollate = c.collate;
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+        if (hsurf_ != nullptr) {
+            DrvDisableSurface(pdevs_.front());
+            Disable(pdevs_.front());
+        }
+        ASSERT_NE(Open(user), nullptr);
+        Bytes out = Print(1);
+        EXPECT_NE(Find(out, Hex({0xC1, c.expected, 0x00, 0xF8, 0x31, 0x44})), std::string::npos) << c.copies;
+    }
+}
+
+TEST_F(XlFramingTest, MediaSizeSourceAndCustomSize) {
+    struct Case {
+        SHORT paper;
+        SHORT source;
+        LONG tray3;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {258, 257, 0, Hex({0xC0, 0x06, 0xF8, 0x25, 0xC0, 0x01, 0xF8, 0x26, 0x43})},
+        {300, 257 + 3, 0, Hex({0xC0, 0x00, 0xF8, 0x25, 0xC0, 0x05, 0xF8, 0x26, 0x43})},
+        {1, 257 + 4, 0, Hex({0xC0, 0x00, 0xF8, 0x25, 0xC0, 0x01, 0xF8, 0x26, 0x43})},
+        {1, 257 + 4, 1, Hex({0xC0, 0x00, 0xF8, 0x25, 0xC0, 0x06, 0xF8, 0x26, 0x43})},
+        {265, 257, 0, Hex({0xD1, 0x64, 0x00, 0x96, 0x00, 0xF8, 0x2F, 0xC0, 0x01, 0xF8, 0x30, 0xC0, 0x01, 0xF8, 0x26, 0x43})},
+    };
+    for (const Case& c : cases) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+        user.dmPublic.dmPaperSize = c.paper;
+        user.dmPublic.dmDefaultSource = c.source;
+        user.dmPrivate.bTray3Installed = c.tray3;
+        user.dmPrivate.CustomForms[4] = vdra::CUSTOM_FORM{{}, 100.0f, 150.0f, 2};
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+        if (hsurf_ != nullptr) {
+            DrvDisableSurface(pdevs_.front());
+            Disable(pdevs_.front());
+        }
+        ASSERT_NE(Open(user), nullptr);
+        Bytes out = Print(1);
+        EXPECT_NE(Find(out, c.expected), std::string::npos) << c.paper << " " << c.source;
+    }
+}
+
+TEST_F(XlFramingTest, ZoomSetsOriginAndScale) {
+    struct Case {
+        LONG zoom;
+        Bytes origin;
+        Bytes scale;
+    };
+    const Case cases[] = {
+        {50, Hex({0xD3, 0x64, 0x00, 0x64, 0x00, 0xF8, 0x2A}), Hex({0xD5, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x3F})},
+        {150, Hex({0xD3, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x2A}), Hex({0xD5, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0xC0, 0x3F})},
+    };
+    for (const Case& c : cases) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+        user.dmPrivate.iZoom = c.zoom;
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+        if (hsurf_ != nullptr) {
+            DrvDisableSurface(pdevs_.front());
+            Disable(pdevs_.front());
+        }
+        ASSERT_NE(Open(user), nullptr);
+        Bytes out = Print(1);
+        EXPECT_NE(Find(out, c.origin), std::string::npos) << c.zoom;
+        EXPECT_NE(Find(out, c.scale), std::string::npos) << c.zoom;
+    }
+}
+
+TEST_F(XlFramingTest, LayoutsWithoutGeometryFailThePageStart) {
+    for (LONG perSheet : {9, 6, 0, -4}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+        user.dmPrivate.iPagesPerSheet = perSheet;
+        if (hsurf_ != nullptr) {
+            DrvDisableSurface(pdevs_.front());
+            Disable(pdevs_.front());
+        }
+        vdra::pclxl::PDEV* pdev = Open(user);
+        ASSERT_NE(pdev, nullptr);
+        std::u16string name = u"x";
+        ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+        EXPECT_FALSE(DrvStartPage(pso_)) << perSheet;
+        EXPECT_EQ(pdev->iPageCount, 0);
+        std::size_t headers = standin::JobBytes(job_).size();
+        EXPECT_FALSE(DrvStartPage(pso_));
+        EXPECT_TRUE(DrvSendPage(pso_)) << "never divides by " << perSheet;
+        EXPECT_TRUE(DrvEndDoc(pso_, 0));
+        EXPECT_EQ(Count(standin::JobBytes(job_), Text("@PJL ENTER LANGUAGE=PCLXL")), 1)
+            << "a retried page start writes no second header (" << headers << ")";
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+    }
+}
+
+TEST_F(XlFramingTest, ResetInTheMiddleKeepsTheStream) {
+    vdra::pclxl::PDEV* old = Open(DefaultUserDevmode(true, 0));
+    std::u16string name = u"doc";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    ASSERT_TRUE(DrvStartPage(pso_));
+    ASSERT_TRUE(DrvSendPage(pso_));
+    vdra::pclxl::XL_STREAM* stream = old->pStream;
+    DHPDEV fresh = Enable(nullptr);
+    ASSERT_TRUE(DrvResetPDEV(vdra::HandleOf(old), fresh));
+    HSURF freshSurface = DrvEnableSurface(fresh);
+    DrvDisableSurface(vdra::HandleOf(old));
+    hsurf_ = nullptr;
+    Disable(vdra::HandleOf(old));
+    SURFOBJ* pso = standin::SurfaceObject(freshSurface);
+    std::size_t before = standin::JobBytes(job_).size();
+    ASSERT_TRUE(DrvStartDoc(pso, name.data(), 1));
+    EXPECT_EQ(standin::JobBytes(job_).size(), before) << "the continuation writes nothing";
+    EXPECT_EQ(vdra::pclxl::PdevOf(vdra::CoreOf(fresh))->pStream, stream);
+    ASSERT_TRUE(DrvStartPage(pso));
+    ASSERT_TRUE(DrvSendPage(pso));
+    ASSERT_TRUE(DrvEndDoc(pso, 0));
+    Bytes out = standin::JobBytes(job_);
+    EXPECT_EQ(Count(out, Text("@PJL ENTER LANGUAGE=PCLXL")), 1);
+    EXPECT_EQ(Count(out, kEndPageOneCopy), 2);
+    DrvDisableSurface(fresh);
+}
+
+TEST_F(XlFramingTest, SpoolerFailureStopsTheDocument) {
+    config_.failAfterBytes = 300;
+    standin::CloseJob(job_, false);
+    job_ = standin::CreateJob(config_);
+    ASSERT_NE(Open(DefaultUserDevmode(true, 0)), nullptr);
+    std::u16string name = u"doc";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    ASSERT_TRUE(DrvStartPage(pso_));
+    EXPECT_TRUE(DrvSendPage(pso_));
+    EXPECT_FALSE(DrvEndDoc(pso_, 0)) << "a document that did not reach the printer is not reported as printed";
+    EXPECT_TRUE(standin::JobHadWriteFailure(job_));
+    EXPECT_LE(standin::JobBytes(job_).size(), 300u);
+}
+
+TEST_F(XlFramingTest, WatermarkIsRefusedUntilBuilt) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+    user.dmPrivate.bWatermark = 1;
+    ASSERT_NE(Open(user), nullptr);
+    std::u16string name = u"x";
+    EXPECT_FALSE(DrvStartDoc(pso_, name.data(), 1));
+    EXPECT_TRUE(standin::JobBytes(job_).empty());
+}
+
+}  // namespace

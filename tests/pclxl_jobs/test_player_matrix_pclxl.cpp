@@ -1,0 +1,129 @@
+// Whole PCL XL jobs through the job player and the built library, read back
+// by the stream decoder: the structure and schema hold, and the pages carry
+// the settings.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pclxl/xl_wire.h"
+#include "pclxl_decoder.h"
+
+namespace {
+
+namespace op = vdra::pclxl::op;
+namespace attr = vdra::pclxl::attr;
+
+struct MatrixCase {
+    const char* name;
+    std::vector<std::string> settings;
+    std::size_t sheets;  // of the four-page demo job
+    int copies;
+    int orientation;
+    int mediaSize;  // -1 for a custom size
+    int mediaSource;
+    std::vector<std::string> pjl;
+};
+
+std::vector<std::uint8_t> Play(const MatrixCase& c, std::string& messages) {
+    std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                ("vdra-xl-matrix-" + std::to_string(::getpid()) + "-" + c.name + ".prn");
+    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdraxb -o " + out.string();
+    for (const std::string& setting : c.settings) {
+        command += " --set " + setting;
+    }
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return {};
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        messages += buffer;
+    }
+    int status = pclose(pipe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        messages += "(player failed)";
+        return {};
+    }
+    std::ifstream file(out, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out);
+    return bytes;
+}
+
+class XlPlayerMatrix : public ::testing::TestWithParam<MatrixCase> {};
+
+TEST_P(XlPlayerMatrix, DecodesToTheSheetsTheSettingsAskFor) {
+    const MatrixCase& c = GetParam();
+    std::string messages;
+    std::vector<std::uint8_t> bytes = Play(c, messages);
+    ASSERT_FALSE(bytes.empty()) << messages;
+    xlcheck::Decoded job = xlcheck::DecodeJob(bytes);
+    ASSERT_TRUE(job.ok()) << job.Report();
+    EXPECT_EQ(job.header.protocolClass, 2);
+    EXPECT_EQ(job.pages, c.sheets);
+    std::size_t beginPages = 0;
+    for (const xlcheck::Operation& operation : job.operations) {
+        if (operation.op == op::BeginPage) {
+            ++beginPages;
+            const xlcheck::Value* orientation = operation.Get(attr::Orientation);
+            ASSERT_NE(orientation, nullptr);
+            EXPECT_EQ(orientation->Int(0), c.orientation) << c.name;
+            const xlcheck::Value* size = operation.Get(attr::MediaSize);
+            if (c.mediaSize >= 0) {
+                ASSERT_NE(size, nullptr) << c.name;
+                EXPECT_EQ(size->Int(0), c.mediaSize) << c.name;
+            } else {
+                EXPECT_EQ(size, nullptr) << c.name;
+                EXPECT_NE(operation.Get(attr::CustomMediaSize), nullptr) << c.name;
+            }
+            const xlcheck::Value* source = operation.Get(attr::MediaSource);
+            ASSERT_NE(source, nullptr);
+            EXPECT_EQ(source->Int(0), c.mediaSource) << c.name;
+        }
+        if (operation.op == op::EndPage) {
+            const xlcheck::Value* copies = operation.Get(attr::PageCopies);
+            ASSERT_NE(copies, nullptr);
+            EXPECT_EQ(copies->Int(0), c.copies) << c.name;
+        }
+    }
+    EXPECT_EQ(beginPages, c.sheets);
+    for (const std::string& line : c.pjl) {
+        bool found = false;
+        for (const std::string& seen : job.pjlLines) {
+            found = found || seen.find(line) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << c.name << ": " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, XlPlayerMatrix,
+    ::testing::Values(
+        MatrixCase{"defaults", {}, 4, 1, 0, 0, 1, {"@PJL SET PAPER = LETTER", "@PJL SET DENSITYBIAS = 0"}},
+        MatrixCase{"a4_landscape_300", {"dmPaperSize=9", "dmOrientation=2", "dmPrintQuality=300"}, 4, 1, 1, 2, 1,
+                   {"@PJL SET RESOLUTION = 300"}},
+        MatrixCase{"copies", {"dmCopies=4"}, 4, 4, 0, 0, 1, {"@PJL SET COPIES = 4"}},
+        MatrixCase{"collated", {"dmCopies=4", "bCollate=1"}, 4, 1, 0, 0, 1, {"@PJL SET QTY = 4"}},
+        MatrixCase{"two_up", {"iPagesPerSheet=2"}, 2, 1, 1, 0, 1, {}},
+        MatrixCase{"four_up_border", {"iPagesPerSheet=4", "bNupBorder=1", "iNupOrder=3"}, 1, 1, 0, 0, 1, {}},
+        MatrixCase{"eight_up", {"iPagesPerSheet=8"}, 1, 1, 1, 0, 1, {}},
+        MatrixCase{"zoom_fit", {"iZoom=75"}, 4, 1, 0, 0, 1, {}},
+        MatrixCase{"fit_to_a4", {"bFitToPaper=1", "iFitPaperSize=9", "iFitPaperWidth=0", "iFitPaperLength=0",
+                                 "iFitMode=1"},
+                   4, 1, 0, 2, 1, {"@PJL SET PAPER = A4"}},
+        MatrixCase{"custom", {"dmPaperSize=263", "CustomForms[2].fWidth=120", "CustomForms[2].fLength=180",
+                              "CustomForms[2].iUnit=2"},
+                   4, 1, 0, -1, 1, {"@PJL SET PAPER = CUSTOM"}},
+        MatrixCase{"tray_and_finishing", {"dmDefaultSource=259", "iStaple=1", "iPunch=1", "iEconoMode=1",
+                                          "sPrivateDuplex=2", "iDensity=-20"},
+                   4, 1, 0, 0, 4, {"@PJL SET DUPLEX = ON", "@PJL SET FINISH = BOTH", "@PJL SET DENSITYBIAS = -20"}}),
+    [](const ::testing::TestParamInfo<MatrixCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
