@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <memory>
 
 #include "common/ddi.h"
 #include "common/settings_defaults.h"
 #include "platform/standin.h"
 #include "platform/system.h"
+#include "ddi_table.h"
+#include "resident_text.h"
 #include "settings_fields.h"
 
 namespace player {
@@ -22,24 +24,6 @@ using PFN_DllEntryPoint = decltype(&DllEntryPoint);
 using PFN_DrvEnableDriver = decltype(&DrvEnableDriver);
 using PFN_DrvDisableDriver = decltype(&DrvDisableDriver);
 using PFN_DrvQueryDriverInfo = decltype(&DrvQueryDriverInfo);
-
-// The driver's functions by table index.
-class DdiTable {
-public:
-    void Load(const DRVENABLEDATA& ded) {
-        for (ULONG i = 0; i < ded.c; ++i) {
-            m_functions[ded.pdrvfn[i].iFunc] = ded.pdrvfn[i].pfn;
-        }
-    }
-    template <typename F>
-    F Get(ULONG index) const {
-        auto it = m_functions.find(index);
-        return it == m_functions.end() ? nullptr : reinterpret_cast<F>(it->second);
-    }
-
-private:
-    std::map<ULONG, PFN> m_functions;
-};
 
 // The SURFOBJ of the device surface as the engine hands it to the driver.
 SURFOBJ* DeviceSurface(HSURF hsurf) {
@@ -78,7 +62,40 @@ private:
     GDIINFO m_gdi{};
     DEVINFO m_devinfo{};
     standin::SurfaceState m_surfaceState;
+    std::unique_ptr<ResidentText> m_text;
+    // Drawing calls the driver refused; the job then fails as a whole.
+    std::vector<std::string> m_refused;
+
+    void DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG bandHeight);
 };
+
+void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG bandHeight) {
+    if (m_text == nullptr) {
+        LONG dpi = m_dm.dmPublic.dmPrintQuality == 300 ? 300 : 600;
+        RECTL surface{0, 0, static_cast<LONG>(m_gdi.ulHorzRes), static_cast<LONG>(m_gdi.ulVertRes)};
+        m_text = std::make_unique<ResidentText>(m_ddi, m_pdev, m_devinfo.cFonts, dpi, surface);
+    }
+    for (const TextCall& call : page.texts) {
+        // A band gets the strings whose line of text reaches into it.
+        LONG extent = static_cast<LONG>(call.points * 600 / 72.0) + 1;
+        if (bandHeight > 0 && (call.y + extent < bandTop || call.y - extent >= bandTop + bandHeight)) {
+            continue;
+        }
+        std::string message;
+        switch (m_text->Draw(pso, call, bandTop, message)) {
+            case ResidentText::Result::Drawn:
+                break;
+            case ResidentText::Result::NotAvailable:
+                if (bandTop == 0) {
+                    std::fprintf(stderr, "vdraprint: %s\n", message.c_str());
+                }
+                break;
+            case ResidentText::Result::Refused:
+                m_refused.push_back(message);
+                break;
+        }
+    }
+}
 
 bool Job::StartDriver(std::string& error) {
     if (!standin::LoadDriverLibrary("", m_options.driver, m_library, error)) {
@@ -169,6 +186,7 @@ bool Job::PrintPage(std::size_t index, std::string& error) {
                 error = "the driver's band walk does not end on " + where;
                 return false;
             }
+            DrawPage(pso, m_script.pages[index], origin.y, 1100);
             if (!nextBand(pso, &origin)) {
                 error = "DrvNextBand failed on " + where;
                 return false;
@@ -179,6 +197,7 @@ bool Job::PrintPage(std::size_t index, std::string& error) {
         }
         return true;
     }
+    DrawPage(pso, m_script.pages[index], 0, 0);
     if (!sendPage(pso)) {
         error = "the driver failed to send " + where;
         return false;
@@ -209,6 +228,13 @@ bool Job::PrintPages(std::string& error) {
         error = "the driver failed to end the document (DrvEndDoc failed)";
         return false;
     }
+    if (!m_refused.empty()) {
+        error = m_refused.front();
+        if (m_refused.size() > 1) {
+            error += " (and " + std::to_string(m_refused.size() - 1) + " more refused call(s))";
+        }
+        return false;
+    }
     return true;
 }
 
@@ -228,6 +254,7 @@ bool Job::Run(std::string& error) {
 }
 
 bool Job::Cleanup(bool commit, std::string& error) {
+    m_text.reset();
     if (m_docStarted) {
         if (auto endDoc = m_ddi.Get<decltype(&DrvEndDoc)>(INDEX_DrvEndDoc)) {
             endDoc(DeviceSurface(m_hsurf), 0);

@@ -14,6 +14,57 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
+// A double-quoted string with \" and \\ escapes.
+bool ReadQuoted(std::istringstream& in, std::string& out) {
+    in >> std::ws;
+    if (in.get() != '"') {
+        return false;
+    }
+    out.clear();
+    for (int c = in.get(); c != EOF; c = in.get()) {
+        if (c == '"') {
+            return true;
+        }
+        if (c == '\\') {
+            c = in.get();
+            if (c == EOF) {
+                return false;
+            }
+        }
+        out.push_back(static_cast<char>(c));
+    }
+    return false;
+}
+
+bool ParseText(std::istringstream& words, int lineNumber, TextCall& call, std::string& error) {
+    std::string kind;
+    words >> kind;
+    if (kind != "resident") {
+        error = "line " + std::to_string(lineNumber) + ": text takes 'resident \"FACE\" POINTS X Y \"TEXT\"'";
+        return false;
+    }
+    call.line = lineNumber;
+    if (!ReadQuoted(words, call.face) || !(words >> call.points >> call.x >> call.y) ||
+        !ReadQuoted(words, call.text)) {
+        error = "line " + std::to_string(lineNumber) + ": text takes 'resident \"FACE\" POINTS X Y \"TEXT\"'";
+        return false;
+    }
+    if (!(call.points > 0 && call.points <= 1000)) {
+        error = "line " + std::to_string(lineNumber) + ": the point size must lie above 0 and up to 1000";
+        return false;
+    }
+    if (call.x < -100000 || call.x > 100000 || call.y < -100000 || call.y > 100000) {
+        error = "line " + std::to_string(lineNumber) + ": the origin lies too far off the page";
+        return false;
+    }
+    std::string extra;
+    if (words >> extra) {
+        error = "line " + std::to_string(lineNumber) + ": unexpected '" + extra + "' after the text";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseJobScript(const std::string& text, JobScript& script, std::string& error) {
@@ -36,7 +87,21 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
                 error = "line " + std::to_string(lineNumber) + ": 'page' takes no arguments";
                 return false;
             }
-            script.pages.push_back(ScriptPage{lineNumber});
+            ScriptPage page;
+            page.line = lineNumber;
+            script.pages.push_back(page);
+            continue;
+        }
+        if (command == "text") {
+            if (script.pages.empty()) {
+                error = "line " + std::to_string(lineNumber) + ": drawing before the first 'page' line";
+                return false;
+            }
+            TextCall call;
+            if (!ParseText(words, lineNumber, call, error)) {
+                return false;
+            }
+            script.pages.back().texts.push_back(call);
             continue;
         }
         error = "line " + std::to_string(lineNumber) + ": unknown command '" + command + "'";

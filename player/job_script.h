@@ -6,8 +6,20 @@
 
 namespace player {
 
+// A string in one of the printer's resident fonts, at a baseline origin in
+// page pixels.
+struct TextCall {
+    int line = 0;
+    std::string face;
+    double points = 0;
+    int x = 0;
+    int y = 0;
+    std::string text;  // UTF-8
+};
+
 struct ScriptPage {
     int line = 0;  // the script line that starts the page
+    std::vector<TextCall> texts;
 };
 
 struct JobScript {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/ddi.h"
+#include "platform/fonts.h"
 #include "platform/standin.h"
 
 namespace {
@@ -108,6 +109,20 @@ TEST_P(LoadedDriver, RunsTheFrameSequence) {
     std::u16string name = u"doc";
     EXPECT_TRUE(startDoc(standin::SurfaceObject(hsurf), name.data(), 1));
     EXPECT_TRUE(standin::JobBytes(job).empty());
+    // The resident fonts answer by their face names.
+    auto queryFont = Symbol<decltype(&DrvQueryFont)>("DrvQueryFont");
+    ULONG_PTR id = 0;
+    const struct {
+        ULONG face;
+        const char16_t* name;
+    } faces[] = {{1, u"Coronet"}, {28, u"Courier"}, {78, u"ZapfDingbats"}};
+    for (const auto& f : faces) {
+        IFIMETRICS* ifi = queryFont(pdev, 0, f.face, &id);
+        ASSERT_NE(ifi, nullptr) << f.face;
+        const auto* face = reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
+        EXPECT_EQ(std::u16string(face), f.name);
+    }
+    EXPECT_EQ(queryFont(pdev, 0, 79, &id), nullptr);
     disableSurface(pdev);
     disablePdev(pdev);
     disableDriver();
@@ -139,6 +154,47 @@ TEST(Player, RejectsBadInvocationsWithStatus2) {
         EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
         EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "one line: " << result.output;
     }
+}
+
+std::filesystem::path WriteScript(const char* name, const char* text) {
+    std::filesystem::path script = std::filesystem::temp_directory_path() / name;
+    FILE* f = std::fopen(script.c_str(), "w");
+    if (f != nullptr) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    return script;
+}
+
+TEST(Player, AsksTheDriverForResidentFontsAsTheEngineDoes) {
+    std::filesystem::path script =
+        WriteScript("vdra-resident-text.txt", "page\ntext resident \"Courier\" 12 300 600 \"Hello\"\n");
+    std::filesystem::path out = std::filesystem::temp_directory_path() / "vdra-resident-text.prn";
+    std::filesystem::remove(out);
+    for (const char* driver : kDrivers) {
+        // The face is found through the driver's own font queries; the text
+        // itself is not printed yet, and the job says so.
+        RunResult refused = RunPlayer(std::string("--driver ") + driver + " -o " + out.string() + " " + script.string());
+        EXPECT_EQ(refused.status, 1) << driver << "\n" << refused.output;
+        EXPECT_NE(refused.output.find("line 2: the driver refused DrvTextOut"), std::string::npos) << refused.output;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        // With TrueType handling other than automatic no resident font is
+        // offered: the string is left out and the job prints.
+        RunResult left = RunPlayer(std::string("--driver ") + driver + " --set TrueTypeMode=1 -o " + out.string() +
+                                   " " + script.string());
+        EXPECT_EQ(left.status, 0) << driver << "\n" << left.output;
+        EXPECT_NE(left.output.find("the font \"Courier\" is not available"), std::string::npos) << left.output;
+        std::filesystem::remove(out);
+    }
+    RunResult unknown = RunPlayer("--driver vdra5a -o " + out.string() + " " +
+                                  WriteScript("vdra-resident-bad.txt", "page\ntext resident \"NoSuchFace\" 12 1 1 \"x\"\n").string());
+    EXPECT_EQ(unknown.status, 0) << unknown.output;
+    EXPECT_NE(unknown.output.find("\"NoSuchFace\" is not available"), std::string::npos);
+    RunResult malformed = RunPlayer("--driver vdra5a " +
+                                    WriteScript("vdra-resident-malformed.txt", "text resident \"Courier\" 12 1 1 \"x\"\n").string());
+    EXPECT_EQ(malformed.status, 2);
+    EXPECT_NE(malformed.output.find("line 1: drawing before the first 'page' line"), std::string::npos);
+    std::filesystem::remove(out);
 }
 
 TEST(Player, RejectsABadScriptByLine) {

@@ -1,0 +1,48 @@
+// Text in the printer's resident fonts, as the engine hands it to a driver:
+// it finds the face among the driver's fonts, turns the characters into
+// glyph handles through the driver's glyph set, asks the driver for the
+// advances and calls DrvTextOut.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ddi_table.h"
+#include "job_script.h"
+#include "platform/fonts.h"
+#include "platform/gdi.h"
+
+namespace player {
+
+class ResidentText {
+public:
+    ResidentText(const DdiTable& ddi, DHPDEV pdev, ULONG fontCount, LONG dpi, RECTL surface);
+    ~ResidentText();
+    ResidentText(const ResidentText&) = delete;
+    ResidentText& operator=(const ResidentText&) = delete;
+
+    enum class Result { Drawn, NotAvailable, Refused };
+    // Draws the call with its coordinates moved up by bandTop.
+    Result Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, std::string& message);
+
+private:
+    struct Face {
+        ULONG index = 0;
+        std::vector<BYTE> metrics;  // the IFIMETRICS the driver gave
+    };
+    bool FindFace(const std::string& name, Face& face);
+    FONTOBJ* FontFor(const Face& face, double points);
+
+    const DdiTable& m_ddi;
+    DHPDEV m_pdev;
+    ULONG m_fontCount;
+    LONG m_dpi;
+    RECTL m_surface;
+    bool m_facesRead = false;
+    std::map<std::u16string, Face> m_faces;
+    std::map<std::pair<ULONG, double>, FONTOBJ*> m_fonts;
+    std::map<ULONG, bool> m_glyphModeAsked;
+};
+
+}  // namespace player
