@@ -92,3 +92,102 @@ TEST_F(PclXlFrameTest, ResetHandsTheStreamToTheNewPdev) {
 }
 
 }  // namespace
+
+namespace {
+
+class XlBandAndResetTest : public testsupport::FrameTest {};
+
+TEST_F(XlBandAndResetTest, BandWalkTakesOneBandMoreThanThePage) {
+    struct Case {
+        SHORT paper;
+        ULONG height;
+        std::size_t bands;
+    };
+    for (Case c : {Case{1, 6400, 7}, Case{258, 5500, 6}}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+        user.dmPrivate.iGraphicsMode = 1;
+        user.dmPublic.dmPaperSize = c.paper;
+        DHPDEV pdev = Enable(&user.dmPublic);
+        ASSERT_NE(pdev, nullptr);
+        ASSERT_EQ(vdra::CoreOf(pdev)->ulVertRes, c.height);
+        HSURF hsurf = DrvEnableSurface(pdev);
+        SURFOBJ* pso = standin::SurfaceObject(hsurf);
+        POINTL pt{};
+        ASSERT_TRUE(DrvStartBanding(pso, &pt));
+        std::size_t bands = 1;
+        while (bands < 20) {
+            ASSERT_TRUE(DrvNextBand(pso, &pt));
+            if (pt.x == -1 && pt.y == -1) {
+                break;
+            }
+            EXPECT_EQ(pt.y, static_cast<LONG>(1100 * bands));
+            ++bands;
+        }
+        EXPECT_EQ(bands, c.bands) << c.height;
+        EXPECT_EQ(vdra::CoreOf(pdev)->ptlBandOrigin.y, 0);
+        DrvDisableSurface(pdev);
+        Disable(pdev);
+    }
+}
+
+TEST_F(XlBandAndResetTest, ResetGivesSoftFontsArraysOfTheNewPdev) {
+    DHPDEV old = Enable(nullptr);
+    DHPDEV fresh = Enable(nullptr);
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    vdra::PDEV_CORE* oldCore = vdra::CoreOf(old);
+    auto* fonts = static_cast<vdra::pclxl::DLFONT*>(oldCore->pDLFonts);
+    for (int i = 0; i < 2; ++i) {
+        fonts[i].cFontGlyphs = 300;
+        fonts[i].adwMappedIndex = static_cast<DWORD*>(vdra::HEAPALLOC(oldCore->hHeap, 1200));
+        fonts[i].DefinedGlyphs = static_cast<BYTE*>(vdra::HEAPALLOC(oldCore->hHeap, 300));
+        fonts[i].phgVector = static_cast<HGLYPH*>(vdra::HEAPALLOC(oldCore->hHeap, 1200));
+        for (int g = 0; g < 300; ++g) {
+            fonts[i].adwMappedIndex[g] = static_cast<DWORD>(g + 1000 * i);
+            fonts[i].DefinedGlyphs[g] = static_cast<BYTE>(g & 0xFF);
+            fonts[i].phgVector[g] = static_cast<HGLYPH>(g * 3 + i);
+        }
+    }
+    oldCore->cDLFontsUsed = 2;
+    ASSERT_TRUE(DrvResetPDEV(old, fresh));
+    Disable(old);  // its list goes; the new PDEV's copies must stay readable
+    auto* copied = static_cast<vdra::pclxl::DLFONT*>(vdra::CoreOf(fresh)->pDLFonts);
+    ASSERT_EQ(vdra::CoreOf(fresh)->cDLFontsUsed, 2);
+    for (int i = 0; i < 2; ++i) {
+        for (int g = 0; g < 300; ++g) {
+            ASSERT_EQ(copied[i].adwMappedIndex[g], static_cast<DWORD>(g + 1000 * i));
+            ASSERT_EQ(copied[i].DefinedGlyphs[g], static_cast<BYTE>(g & 0xFF));
+            ASSERT_EQ(copied[i].phgVector[g], static_cast<HGLYPH>(g * 3 + i));
+        }
+    }
+}
+
+TEST_F(XlBandAndResetTest, ResetFailsWhenTheCopiesCannotBeHad) {
+    DHPDEV old = Enable(nullptr);
+    DHPDEV fresh = Enable(nullptr);
+    vdra::PDEV_CORE* oldCore = vdra::CoreOf(old);
+    auto* fonts = static_cast<vdra::pclxl::DLFONT*>(oldCore->pDLFonts);
+    fonts[0].cFontGlyphs = 10;
+    oldCore->cDLFontsUsed = 1;
+    standin::ArmFault(standin::Fault::GlobalAlloc, 2);
+    EXPECT_FALSE(DrvResetPDEV(old, fresh));
+    standin::ClearFaults();
+}
+
+TEST_F(XlBandAndResetTest, ReverseOrderResetTakesTheNewCustomSize) {
+    vdra::DRIVER_DEVMODE reverse = DefaultUserDevmode(true, 0);
+    reverse.dmPrivate.bReversePrint = 1;
+    DHPDEV old = Enable(&reverse.dmPublic);
+    vdra::DRIVER_DEVMODE custom = DefaultUserDevmode(true, 0);
+    custom.dmPublic.dmPaperSize = 261;
+    custom.dmPrivate.CustomForms[0] = vdra::CUSTOM_FORM{{}, 100.0f, 150.0f, 2};
+    DHPDEV fresh = Enable(&custom.dmPublic);
+    vdra::CoreOf(old)->iPaperLength = 297;
+    vdra::CoreOf(old)->iPaperWidth = 210;
+    ASSERT_TRUE(DrvResetPDEV(old, fresh));
+    EXPECT_EQ(vdra::CoreOf(fresh)->sPaperCode, 261);
+    EXPECT_EQ(vdra::CoreOf(fresh)->iPaperLength, 150);
+    EXPECT_EQ(vdra::CoreOf(fresh)->iPaperWidth, 100);
+}
+
+}  // namespace

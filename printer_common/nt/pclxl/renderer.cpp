@@ -2,7 +2,10 @@
 // set, function table and the few calls the core makes into it.
 #include "../common/renderer.h"
 
+#include <cstring>
+
 #include "../common/ddi.h"
+#include "debug_trace.h"
 #include "framing.h"
 #include "pdev.h"
 #include "xl_writers.h"
@@ -77,9 +80,74 @@ bool RendererCapabilityScale(PDEV_CORE* /*pdev*/, float& /*sx*/, float& /*sy*/) 
 BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool /*plain*/) {
     pclxl::PDEV* old = pclxl::PdevOf(pdevOld);
     pclxl::PDEV* pdev = pclxl::PdevOf(pdevNew);
+    const PRIVATE_DEVMODE& oldPriv = old->dm.dmPrivate;
+
+    // Reverse order alone at one page per sheet takes the new paper whole.
+    if (oldPriv.bReversePrint == 1 && oldPriv.iPagesPerSheet == 1 && oldPriv.bBooklet == 0 &&
+        oldPriv.bFitToPaper == 0) {
+        pdev->iPaperLength = pdev->dm.dmPublic.dmPaperLength / 10;
+        pdev->iPaperWidth = pdev->dm.dmPublic.dmPaperWidth / 10;
+    }
+
     if (old->pStream != nullptr) {
         pdev->pStream = old->pStream;
         old->pStream = nullptr;
+        if ((oldPriv.bBooklet != 0 || oldPriv.bReversePrint != 0) && pdev->pStream->Route.OutputStream.count > 0) {
+            pclxl::XL_FlushStreamBuffer(pdev->pStream);
+        }
+    }
+
+    // A soft font's arrays live on its PDEV's list: the new PDEV gets copies
+    // of its own.
+    auto* fonts = static_cast<pclxl::DLFONT*>(pdev->pDLFonts);
+    if (fonts == nullptr || pdev->cDLFontsUsed != old->cDLFontsUsed) {
+        return TRUE;
+    }
+    // Entries whose copies could not be had keep no pointer into the old
+    // PDEV's list, which goes when the old PDEV is disabled.
+    auto dropFrom = [&](LONG first) {
+        for (LONG k = first; k < pdev->cDLFontsUsed && k < DLFONT_SLOTS; ++k) {
+            fonts[k].adwMappedIndex = nullptr;
+            fonts[k].DefinedGlyphs = nullptr;
+            fonts[k].phgVector = nullptr;
+        }
+    };
+    for (LONG i = 0; i < pdev->cDLFontsUsed && i < DLFONT_SLOTS; ++i) {
+        pclxl::DLFONT& font = fonts[i];
+        const std::size_t glyphs = font.cFontGlyphs;
+        auto* mapped = static_cast<DWORD*>(HEAPALLOC(pdev->hHeap, 4 * glyphs));
+        if (mapped == nullptr) {
+            pclxl::DebugTrace("HEAPALLOC Failed For adwMappedIndex");
+            dropFrom(i);
+            return FALSE;
+        }
+        auto* defined = static_cast<BYTE*>(HEAPALLOC(pdev->hHeap, glyphs));
+        if (defined == nullptr) {
+            pclxl::DebugTrace("HEAPALLOC Failed For DefinedGlyphs");
+            dropFrom(i);
+            return FALSE;
+        }
+        auto* handles = static_cast<HGLYPH*>(HEAPALLOC(pdev->hHeap, 4 * glyphs));
+        if (handles == nullptr) {
+            pclxl::DebugTrace("HEAPALLOC  Failed For phgVector");
+            dropFrom(i);
+            return FALSE;
+        }
+        std::memset(mapped, 0, 4 * glyphs);
+        std::memset(defined, 0, glyphs);
+        std::memset(handles, 0, 4 * glyphs);
+        if (font.adwMappedIndex != nullptr) {
+            std::memcpy(mapped, font.adwMappedIndex, 4 * glyphs);
+        }
+        if (font.DefinedGlyphs != nullptr) {
+            std::memcpy(defined, font.DefinedGlyphs, glyphs);
+        }
+        if (font.phgVector != nullptr) {
+            std::memcpy(handles, font.phgVector, 4 * glyphs);
+        }
+        font.adwMappedIndex = mapped;
+        font.DefinedGlyphs = defined;
+        font.phgVector = handles;
     }
     return TRUE;
 }
