@@ -348,20 +348,21 @@ BOOL StoreBookletReverseData(BOOKLET_REVERSE_INFO*& info, LONG state, const BYTE
     }
 }
 
-BOOL InitBooklet_Reverseprint(PDEV_CORE* pdev) {
-    if (pdev->pBooklet_Reverse_Info != nullptr) {
-        // A store left by a document that never ended.
-        DiscardBookletReverseStore(pdev->pBooklet_Reverse_Info);
+BOOL InitBookletReverseStore(BOOKLET_REVERSE_INFO*& slot, const STORE_SETTINGS& settings, HANDLE hPrinter) {
+    DiscardBookletReverseStore(slot);
+    slot = CreateBookletReverseStore(settings);
+    if (slot == nullptr) {
+        return FALSE;
     }
+    slot->hPrinter = hPrinter;
+    return TRUE;
+}
+
+BOOL InitBooklet_Reverseprint(PDEV_CORE* pdev) {
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
     STORE_SETTINGS settings{gRenderer.language, priv.bBooklet, priv.bReversePrint, priv.iPagesPerSheet,
                             GetDuplexSetting(&pdev->dm)};
-    pdev->pBooklet_Reverse_Info = CreateBookletReverseStore(settings);
-    if (pdev->pBooklet_Reverse_Info == nullptr) {
-        return FALSE;
-    }
-    pdev->pBooklet_Reverse_Info->hPrinter = pdev->hPrinter;
-    return TRUE;
+    return InitBookletReverseStore(pdev->pBooklet_Reverse_Info, settings, pdev->hPrinter);
 }
 
 BOOL Booklet_Reverse_StoreData(PDEV_CORE* pdev, LONG state, const BYTE* bytes, DWORD n) {

@@ -75,6 +75,9 @@ BOOKLET_REVERSE_INFO* CreateBookletReverseStore(const STORE_SETTINGS& settings);
 // replay and frees the record (info becomes NULL); its result is the
 // document's.
 BOOL StoreBookletReverseData(BOOKLET_REVERSE_INFO*& info, LONG state, const BYTE* bytes, DWORD n);
+// Makes the store of a document in slot (discarding one a document that
+// never ended left there) and gives it the printer handle.
+BOOL InitBookletReverseStore(BOOKLET_REVERSE_INFO*& slot, const STORE_SETTINGS& settings, HANDLE hPrinter);
 // Deletes every page file left and the folder, and frees the record.
 void DiscardBookletReverseStore(BOOKLET_REVERSE_INFO*& info);
 

@@ -80,6 +80,27 @@ PAPER_INFO& VariablePaperRow(PDEV_CORE* pdev, int row) {
     return pdev->aVariablePaperRows[slot < 0 ? 0 : slot];
 }
 
+void FitToPaperRows(const PDEV_CORE* pdev, int& source, int& target) {
+    const DEVMODEW& pub = pdev->dm.dmPublic;
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    source = FindPaperRow(pub.dmPaperSize);
+    if (source < 0 || (pub.dmPaperWidth != 0 && pub.dmPaperLength != 0)) {
+        source = PAPER_ROW_CUSTOM;
+    }
+    LONG fitCode = priv.iFitPaperSize;
+    target = (fitCode >= -32768 && fitCode <= 32767) ? FindPaperRow(static_cast<SHORT>(fitCode)) : -1;
+    if (target < 0) {
+        target = PAPER_ROW_CUSTOM;
+    }
+    if (priv.iFitPaperWidth != 0 && priv.iFitPaperLength != 0) {
+        target = PAPER_ROW_FIT_USER;
+    }
+    if (pub.dmOrientation == DMORIENT_LANDSCAPE) {
+        source += PAPER_ROWS_PER_ORIENTATION;
+        target += PAPER_ROWS_PER_ORIENTATION;
+    }
+}
+
 int CurrentPaperRow(const PDEV_CORE* pdev) {
     const DEVMODEW& pub = pdev->dm.dmPublic;
     int row = FindPaperRow(pub.dmPaperSize);

@@ -21,6 +21,21 @@ inline constexpr LONG FIRST_SOFTFONT_ID = 0x4000;
 
 struct BOOKLET_REVERSE_INFO;
 
+// The fields both drivers' soft-font records begin with.
+struct DLFONT_HEAD {
+    ULONG iUniq;
+    ULONG_PTR iTTUniq;
+    FLONG flDLFont;
+    ULONG cFontGlyphs;
+    HGLYPH* phgVector;
+    LONG iPointSize;
+    char szFaceName[80];
+    BYTE* DefinedGlyphs;
+    ULONG iFontId;
+    USHORT wCmapState;
+    DWORD* adwMappedIndex;
+};
+
 struct DEVICE_FONT_ENTRY {
     const BYTE* pPfmResource;
     DWORD cbPfmResource;
@@ -106,6 +121,11 @@ void* HEAPALLOC(HEAP_LIST* list, std::size_t size);
 // once the sweep has started, since the PDEV is one of the blocks.
 void FreePDEVResources(PDEV_CORE* pdev);
 void FreeHeapList(HEAP_LIST* list);
+
+// The source and target rows of fit-to-paper: the page's paper (the custom
+// row for a custom or unlisted size) and the fit target (the user-size row
+// when one is given), both in the page's orientation.
+void FitToPaperRows(const PDEV_CORE* pdev, int& source, int& target);
 
 // A row of the paper table as this PDEV sees it.
 const PAPER_INFO& PaperRow(const PDEV_CORE* pdev, int row);

@@ -223,24 +223,10 @@ BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* bord
 }
 
 void GetFitToPaperPageValues(PDEV_CORE* pdev, LONG* x, LONG* y, FLOATL* scaleX, FLOATL* scaleY, RECTL* pageBox) {
-    const DEVMODEW& pub = pdev->dm.dmPublic;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    const bool landscape = pub.dmOrientation == DMORIENT_LANDSCAPE;
-    int source = FindPaperRow(pub.dmPaperSize);
-    if (source < 0 || (pub.dmPaperWidth != 0 && pub.dmPaperLength != 0)) {
-        source = PAPER_ROW_CUSTOM;
-    }
-    int target = FindPaperRow(SaturateToShort(priv.iFitPaperSize));
-    if (target < 0) {
-        target = PAPER_ROW_CUSTOM;
-    }
-    if (priv.iFitPaperWidth != 0 && priv.iFitPaperLength != 0) {
-        target = PAPER_ROW_FIT_USER;
-    }
-    if (landscape) {
-        source += PAPER_ROWS_PER_ORIENTATION;
-        target += PAPER_ROWS_PER_ORIENTATION;
-    }
+    int source = 0;
+    int target = 0;
+    FitToPaperRows(pdev, source, target);
     const PAPER_INFO& src = PaperRow(pdev, source);
     const PAPER_INFO& dst = PaperRow(pdev, target);
     LONG spw = src.iPrintableWidth, sph = src.iPrintableHeight, sleft = src.iLeftOffset, stop = src.iTopOffset;

@@ -9,19 +9,8 @@ namespace vdra::pcl5e {
 
 inline constexpr int GREY_PATTERN_CACHE_SIZE = 257;
 
-// One downloaded soft font.
-struct DLFONT {
-    ULONG iUniq;
-    ULONG_PTR iTTUniq;
-    FLONG flDLFont;
-    ULONG cFontGlyphs;
-    HGLYPH* phgVector;
-    LONG iPointSize;
-    char szFaceName[80];
-    BYTE* DefinedGlyphs;
-    ULONG iFontId;
-    USHORT wCmapState;
-    DWORD* adwMappedIndex;
+// One downloaded soft font; its arrays are global blocks the record owns.
+struct DLFONT : DLFONT_HEAD {
     USHORT* pwCodeMap;
     USHORT wNextCode;
 };

@@ -220,15 +220,9 @@ BOOL InitBooklet_Reverseprint(XL_OUTPUT_ROUTE* route) {
     if (route == nullptr) {
         return FALSE;
     }
-    DiscardBookletReverseStore(route->pBooklet_Reverse_Info);
     STORE_SETTINGS settings{DriverLanguage::PclXl, route->bBooklet, route->bReversePrint, route->sPagesPerSheet,
                             route->sDuplexMode};
-    route->pBooklet_Reverse_Info = CreateBookletReverseStore(settings);
-    if (route->pBooklet_Reverse_Info == nullptr) {
-        return FALSE;
-    }
-    route->pBooklet_Reverse_Info->hPrinter = route->hPrinter;
-    return TRUE;
+    return InitBookletReverseStore(route->pBooklet_Reverse_Info, settings, route->hPrinter);
 }
 
 BOOL XL_StorePageData(XL_OUTPUT_ROUTE* route, LONG state, const BYTE* bytes, DWORD n) {

@@ -255,23 +255,10 @@ BOOL GetPageCoordinatesForNUp(const PDEV* pdev, RECTL* pageBox, RECTL* borderBox
 
 void GetFitToPaperPageValues(PDEV* pdev, SHORT* x, SHORT* y, FLOATL* scaleX, FLOATL* scaleY, RECTL* box) {
     DebugTrace("Entering GetFitToPaperPageValues\n");
-    const DEVMODEW& pub = pdev->dm.dmPublic;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    int source = FindPaperRow(pub.dmPaperSize);
-    if (source < 0 || (pub.dmPaperWidth != 0 && pub.dmPaperLength != 0)) {
-        source = PAPER_ROW_CUSTOM;
-    }
-    int target = FindPaperRow(SaturateToShort(priv.iFitPaperSize));
-    if (target < 0) {
-        target = PAPER_ROW_CUSTOM;
-    }
-    if (priv.iFitPaperWidth != 0 && priv.iFitPaperLength != 0) {
-        target = PAPER_ROW_FIT_USER;
-    }
-    if (pub.dmOrientation == DMORIENT_LANDSCAPE) {
-        source += PAPER_ROWS_PER_ORIENTATION;
-        target += PAPER_ROWS_PER_ORIENTATION;
-    }
+    int source = 0;
+    int target = 0;
+    FitToPaperRows(pdev, source, target);
     Row src = RowOf(PaperRow(pdev, source));
     Row dst = RowOf(PaperRow(pdev, target));
     if (pdev->iResolution == 300) {

@@ -9,18 +9,7 @@ namespace vdra::pclxl {
 struct XL_STREAM;
 
 // One downloaded soft font; the arrays live on the PDEV's allocation list.
-struct DLFONT {
-    ULONG iUniq;
-    ULONG_PTR iTTUniq;
-    FLONG flDLFont;
-    ULONG cFontGlyphs;
-    HGLYPH* phgVector;
-    LONG iPointSize;
-    char szFaceName[80];
-    BYTE* DefinedGlyphs;
-    ULONG iFontId;
-    USHORT wCmapState;
-    DWORD* adwMappedIndex;
+struct DLFONT : DLFONT_HEAD {
     char szXLFontName[100];
 };
 using PDLFONT = DLFONT*;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../common/ddi.h"
+#include "../common/ddi_entries.h"
 #include "debug_trace.h"
 #include "framing.h"
 #include "pdev.h"
@@ -13,37 +14,7 @@
 namespace vdra {
 namespace {
 
-#define VDRA_FN(index, function) DRVFN{index, reinterpret_cast<PFN>(&function)}
-
-// The PCL5e table without the dither query.
-const DRVFN kPclXlDdiTable[] = {
-    VDRA_FN(INDEX_DrvEnablePDEV, DrvEnablePDEV),
-    VDRA_FN(INDEX_DrvResetPDEV, DrvResetPDEV),
-    VDRA_FN(INDEX_DrvCompletePDEV, DrvCompletePDEV),
-    VDRA_FN(INDEX_DrvDisablePDEV, DrvDisablePDEV),
-    VDRA_FN(INDEX_DrvEnableSurface, DrvEnableSurface),
-    VDRA_FN(INDEX_DrvDisableSurface, DrvDisableSurface),
-    VDRA_FN(INDEX_DrvTextOut, DrvTextOut),
-    VDRA_FN(INDEX_DrvQueryFont, DrvQueryFont),
-    VDRA_FN(INDEX_DrvQueryFontTree, DrvQueryFontTree),
-    VDRA_FN(INDEX_DrvQueryFontData, DrvQueryFontData),
-    VDRA_FN(INDEX_DrvGetGlyphMode, DrvGetGlyphMode),
-    VDRA_FN(INDEX_DrvSendPage, DrvSendPage),
-    VDRA_FN(INDEX_DrvStartPage, DrvStartPage),
-    VDRA_FN(INDEX_DrvStartDoc, DrvStartDoc),
-    VDRA_FN(INDEX_DrvEndDoc, DrvEndDoc),
-    VDRA_FN(INDEX_DrvBitBlt, DrvBitBlt),
-    VDRA_FN(INDEX_DrvStretchBlt, DrvStretchBlt),
-    VDRA_FN(INDEX_DrvCopyBits, DrvCopyBits),
-    VDRA_FN(INDEX_DrvLineTo, DrvLineTo),
-    VDRA_FN(INDEX_DrvStrokePath, DrvStrokePath),
-    VDRA_FN(INDEX_DrvFillPath, DrvFillPath),
-    VDRA_FN(INDEX_DrvStrokeAndFillPath, DrvStrokeAndFillPath),
-    VDRA_FN(INDEX_DrvRealizeBrush, DrvRealizeBrush),
-    VDRA_FN(INDEX_DrvStartBanding, DrvStartBanding),
-    VDRA_FN(INDEX_DrvNextBand, DrvNextBand),
-};
-#undef VDRA_FN
+const DRVFN kPclXlDdiTable[] = {VDRA_DDI_ENTRIES(VDRA_DDI_FN, VDRA_DDI_NONE)};
 static_assert(sizeof(kPclXlDdiTable) / sizeof(kPclXlDdiTable[0]) == 25);
 
 constexpr FLONG PCLXL_HOOKS = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
