@@ -43,7 +43,8 @@ void SetLogFont(LOGFONTW& font, LONG height, BYTE pitchAndFamily, const WCHAR* f
     WStrCopyPad(font.lfFaceName, face, LF_FACESIZE);
 }
 
-// pDst contains pNeedle, both NUL-terminated; an empty needle matches nothing.
+// haystack contains needle, both NUL-terminated; an empty needle matches
+// nothing.
 bool ContainsText(const WCHAR* haystack, const WCHAR* needle) {
     std::size_t needleLength = WStrLen(needle);
     if (haystack == nullptr || needleLength == 0) {
@@ -102,11 +103,12 @@ void UpdateCustomPaperEntries(PDEV_CORE* pdev) {
 }
 
 bool IsPrintingContext(PDEV_CORE* pdev, LPCWSTR pwszLogAddress) {
+    // The printer's port name within the logical address marks a printing
+    // context; when the spooler cannot say, the document flag decides.
     bool printing = false;
     DWORD needed = 0;
-    bool sized = !GetPrinterW(pdev->hPrinter, 2, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER &&
-                 needed != 0;
-    if (sized) {
+    if (!GetPrinterW(pdev->hPrinter, 2, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER &&
+        needed != 0) {
         auto* buffer = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, needed));
         if (buffer != nullptr) {
             DWORD again = 0;
@@ -114,18 +116,11 @@ bool IsPrintingContext(PDEV_CORE* pdev, LPCWSTR pwszLogAddress) {
                 const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
                 printing = pwszLogAddress != nullptr && pwszLogAddress[0] != 0 &&
                            ContainsText(pwszLogAddress, info->pPortName);
-            } else {
-                sized = false;
             }
             GlobalFree(reinterpret_cast<HGLOBAL>(buffer));
-        } else {
-            sized = false;
         }
     }
-    if (!printing) {
-        printing = InStartDoc();
-    }
-    return printing;
+    return printing || InStartDoc();
 }
 
 BOOL FillPclDevCaps(PDEV_CORE* pdev, ULONG cjCaps, ULONG* pdevcaps, LPCWSTR pwszLogAddress) {
