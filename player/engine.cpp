@@ -44,6 +44,9 @@ private:
     bool StartDriver(std::string& error);
     bool EnableDevice(std::string& error);
     bool PrintPages(std::string& error);
+    // Settings changed between pages: a new device for the pages from here
+    // on, the old one reset into it and disabled.
+    bool ResetDevice(const std::vector<SettingChange>& changes, std::string& error);
     bool PrintPage(std::size_t index, std::string& error);
 
     const JobOptions& m_options;
@@ -205,12 +208,72 @@ bool Job::PrintPage(std::size_t index, std::string& error) {
     return true;
 }
 
+bool Job::ResetDevice(const std::vector<SettingChange>& changes, std::string& error) {
+    for (const SettingChange& change : changes) {
+        if (!SetField(m_dm, change.name, change.value, error)) {
+            error = "line " + std::to_string(change.line) + ": " + error;
+            return false;
+        }
+    }
+    auto enablePdev = m_ddi.Get<decltype(&DrvEnablePDEV)>(INDEX_DrvEnablePDEV);
+    auto resetPdev = m_ddi.Get<decltype(&DrvResetPDEV)>(INDEX_DrvResetPDEV);
+    auto completePdev = m_ddi.Get<decltype(&DrvCompletePDEV)>(INDEX_DrvCompletePDEV);
+    auto enableSurface = m_ddi.Get<decltype(&DrvEnableSurface)>(INDEX_DrvEnableSurface);
+    auto disableSurface = m_ddi.Get<decltype(&DrvDisableSurface)>(INDEX_DrvDisableSurface);
+    auto disablePdev = m_ddi.Get<decltype(&DrvDisablePDEV)>(INDEX_DrvDisablePDEV);
+    auto startDoc = m_ddi.Get<decltype(&DrvStartDoc)>(INDEX_DrvStartDoc);
+    HDEV hdev = standin::CreateDevice();
+    std::u16string port = u"LPT1:";
+    std::u16string deviceName = u"vdraprint";
+    HSURF patterns[kPatternCount] = {};
+    GDIINFO gdi{};
+    DEVINFO devinfo{};
+    DHPDEV pdev = enablePdev(&m_dm.dmPublic, port.data(), kPatternCount, patterns, sizeof(gdi),
+                             reinterpret_cast<ULONG*>(&gdi), sizeof(devinfo), &devinfo, hdev, deviceName.data(),
+                             m_spoolerJob);
+    if (pdev == nullptr) {
+        standin::DeleteDevice(hdev);
+        error = "DrvEnablePDEV refused the new settings";
+        return false;
+    }
+    standin::SetDevicePdev(hdev, pdev);
+    if (!resetPdev(m_pdev, pdev)) {
+        disablePdev(pdev);
+        standin::DeleteDevice(hdev);
+        error = "DrvResetPDEV failed";
+        return false;
+    }
+    completePdev(pdev, hdev);
+    HSURF hsurf = enableSurface(pdev);
+    // The old device goes, whether or not the new surface could be had.
+    m_text.reset();
+    disableSurface(m_pdev);
+    disablePdev(m_pdev);
+    standin::DeleteDevice(m_hdev);
+    m_pdev = pdev;
+    m_hdev = hdev;
+    m_hsurf = hsurf;
+    m_gdi = gdi;
+    m_devinfo = devinfo;
+    if (hsurf == nullptr) {
+        error = "DrvEnableSurface failed for the new settings";
+        return false;
+    }
+    standin::GetSurfaceState(hsurf, m_surfaceState);
+    std::u16string docName(m_options.documentName.begin(), m_options.documentName.end());
+    // The same document goes on: the driver takes this as its continuation.
+    if (!startDoc(DeviceSurface(m_hsurf), docName.data(), standin::JobId(m_spoolerJob))) {
+        error = "the driver refused to continue the document after the reset";
+        return false;
+    }
+    return true;
+}
+
 bool Job::PrintPages(std::string& error) {
-    SURFOBJ* pso = DeviceSurface(m_hsurf);
     auto startDoc = m_ddi.Get<decltype(&DrvStartDoc)>(INDEX_DrvStartDoc);
     auto endDoc = m_ddi.Get<decltype(&DrvEndDoc)>(INDEX_DrvEndDoc);
     std::u16string docName(m_options.documentName.begin(), m_options.documentName.end());
-    if (!startDoc(pso, docName.data(), standin::JobId(m_spoolerJob))) {
+    if (!startDoc(DeviceSurface(m_hsurf), docName.data(), standin::JobId(m_spoolerJob))) {
         error = "the driver refused to start the document (DrvStartDoc failed)";
         return false;
     }
@@ -219,12 +282,15 @@ bool Job::PrintPages(std::string& error) {
         if (m_options.progress) {
             std::fprintf(stderr, "vdraprint: page %zu of %zu\n", i + 1, m_script.pages.size());
         }
+        if (i > 0 && !m_script.pages[i].settings.empty() && !ResetDevice(m_script.pages[i].settings, error)) {
+            return false;
+        }
         if (!PrintPage(i, error)) {
             return false;
         }
     }
     m_docStarted = false;
-    if (!endDoc(pso, 0)) {
+    if (!endDoc(DeviceSurface(m_hsurf), 0)) {
         error = "the driver failed to end the document (DrvEndDoc failed)";
         return false;
     }
@@ -308,6 +374,19 @@ bool IsDriverName(const std::string& name) {
         }
     }
     return false;
+}
+
+bool CheckScriptSettings(const JobScript& script, const vdra::DRIVER_DEVMODE& dm, std::string& error) {
+    vdra::DRIVER_DEVMODE scratch = dm;
+    for (const ScriptPage& page : script.pages) {
+        for (const SettingChange& change : page.settings) {
+            if (!SetField(scratch, change.name, change.value, error)) {
+                error = "line " + std::to_string(change.line) + ": " + error;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool BuildDevmode(const JobOptions& options, vdra::DRIVER_DEVMODE& dm, std::string& error) {

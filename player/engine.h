@@ -23,6 +23,9 @@ bool IsDriverName(const std::string& name);
 // of the driver's variant and the code page, then each setting.
 bool BuildDevmode(const JobOptions& options, vdra::DRIVER_DEVMODE& dm, std::string& error);
 
+// Checks the settings a script changes between pages.
+bool CheckScriptSettings(const JobScript& script, const vdra::DRIVER_DEVMODE& dm, std::string& error);
+
 // Plays the job; returns 0 on success, 1 when the job failed (the message
 // says why), and leaves no partial output behind on failure.
 int PlayJob(const JobOptions& options, const vdra::DRIVER_DEVMODE& dm, const JobScript& script,

@@ -72,6 +72,7 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
     std::istringstream in(text);
     std::string raw;
     int lineNumber = 0;
+    std::vector<SettingChange> pending;
     while (std::getline(in, raw)) {
         ++lineNumber;
         std::string line = Trim(raw);
@@ -89,7 +90,31 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
             }
             ScriptPage page;
             page.line = lineNumber;
+            page.settings.swap(pending);
             script.pages.push_back(page);
+            continue;
+        }
+        if (command == "set") {
+            std::string setting;
+            std::string extra;
+            SettingChange change;
+            change.line = lineNumber;
+            std::size_t equals = std::string::npos;
+            if (words >> setting) {
+                equals = setting.find('=');
+            }
+            if (equals == std::string::npos || equals == 0 || (words >> extra)) {
+                error = "line " + std::to_string(lineNumber) + ": set takes one FIELD=VALUE";
+                return false;
+            }
+            if (script.pages.empty()) {
+                error = "line " + std::to_string(lineNumber) +
+                        ": settings before the first page belong on the command line (--set)";
+                return false;
+            }
+            change.name = setting.substr(0, equals);
+            change.value = setting.substr(equals + 1);
+            pending.push_back(change);
             continue;
         }
         if (command == "text") {
@@ -111,14 +136,24 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
         error = "the job has no pages (a page starts with a 'page' line)";
         return false;
     }
+    if (!pending.empty()) {
+        error = "line " + std::to_string(pending.front().line) + ": a setting after the last page changes nothing";
+        return false;
+    }
     return true;
 }
 
 const char* DemoJobText() {
+    // Four pages, each set up differently: the changes between pages take
+    // the engine through a device reset in the middle of the document.
     return "# The built-in demo job.\n"
            "page\n"
+           "set dmOrientation=2\n"
            "page\n"
+           "set dmOrientation=1\n"
+           "set dmPaperSize=9\n"
            "page\n"
+           "set dmCopies=2\n"
            "page\n";
 }
 

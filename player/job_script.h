@@ -17,8 +17,17 @@ struct TextCall {
     std::string text;  // UTF-8
 };
 
+// A setting changed between two pages: the engine makes a new device for
+// the pages from here on and resets the old one into it.
+struct SettingChange {
+    int line = 0;
+    std::string name;
+    std::string value;
+};
+
 struct ScriptPage {
     int line = 0;  // the script line that starts the page
+    std::vector<SettingChange> settings;  // applied before this page starts
     std::vector<TextCall> texts;
 };
 

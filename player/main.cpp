@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
     if (!player::ParseJobScript(text, script, error)) {
         return UsageError((scriptPath.empty() ? std::string("demo job") : scriptPath) + ": " + error);
     }
+    if (!player::CheckScriptSettings(script, dm, error)) {
+        return UsageError((scriptPath.empty() ? std::string("demo job") : scriptPath) + ": " + error);
+    }
     if (player::PlayJob(options, dm, script, error) != 0) {
         std::fprintf(stderr, "vdraprint: %s; no output written\n", error.c_str());
         return 1;

@@ -197,6 +197,27 @@ TEST(Player, AsksTheDriverForResidentFontsAsTheEngineDoes) {
     std::filesystem::remove(out);
 }
 
+TEST(Player, RejectsBadSettingChangesByLine) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"set dmCopies=2\npage\n", "line 1: settings before the first page belong on the command line"},
+        {"page\nset dmCopiez=2\npage\n", "line 2: unknown setting 'dmCopiez'"},
+        {"page\nset dmCopies=two\npage\n", "line 2: bad value 'two'"},
+        {"page\nset dmCopies\npage\n", "line 2: set takes one FIELD=VALUE"},
+        {"page\nset dmCopies=2\n", "line 2: a setting after the last page changes nothing"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::path script = WriteScript("vdra-bad-set.txt", c.script);
+        RunResult result = RunPlayer("--driver vdraxa " + script.string());
+        EXPECT_EQ(result.status, 2) << c.script << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << c.script << "\n" << result.output;
+        std::filesystem::remove(script);
+    }
+}
+
 TEST(Player, RejectsABadScriptByLine) {
     std::filesystem::path script = std::filesystem::temp_directory_path() / "vdra-bad-script.txt";
     {

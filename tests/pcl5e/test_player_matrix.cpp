@@ -25,9 +25,21 @@ struct MatrixCase {
     std::vector<std::pair<std::string, std::string>> pjl;
 };
 
+// Four blank pages.
+std::string FourPageScript() {
+    static const std::filesystem::path script = [] {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("vdra-four-pages-" + std::to_string(::getpid()) + ".txt");
+        std::ofstream(path) << "page\npage\npage\npage\n";
+        return path;
+    }();
+    return script.string();
+}
+
 std::string PlayerCommand(const std::string& driver, const std::vector<std::string>& settings,
-                          const std::string& output) {
-    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver " + driver + " -o " + output;
+                          const std::string& output, const std::string& script) {
+    std::string command =
+        std::string(VDRA_BIN_DIR) + "/vdraprint --driver " + driver + " -o " + output + (script.empty() ? "" : " " + script);
     for (const std::string& setting : settings) {
         command += " --set " + setting;
     }
@@ -40,7 +52,7 @@ TEST_P(PlayerMatrix, PrintsWhatTheSettingsAskFor) {
     const MatrixCase& c = GetParam();
     std::filesystem::path out = std::filesystem::temp_directory_path() /
                                 ("vdra-matrix-" + std::to_string(::getpid()) + "-" + c.name + ".prn");
-    std::string command = PlayerCommand("vdra5a", c.settings, out.string());
+    std::string command = PlayerCommand("vdra5a", c.settings, out.string(), FourPageScript());
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string messages;
@@ -104,5 +116,34 @@ INSTANTIATE_TEST_SUITE_P(
                    0, {{"ECONOMODE", "ON"}, {"FINISH", "BOTH"}, {"STAPLE", "2"}, {"PUNCH", "3"}}},
         MatrixCase{"stacking", {"iStackingMode=1", "bShift=1"}, 4, 1, 2, 0, {{"SHIFT", "ON"}}}),
     [](const ::testing::TestParamInfo<MatrixCase>& param) { return std::string(param.param.name); });
+
+TEST(DemoJob, ChangesTheSetupBetweenPagesThroughAReset) {
+    std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("vdra-demo-" + std::to_string(::getpid()) + ".prn");
+    FILE* pipe = popen(PlayerCommand("vdra5a", {}, out.string(), "").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    std::ifstream file(out, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out);
+    pcl_reader::PageModel model = pcl_reader::read_print_stream(bytes);
+    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 4u);
+    struct Expected {
+        int paper;
+        int orientation;
+        int copies;
+    };
+    const Expected expected[] = {{2, 0, 1}, {2, 1, 1}, {26, 0, 1}, {26, 0, 2}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(model.pages[i].setup.paper_size.value_or(-1), expected[i].paper) << i;
+        EXPECT_EQ(model.pages[i].setup.orientation.value_or(-1), expected[i].orientation) << i;
+        EXPECT_EQ(model.pages[i].setup.copies.value_or(-1), expected[i].copies) << i;
+    }
+    EXPECT_EQ(model.pjl_settings.count("PAPER"), 1u) << "one job header for the whole document";
+}
 
 }  // namespace

@@ -34,12 +34,17 @@ struct MatrixCase {
 std::vector<std::uint8_t> Play(const MatrixCase& c, std::string& messages) {
     std::filesystem::path out = std::filesystem::temp_directory_path() /
                                 ("vdra-xl-matrix-" + std::to_string(::getpid()) + "-" + c.name + ".prn");
-    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdraxb -o " + out.string();
+    std::filesystem::path script = out;
+    script.replace_extension(".txt");
+    std::ofstream(script) << "page\npage\npage\npage\n";
+    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdraxb -o " + out.string() + " " +
+                          script.string();
     for (const std::string& setting : c.settings) {
         command += " --set " + setting;
     }
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) {
+        std::filesystem::remove(script);
         return {};
     }
     char buffer[256];
@@ -47,6 +52,7 @@ std::vector<std::uint8_t> Play(const MatrixCase& c, std::string& messages) {
         messages += buffer;
     }
     int status = pclose(pipe);
+    std::filesystem::remove(script);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         messages += "(player failed)";
         return {};
