@@ -179,7 +179,9 @@ BOOL SendReversePrintDataToPrinter(BOOKLET_REVERSE_INFO* info) {
     const LONG perSheet = duplex == 1 ? perSide : 2 * perSide;
     const LONG total = RoundUp(info->pageCounter, perSheet);
     info->reverseTotal = total;
-    const bool registration = !xl && duplex != 1 && perSide > 1 && info->bSlotsUsed == 1;
+    // One page per side too: its offsets were kept in the slots, not in the
+    // page, so without them the page would print unregistered.
+    const bool registration = !xl && duplex != 1 && info->bSlotsUsed == 1;
     bool pagesOk = true;
     int sideIndex = 0;
     // Sides from the last to the first, pages ascending within each side.

@@ -119,6 +119,10 @@ bool WriteToOpenFile(BOOKLET_REVERSE_INFO* info, const BYTE* bytes, DWORD n) {
 bool MakeDocumentFolder(BOOKLET_REVERSE_INFO* info) {
     WCHAR base[STORE_PATH_SIZE];
     GetBooklet_Reverse_TempDir(base);
+    // No candidate at all: an empty base would put the folder at the root.
+    if (base[0] == 0) {
+        return false;
+    }
     for (int attempt = 0; attempt < MAX_NAME_PROBES; ++attempt) {
         char name[32];
         DrvSprintf(name, "vdra%x", rand15());
@@ -322,7 +326,8 @@ BOOL StoreBookletReverseData(BOOKLET_REVERSE_INFO*& info, LONG state, const BYTE
         case BOOKLET_REVERSE_END_DOC: {
             CloseOpenFile(info);
             info->pageCounter -= 1;
-            BOOL result = TRUE;
+            // A page lost on the way fails the document, completed or not.
+            BOOL result = info->bFailed == 0 ? TRUE : FALSE;
             if (info->bFrameSeen == 1) {
                 if (!Keep(info->trailer, bytes, n)) {
                     info->bFailed = 1;

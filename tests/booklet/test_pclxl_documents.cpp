@@ -1,0 +1,390 @@
+// Booklet and reverse-order documents through the PCL XL driver in-process:
+// every page sets the cursor to a point of its own number, and the job read
+// back by the stream decoder shows the sheets and the pages on them in the
+// order of the replay.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "booklet_support.h"
+#include "common/booklet_store.h"
+#include "common/settings.h"
+#include "frame_fixture.h"
+#include "pclxl/framing.h"
+#include "pclxl/pdev.h"
+#include "pclxl/xl_stream.h"
+#include "pclxl/xl_wire.h"
+#include "pclxl/xl_writers.h"
+#include "pclxl_decoder.h"
+
+namespace {
+
+using namespace booklettest;
+using vdra::DRIVER_DEVMODE;
+namespace op = vdra::pclxl::op;
+namespace attr = vdra::pclxl::attr;
+
+struct Layout {
+    bool booklet;
+    bool reverse;
+    LONG perSheet;
+    SHORT duplex;
+};
+
+constexpr Layout kBooklet{true, false, 2, 2};
+constexpr Layout kBookletReverse{true, true, 2, 2};
+constexpr Layout kReverse1Simplex{false, true, 1, 1};
+constexpr Layout kReverse1Duplex{false, true, 1, 2};
+constexpr Layout kReverse2Simplex{false, true, 2, 1};
+constexpr Layout kReverse2Duplex{false, true, 2, 2};
+constexpr Layout kReverse4Simplex{false, true, 4, 1};
+
+DRIVER_DEVMODE Settings(const Layout& layout) {
+    DRIVER_DEVMODE dm = testsupport::DefaultUserDevmode(true, 0);
+    dm.dmPublic.dmPaperSize = 1;
+    dm.dmPublic.dmDuplex = layout.duplex;
+    dm.dmPrivate.sPrivateDuplex = layout.duplex;
+    dm.dmPrivate.bBooklet = layout.booklet ? 1 : 0;
+    dm.dmPrivate.iBookletPaperSize = 1;
+    dm.dmPrivate.bReversePrint = layout.reverse ? 1 : 0;
+    dm.dmPrivate.iPagesPerSheet = layout.perSheet;
+    return dm;
+}
+
+// The job as events: B and E for the begin and end of a sheet side, page
+// markers by number, R for a font removal.
+std::vector<std::string> EventList(const xlcheck::Decoded& decoded) {
+    std::vector<std::string> events;
+    for (const xlcheck::Operation& o : decoded.operations) {
+        if (o.op == op::BeginPage) {
+            events.push_back("B");
+        } else if (o.op == op::EndPage) {
+            events.push_back("E");
+        } else if (o.op == op::RemoveFont) {
+            events.push_back("R");
+        } else if (o.op == op::SetCursor) {
+            const xlcheck::Value* point = o.Get(attr::Point);
+            // The cursor that every sheet starts at is no marker.
+            if (point != nullptr && point->size() == 2 && point->Int(0) == point->Int(1) && point->Int(0) > 0) {
+                events.push_back(std::to_string(point->Int(0)));
+            }
+        }
+    }
+    return events;
+}
+
+std::string Events(const xlcheck::Decoded& decoded) { return Join(EventList(decoded)); }
+
+// Only the page markers, in the order they were printed.
+std::string Markers(const xlcheck::Decoded& decoded) {
+    std::vector<std::string> markers;
+    for (const std::string& event : EventList(decoded)) {
+        if (event.find_first_not_of("0123456789") == std::string::npos) {
+            markers.push_back(event);
+        }
+    }
+    return Join(markers);
+}
+
+class XlDocumentTest : public testsupport::FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        standin::SetAllUsersFolder(allUsers_.Wide().c_str());
+    }
+    void TearDown() override {
+        for (DHPDEV pdev : surfaces_) {
+            DrvDisableSurface(pdev);
+        }
+        FrameTest::TearDown();
+        EXPECT_EQ(Join(allUsers_.Entries()), "") << "page files or folders left behind";
+    }
+
+    void UseJob(const standin::JobConfig& config) {
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config);
+        ASSERT_NE(job_, nullptr);
+    }
+    DHPDEV Open(const Layout& layout) {
+        devmodes_.push_back(Settings(layout));
+        DHPDEV dhpdev = Enable(&devmodes_.back().dmPublic);
+        EXPECT_NE(dhpdev, nullptr);
+        if (dhpdev == nullptr) {
+            return nullptr;
+        }
+        EXPECT_EQ(Pdev(dhpdev)->dm.dmPrivate.iPagesPerSheet, layout.perSheet);
+        EXPECT_EQ(vdra::GetDuplexSetting(&Pdev(dhpdev)->dm), layout.duplex);
+        EXPECT_NE(DrvEnableSurface(dhpdev), nullptr);
+        surfaces_.push_back(dhpdev);
+        return dhpdev;
+    }
+    void Close(DHPDEV dhpdev) {
+        DrvDisableSurface(dhpdev);
+        std::erase(surfaces_, dhpdev);
+        Disable(dhpdev);
+    }
+    static SURFOBJ* Surface(DHPDEV dhpdev) { return standin::SurfaceObject(vdra::CoreOf(dhpdev)->hsurf); }
+    static vdra::pclxl::PDEV* Pdev(DHPDEV dhpdev) { return vdra::pclxl::PdevOf(vdra::CoreOf(dhpdev)); }
+
+    void StartDoc(DHPDEV dhpdev) {
+        std::u16string name = u"booklet";
+        EXPECT_TRUE(DrvStartDoc(Surface(dhpdev), name.data(), 1));
+    }
+    // One page with its marker; with a font, a soft font the page
+    // downloaded.
+    void Page(DHPDEV dhpdev, int page, bool font = false) {
+        ASSERT_TRUE(DrvStartPage(Surface(dhpdev))) << page;
+        vdra::pclxl::XL_STREAM* stream = Pdev(dhpdev)->pStream;
+        vdra::pclxl::XL_AttrSInt16XY(stream, page, page, attr::Point);
+        vdra::pclxl::XL_WriteOperator(stream, op::SetCursor);
+        if (font) {
+            auto* fonts = static_cast<vdra::pclxl::DLFONT*>(Pdev(dhpdev)->pDLFonts);
+            ASSERT_NE(fonts, nullptr);
+            std::strcpy(fonts[0].szFaceName, "Marker");
+            fonts[0].iUniq = static_cast<ULONG>(page);
+            Pdev(dhpdev)->cDLFontsUsed = 1;
+        }
+        EXPECT_TRUE(DrvSendPage(Surface(dhpdev)));
+    }
+    void Pages(DHPDEV dhpdev, int first, int last) {
+        for (int page = first; page <= last; ++page) {
+            Page(dhpdev, page);
+        }
+    }
+    std::filesystem::path PageFile(DHPDEV dhpdev, int page) {
+        vdra::pclxl::XL_STREAM* stream = Pdev(dhpdev)->pStream;
+        const vdra::BOOKLET_REVERSE_INFO* info = stream != nullptr ? stream->Route.pBooklet_Reverse_Info : nullptr;
+        EXPECT_NE(info, nullptr);
+        if (info == nullptr) {
+            return {};
+        }
+        return SystemPath(info->prefix).string() + std::to_string(page) + ".txt";
+    }
+    std::vector<std::uint8_t> Printed() const { return standin::JobBytes(job_); }
+
+    ScratchFolder allUsers_;
+    std::deque<DRIVER_DEVMODE> devmodes_;
+    std::vector<DHPDEV> surfaces_;
+};
+
+struct OrderCase {
+    const char* name;
+    Layout layout;
+    int pages;
+    const char* events;
+};
+
+class XlOrderTest : public XlDocumentTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(XlOrderTest, PagesComeInTheOrderOfTheSheets) {
+    const OrderCase& c = GetParam();
+    DHPDEV dhpdev = Open(c.layout);
+    ASSERT_NE(dhpdev, nullptr);
+    StartDoc(dhpdev);
+    Pages(dhpdev, 1, c.pages);
+    EXPECT_TRUE(std::filesystem::exists(PageFile(dhpdev, c.pages))) << "every page is held back";
+    EXPECT_TRUE(Printed().empty()) << "nothing reaches the spooler before the end";
+    EXPECT_TRUE(DrvEndDoc(Surface(dhpdev), 0));
+    // The whole job decodes: header, session, well-nested sheet sides.
+    xlcheck::Decoded decoded = xlcheck::DecodeJob(Printed());
+    EXPECT_TRUE(decoded.ok()) << decoded.Report();
+    EXPECT_TRUE(decoded.hasHeader);
+    EXPECT_EQ(Events(decoded), c.events);
+    EXPECT_EQ(Join(allUsers_.Entries()), "") << "the replay deletes every page file and the folder";
+}
+
+// A booklet sheet takes four pages: the first and third begin a side, the
+// second and fourth end it. A missing page at the last place of a side is
+// the page-end sequence, at the third the page-start sequence.
+INSTANTIATE_TEST_SUITE_P(Booklet, XlOrderTest,
+                         ::testing::Values(OrderCase{"pages_1", kBooklet, 1, "B 1 E B E"},
+                                           OrderCase{"pages_3", kBooklet, 3, "B 1 E B 3 2 E"},
+                                           OrderCase{"pages_5", kBooklet, 5, "B 1 E B 2 E B 3 E B 5 4 E"},
+                                           OrderCase{"pages_8", kBooklet, 8, "B 1 8 E B 7 2 E B 3 6 E B 5 4 E"},
+                                           OrderCase{"reverse_pages_5", kBookletReverse, 5,
+                                                     "B 2 E B 1 E B 5 4 E B 3 E"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Reverse order from the last sheet side to the first; the blank back of an
+// odd last sheet is a whole empty side.
+INSTANTIATE_TEST_SUITE_P(
+    Reverse, XlOrderTest,
+    ::testing::Values(OrderCase{"simplex", kReverse1Simplex, 3, "B 3 E B 2 E B 1 E"},
+                      OrderCase{"duplex_odd", kReverse1Duplex, 3, "B E B 3 E B 2 E B 1 E"},
+                      OrderCase{"duplex_even", kReverse1Duplex, 2, "B 2 E B 1 E"},
+                      OrderCase{"two_up_simplex", kReverse2Simplex, 3, "B 3 E B 1 2 E"},
+                      OrderCase{"two_up_duplex_1", kReverse2Duplex, 1, "B E B 1 E"},
+                      OrderCase{"two_up_duplex_5", kReverse2Duplex, 5, "B E B 5 E B 3 4 E B 1 2 E"},
+                      OrderCase{"two_up_duplex_6", kReverse2Duplex, 6, "B E B 5 6 E B 3 4 E B 1 2 E"},
+                      OrderCase{"four_up_simplex", kReverse4Simplex, 5, "B 5 E B 1 2 3 4 E"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(XlDocumentTest, FontRemovalsTravelWithTheirPage) {
+    for (const Layout& layout : {kBooklet, kReverse1Simplex}) {
+        UseJob({});
+        DHPDEV dhpdev = Open(layout);
+        ASSERT_NE(dhpdev, nullptr);
+        StartDoc(dhpdev);
+        Page(dhpdev, 1, true);
+        Page(dhpdev, 2, true);
+        EXPECT_TRUE(DrvEndDoc(Surface(dhpdev), 0));
+        // The fonts themselves were never downloaded: no structure check.
+        xlcheck::Decoded decoded = xlcheck::DecodeJob(Printed(), {false, true});
+        EXPECT_EQ(Events(decoded), layout.booklet ? "B 1 R E B 2 R E" : "B 2 R E B 1 R E");
+        Close(dhpdev);
+    }
+}
+
+TEST_F(XlDocumentTest, AHeaderOfAnySizeIsKept) {
+    DRIVER_DEVMODE dm = Settings(kBooklet);
+    // Finishing and toner settings lengthen the PJL part of the header.
+    dm.dmPrivate.iStaple = 4;
+    dm.dmPrivate.iPunch = 2;
+    dm.dmPrivate.iEconoMode = 1;
+    devmodes_.push_back(dm);
+    DHPDEV dhpdev = Enable(&devmodes_.back().dmPublic);
+    ASSERT_NE(dhpdev, nullptr);
+    ASSERT_NE(DrvEnableSurface(dhpdev), nullptr);
+    surfaces_.push_back(dhpdev);
+    StartDoc(dhpdev);
+    Pages(dhpdev, 1, 2);
+    EXPECT_TRUE(DrvEndDoc(Surface(dhpdev), 0));
+    const std::vector<std::uint8_t> printed = Printed();
+    xlcheck::Decoded decoded = xlcheck::DecodeJob(printed);
+    EXPECT_TRUE(decoded.ok()) << decoded.Report();
+    ASSERT_FALSE(decoded.operations.empty());
+    EXPECT_EQ(decoded.operations.front().op, op::BeginSession);
+    std::size_t firstPage = 0;
+    for (const xlcheck::Operation& o : decoded.operations) {
+        if (o.op == op::BeginPage) {
+            firstPage = o.offset;
+            break;
+        }
+    }
+    EXPECT_GT(firstPage, 512u) << "a header this long used to be dropped whole";
+    EXPECT_EQ(Events(decoded), "B 1 E B 2 E");
+}
+
+TEST_F(XlDocumentTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
+    DHPDEV first = Open(kBooklet);
+    ASSERT_NE(first, nullptr);
+    StartDoc(first);
+    Pages(first, 1, 3);
+    DHPDEV second = Open(kBooklet);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(DrvResetPDEV(first, second));
+    Close(first);
+    EXPECT_TRUE(std::filesystem::exists(PageFile(second, 3)));
+    StartDoc(second);
+    Pages(second, 4, 5);
+    EXPECT_TRUE(DrvEndDoc(Surface(second), 0));
+    xlcheck::Decoded decoded = xlcheck::DecodeJob(Printed());
+    EXPECT_TRUE(decoded.ok()) << decoded.Report();
+    EXPECT_EQ(Events(decoded), "B 1 E B 2 E B 3 E B 5 4 E");
+}
+
+TEST_F(XlDocumentTest, ADeviceDisabledWithoutEndDocLeavesNoPageFile) {
+    for (const Layout& layout : {kBooklet, kReverse2Duplex}) {
+        DHPDEV dhpdev = Open(layout);
+        ASSERT_NE(dhpdev, nullptr);
+        StartDoc(dhpdev);
+        Pages(dhpdev, 1, 3);
+        EXPECT_NE(Join(allUsers_.Entries()), "");
+        Close(dhpdev);
+        EXPECT_EQ(Join(allUsers_.Entries()), "");
+    }
+    EXPECT_TRUE(Printed().empty());
+}
+
+TEST_F(XlDocumentTest, TheRouteFormRefusesOnlyAMissingRecord) {
+    const BYTE bytes[] = {'x'};
+    EXPECT_TRUE(vdra::pclxl::XL_StorePageData(nullptr, vdra::BOOKLET_REVERSE_START_DOC, bytes, 1));
+    vdra::pclxl::XL_OUTPUT_ROUTE route{};
+    EXPECT_FALSE(vdra::pclxl::XL_StorePageData(&route, vdra::BOOKLET_REVERSE_START_DOC, bytes, 1));
+    EXPECT_FALSE(vdra::pclxl::InitBooklet_Reverseprint(nullptr));
+}
+
+enum class Strike { DuringDocument, DuringReplay, FileDeleted, Spooler };
+
+struct FailureCase {
+    const char* name;
+    Layout layout;
+    int pages;
+    Strike strike;
+    standin::Fault fault;
+    unsigned ordinal;
+    const char* markers;
+};
+
+class XlFailureTest : public XlDocumentTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(XlFailureTest, AFailureFailsTheDocumentAndLeavesNoFile) {
+    const FailureCase& c = GetParam();
+    if (c.strike == Strike::Spooler) {
+        standin::JobConfig config;
+        config.failAfterBytes = 400;
+        UseJob(config);
+    }
+    DHPDEV dhpdev = Open(c.layout);
+    ASSERT_NE(dhpdev, nullptr);
+    StartDoc(dhpdev);
+    if (c.strike == Strike::DuringDocument) {
+        standin::ArmFault(c.fault, c.ordinal);
+    }
+    for (int page = 1; page <= c.pages; ++page) {
+        if (!DrvStartPage(Surface(dhpdev))) {
+            break;
+        }
+        vdra::pclxl::XL_AttrSInt16XY(Pdev(dhpdev)->pStream, page, page, attr::Point);
+        vdra::pclxl::XL_WriteOperator(Pdev(dhpdev)->pStream, op::SetCursor);
+        DrvSendPage(Surface(dhpdev));
+    }
+    if (c.strike == Strike::DuringReplay) {
+        standin::ArmFault(c.fault, c.ordinal);
+    }
+    if (c.strike == Strike::FileDeleted) {
+        ASSERT_TRUE(std::filesystem::remove(PageFile(dhpdev, static_cast<int>(c.ordinal))));
+    }
+    if (c.strike == Strike::Spooler) {
+        standin::ClearFaults();
+    }
+    EXPECT_FALSE(DrvEndDoc(Surface(dhpdev), 0));
+    EXPECT_EQ(Join(allUsers_.Entries()), "") << "no page file or folder is left";
+    switch (c.strike) {
+        case Strike::DuringDocument:
+            EXPECT_TRUE(Printed().empty()) << "a document with a lost page is not printed";
+            break;
+        case Strike::DuringReplay:
+        case Strike::FileDeleted: {
+            xlcheck::Decoded decoded = xlcheck::DecodeJob(Printed(), {false, true});
+            EXPECT_EQ(Markers(decoded), c.markers) << "the replay stops at the failed page";
+            ASSERT_FALSE(decoded.operations.empty());
+            EXPECT_EQ(decoded.operations.back().op, op::EndSession) << "and still ends the job";
+            break;
+        }
+        case Strike::Spooler:
+            EXPECT_TRUE(standin::JobHadWriteFailure(job_));
+            EXPECT_GE(standin::CallCount(standin::Fault::FileRead), static_cast<unsigned>(c.pages))
+                << "a failing spooler does not stop the replay of the pages";
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, XlFailureTest,
+    ::testing::Values(
+        FailureCase{"booklet_page_write", kBooklet, 4, Strike::DuringDocument, standin::Fault::FileWrite, 3, ""},
+        FailureCase{"reverse_page_create", kReverse1Simplex, 3, Strike::DuringDocument, standin::Fault::FileCreate, 2,
+                    ""},
+        FailureCase{"booklet_read", kBooklet, 4, Strike::DuringReplay, standin::Fault::FileRead, 3, "1 4"},
+        FailureCase{"reverse_read", kReverse1Simplex, 3, Strike::DuringReplay, standin::Fault::FileRead, 2, "3"},
+        FailureCase{"reverse_deleted", kReverse2Duplex, 6, Strike::FileDeleted, standin::Fault::Count, 4, "5 6 3"},
+        FailureCase{"reverse_spooler", kReverse1Duplex, 3, Strike::Spooler, standin::Fault::Count, 0, ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
