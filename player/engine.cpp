@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,7 +10,9 @@
 #include "platform/standin.h"
 #include "platform/system.h"
 #include "ddi_table.h"
+#include "image_blit.h"
 #include "resident_text.h"
+#include "shape_drawing.h"
 #include "settings_fields.h"
 
 namespace player {
@@ -66,6 +69,10 @@ private:
     DEVINFO m_devinfo{};
     standin::SurfaceState m_surfaceState;
     std::unique_ptr<ResidentText> m_text;
+    std::unique_ptr<ImageBlits> m_images;
+    std::unique_ptr<ShapeDrawing> m_shapes;
+    // The driver's function table, for the engine's calls back into it.
+    DRVENABLEDATA m_ded{};
     // Drawing calls the driver refused; the job then fails as a whole.
     std::vector<std::string> m_refused;
 
@@ -78,7 +85,38 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
         RECTL surface{0, 0, static_cast<LONG>(m_gdi.ulHorzRes), static_cast<LONG>(m_gdi.ulVertRes)};
         m_text = std::make_unique<ResidentText>(m_ddi, m_pdev, m_devinfo.cFonts, dpi, surface);
     }
+    if (m_images == nullptr) {
+        m_images = std::make_unique<ImageBlits>(m_ddi);
+    }
+    if (m_shapes == nullptr) {
+        RECTL whole{0, 0, static_cast<LONG>(m_gdi.ulHorzRes), static_cast<LONG>(m_gdi.ulVertRes)};
+        m_shapes = std::make_unique<ShapeDrawing>(m_ddi, m_surfaceState.hooks, m_devinfo.flGraphicsCaps, whole);
+    }
+    // Pictures, shapes and strings go to the driver in the order of their
+    // lines.
+    std::size_t nextImage = 0;
+    std::size_t nextShape = 0;
+    auto drawImagesBefore = [&](int line) {
+        RECTL surface{0, 0, static_cast<LONG>(m_gdi.ulHorzRes),
+                      bandHeight > 0 ? bandHeight : static_cast<LONG>(m_gdi.ulVertRes)};
+        for (;;) {
+            const bool image = nextImage < page.images.size() && page.images[nextImage].line < line;
+            const bool shape = nextShape < page.shapes.size() && page.shapes[nextShape].line < line;
+            if (!image && !shape) {
+                break;
+            }
+            std::string message;
+            if (image && (!shape || page.images[nextImage].line < page.shapes[nextShape].line)) {
+                if (!m_images->Draw(pso, page.images[nextImage++], bandTop, surface, message)) {
+                    m_refused.push_back(message);
+                }
+            } else if (!m_shapes->Draw(pso, page.shapes[nextShape++], bandTop, surface, message)) {
+                m_refused.push_back(message);
+            }
+        }
+    };
     for (const TextCall& call : page.texts) {
+        drawImagesBefore(call.line);
         // A band gets the strings whose line of text reaches into it.
         LONG extent = static_cast<LONG>(call.points * 600 / 72.0) + 1;
         if (bandHeight > 0 && (call.y + extent < bandTop || call.y - extent >= bandTop + bandHeight)) {
@@ -98,6 +136,7 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
                 break;
         }
     }
+    drawImagesBefore(INT_MAX);
 }
 
 bool Job::StartDriver(std::string& error) {
@@ -131,6 +170,7 @@ bool Job::StartDriver(std::string& error) {
         return false;
     }
     m_ddi.Load(ded);
+    m_ded = ded;
     return true;
 }
 
@@ -143,6 +183,7 @@ bool Job::EnableDevice(std::string& error) {
         return false;
     }
     m_hdev = standin::CreateDevice();
+    standin::SetDeviceFunctions(m_hdev, m_ded);
     std::u16string port = u"LPT1:";
     std::u16string deviceName = u"vdraprint";
     HSURF patterns[kPatternCount] = {};
@@ -223,6 +264,7 @@ bool Job::ResetDevice(const std::vector<SettingChange>& changes, std::string& er
     auto disablePdev = m_ddi.Get<decltype(&DrvDisablePDEV)>(INDEX_DrvDisablePDEV);
     auto startDoc = m_ddi.Get<decltype(&DrvStartDoc)>(INDEX_DrvStartDoc);
     HDEV hdev = standin::CreateDevice();
+    standin::SetDeviceFunctions(hdev, m_ded);
     std::u16string port = u"LPT1:";
     std::u16string deviceName = u"vdraprint";
     HSURF patterns[kPatternCount] = {};
@@ -232,6 +274,7 @@ bool Job::ResetDevice(const std::vector<SettingChange>& changes, std::string& er
                              reinterpret_cast<ULONG*>(&gdi), sizeof(devinfo), &devinfo, hdev, deviceName.data(),
                              m_spoolerJob);
     if (pdev == nullptr) {
+        standin::ClearDeviceFunctions(hdev);
         standin::DeleteDevice(hdev);
         error = "DrvEnablePDEV refused the new settings";
         return false;
@@ -239,6 +282,7 @@ bool Job::ResetDevice(const std::vector<SettingChange>& changes, std::string& er
     standin::SetDevicePdev(hdev, pdev);
     if (!resetPdev(m_pdev, pdev)) {
         disablePdev(pdev);
+        standin::ClearDeviceFunctions(hdev);
         standin::DeleteDevice(hdev);
         error = "DrvResetPDEV failed";
         return false;
@@ -247,8 +291,10 @@ bool Job::ResetDevice(const std::vector<SettingChange>& changes, std::string& er
     HSURF hsurf = enableSurface(pdev);
     // The old device goes, whether or not the new surface could be had.
     m_text.reset();
+    m_shapes.reset();
     disableSurface(m_pdev);
     disablePdev(m_pdev);
+    standin::ClearDeviceFunctions(m_hdev);
     standin::DeleteDevice(m_hdev);
     m_pdev = pdev;
     m_hdev = hdev;
@@ -306,6 +352,8 @@ bool Job::PrintPages(std::string& error) {
 
 bool Job::Run(std::string& error) {
     srand15(kRandomSeed);
+    // What the driver leaves to the engine is drawn, not only recorded.
+    standin::SetFallbackMode(standin::FallbackMode::Render);
     standin::JobConfig config;
     config.outputPath = m_options.outputPath;
     if (!standin::MakeParentDirectories(m_options.outputPath, error)) {
@@ -321,6 +369,9 @@ bool Job::Run(std::string& error) {
 
 bool Job::Cleanup(bool commit, std::string& error) {
     m_text.reset();
+    m_images.reset();
+    m_shapes.reset();
+    standin::ResetFallbacks();
     if (m_docStarted) {
         if (auto endDoc = m_ddi.Get<decltype(&DrvEndDoc)>(INDEX_DrvEndDoc)) {
             endDoc(DeviceSurface(m_hsurf), 0);
@@ -335,7 +386,8 @@ bool Job::Cleanup(bool commit, std::string& error) {
         m_pdev = nullptr;
     }
     if (m_hdev != nullptr) {
-        standin::DeleteDevice(m_hdev);
+        standin::ClearDeviceFunctions(m_hdev);
+    standin::DeleteDevice(m_hdev);
         m_hdev = nullptr;
     }
     if (m_driverEnabled) {

@@ -65,6 +65,35 @@ bool ParseText(std::istringstream& words, int lineNumber, TextCall& call, std::s
     return true;
 }
 
+// image FILE X Y, FILE in double quotes when it holds blanks.
+bool ParseImage(std::istringstream& words, int lineNumber, ImageCall& call, std::string& error) {
+    const std::string usage = "line " + std::to_string(lineNumber) + ": image takes 'FILE X Y'";
+    call.line = lineNumber;
+    words >> std::ws;
+    bool named = words.peek() == '"' ? ReadQuoted(words, call.file) : static_cast<bool>(words >> call.file);
+    if (!named || call.file.empty() || !(words >> call.x >> call.y)) {
+        error = usage;
+        return false;
+    }
+    std::string extra;
+    if (words >> extra) {
+        error = "line " + std::to_string(lineNumber) + ": unexpected '" + extra + "' after the image's corner";
+        return false;
+    }
+    if (call.x < -100000 || call.x > 100000 || call.y < -100000 || call.y > 100000) {
+        error = "line " + std::to_string(lineNumber) + ": the corner lies too far off the page";
+        return false;
+    }
+    auto image = std::make_shared<standin::Image>();
+    std::string reason;
+    if (!standin::LoadImageFile(call.file, *image, reason)) {
+        error = "line " + std::to_string(lineNumber) + ": " + reason;
+        return false;
+    }
+    call.image = image;
+    return true;
+}
+
 }  // namespace
 
 bool ParseJobScript(const std::string& text, JobScript& script, std::string& error) {
@@ -73,6 +102,7 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
     std::string raw;
     int lineNumber = 0;
     std::vector<SettingChange> pending;
+    ShapeState shapeState;
     while (std::getline(in, raw)) {
         ++lineNumber;
         std::string line = Trim(raw);
@@ -92,6 +122,7 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
             page.line = lineNumber;
             page.settings.swap(pending);
             script.pages.push_back(page);
+            shapeState = ShapeState{};
             continue;
         }
         if (command == "set") {
@@ -127,6 +158,32 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
                 return false;
             }
             script.pages.back().texts.push_back(call);
+            continue;
+        }
+        if (command == "image") {
+            if (script.pages.empty()) {
+                error = "line " + std::to_string(lineNumber) + ": drawing before the first 'page' line";
+                return false;
+            }
+            ImageCall call;
+            if (!ParseImage(words, lineNumber, call, error)) {
+                return false;
+            }
+            script.pages.back().images.push_back(call);
+            continue;
+        }
+        bool handled = false;
+        std::vector<ShapeCall> shapes;
+        const bool parsed = ParseShapeLine(command, words, lineNumber, shapeState, shapes, handled, error);
+        if (handled) {
+            if (script.pages.empty()) {
+                error = "line " + std::to_string(lineNumber) + ": drawing before the first 'page' line";
+                return false;
+            }
+            if (!parsed) {
+                return false;
+            }
+            script.pages.back().shapes.insert(script.pages.back().shapes.end(), shapes.begin(), shapes.end());
             continue;
         }
         error = "line " + std::to_string(lineNumber) + ": unknown command '" + command + "'";

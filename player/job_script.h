@@ -1,8 +1,12 @@
 // Job scripts: one drawing call a line, pages separated by "page" lines.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/standin.h"
+#include "shape_calls.h"
 
 namespace player {
 
@@ -25,17 +29,30 @@ struct SettingChange {
     std::string value;
 };
 
+// A picture from a PNM or PNG file, unscaled, its top-left corner in page
+// pixels. The file is read when the script is.
+struct ImageCall {
+    int line = 0;
+    std::string file;
+    int x = 0;
+    int y = 0;
+    std::shared_ptr<const standin::Image> image;
+};
+
 struct ScriptPage {
     int line = 0;  // the script line that starts the page
     std::vector<SettingChange> settings;  // applied before this page starts
     std::vector<TextCall> texts;
+    std::vector<ImageCall> images;
+    std::vector<ShapeCall> shapes;  // rectangles, lines and paths
 };
 
 struct JobScript {
     std::vector<ScriptPage> pages;
 };
 
-// Reads a script from its text; false with "line N: ..." in error.
+// Reads a script from its text and the pictures it names (through the
+// stand-in); false with "line N: ..." in error.
 bool ParseJobScript(const std::string& text, JobScript& script, std::string& error);
 
 // The built-in demo job.

@@ -30,3 +30,14 @@ void EngMultiByteToUnicodeN(LPWSTR pwszOut, ULONG cjOut, ULONG* pcjWritten, cons
 void EngUnicodeToMultiByteN(char* pszOut, ULONG cjOut, ULONG* pcjWritten, LPCWSTR pwszIn,
                             ULONG cjIn);
 INT EngWideCharToMultiByte(UINT codePage, LPCWSTR pwszIn, INT cjIn, char* pszOut, INT cjOut);
+
+// The engine's own drawing, for what a driver hands back. On an engine
+// bitmap they draw into it; on the device surface they draw into a bitmap
+// of the area and copy it to the device through the driver's DrvCopyBits.
+BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
+BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                   ULONG iMode);
+// Fills the rectangle with the colour (0xFFFFFFFF white).
+BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);

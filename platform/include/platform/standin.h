@@ -49,6 +49,27 @@ enum class Fault {
     UserEnvModule,
     // GetProcAddress on "USERENV.DLL": the k-th look-up gives NULL.
     UserEnvEntry,
+    // BRUSHOBJ_pvAllocRbrush: the k-th call gives NULL.
+    RealizationMemory,
+    // BRUSHOBJ_pvGetRbrush: the k-th call that would realise a brush gives
+    // NULL without calling the driver.
+    RealizationRefused,
+    // CLIPOBJ_bEnum: the k-th call delivers at most one rectangle.
+    ClipBatchOne,
+    // CLIPOBJ_bEnum: the k-th call that delivers the last rectangles says
+    // TRUE, so the walk ends with FALSE and c = 0 on the next call.
+    ClipEmptyLastBatch,
+    // CLIPOBJ_ppoGetPath: the k-th call gives NULL.
+    ClipPath,
+    // PATHOBJ_bEnum: the k-th call delivers one line point or one curve.
+    PathBatchSplit,
+    // PATHOBJ_bEnum: the k-th curve batch holds one point fewer, so its count
+    // is no multiple of 3; the withheld point opens the next batch.
+    PathMalformedBatch,
+    // STROBJ_bEnum: the k-th call delivers one glyph.
+    StringBatchOne,
+    // STROBJ_bEnum: the k-th call gives -1 and moves nothing on.
+    StringEnumError,
     Count
 };
 
@@ -209,5 +230,234 @@ void ClearEnvironmentOverlay();
 // The folder GetAllUsersProfileDirectoryW of "USERENV.DLL" reports, a system
 // path; NULL: none (the default, restored by ResetForTest).
 void SetAllUsersFolder(const char16_t* folder);
+
+// ---- Clip, path and string objects ----------------------------------------------------
+// Objects the drivers walk, made afresh for every drawing call. Each lives
+// until deleted; deleting one the stand-in did not make, or twice, gives
+// false.
+
+struct ClipConfig {
+    BYTE iDComplexity = DC_TRIVIAL;
+    // DC_TRIVIAL: the surface or band; DC_RECT: the one rectangle (not
+    // empty). DC_COMPLEX: ignored, the bounds of rects.
+    RECTL rclBounds{};
+    // DC_COMPLEX: disjoint, non-empty rectangles in any order; none is an
+    // empty region.
+    std::vector<RECTL> rects;
+    // Most rectangles per batch whatever the caller's room; 0: the room.
+    ULONG batch = 0;
+    // false: iUniq 0, which tells the driver not to cache the region.
+    bool cacheable = true;
+};
+
+// A clip object; iUniq from a counter (1, 2, ... per process), the same for
+// every object of the same region. NULL for overlapping or empty rectangles
+// or an unknown complexity.
+CLIPOBJ* CreateClipObject(const ClipConfig& config);
+bool DeleteClipObject(CLIPOBJ* pco);
+// The clip cut to a band or surface rectangle, its complexity worked out
+// anew: DC_TRIVIAL gets the area as bounds, one rectangle left is DC_RECT,
+// none an empty DC_COMPLEX.
+ClipConfig CutClipToArea(const ClipConfig& clip, const RECTL& area);
+long LiveClipObjects();
+
+// Lines to each point in turn, or curves of three points each (two control
+// points and the end).
+struct PathPart {
+    bool bezier = false;
+    std::vector<POINTFIX> points;
+};
+
+struct SubpathConfig {
+    POINTFIX start{};
+    std::vector<PathPart> parts;
+    bool closed = false;
+    // Sets PD_RESETSTYLE on the subpath's first batch.
+    bool resetStyle = false;
+};
+
+struct PathObjectConfig {
+    std::vector<SubpathConfig> subpaths;
+    // Most points per batch (curve batches round down to whole curves, at
+    // least one); 0: each run of lines or curves in one batch.
+    ULONG batchPoints = 0;
+    bool ellipse = false;
+};
+
+// An engine-owned path in 28.4: fl has PO_BEZIERS when it holds curves,
+// cCurves counts lines and curves, the closing line of a closed subpath
+// included. NULL when a curve part is not whole curves.
+PATHOBJ* CreatePathObject(const PathObjectConfig& config);
+bool DeletePathObject(PATHOBJ* ppo);
+// The rectangles as closed four-line subpaths, a path the driver owns and
+// frees with EngDeletePath (what CLIPOBJ_ppoGetPath hands out); counted as
+// engine memory until then. NULL when a coordinate does not fit 28.4.
+PATHOBJ* CreateRectanglePath(const std::vector<RECTL>& rects);
+// Engine-owned paths, and paths the driver has still to free.
+long LivePathObjects();
+long LiveClipPaths();
+
+struct StringObjectConfig {
+    std::vector<GLYPHPOS> glyphs;
+    // true: pgp points at the engine's copy of the positions (batches are
+    // slices of it); false: pgp NULL and the positions come only in batches.
+    bool whole = true;
+    // Most glyphs per batch; 0: all in one.
+    ULONG batch = 0;
+    FLONG flAccel = 0;
+    ULONG ulCharInc = 0;
+    RECTL rclBkGround{};
+    // Empty: pwszOrg NULL, as for glyph-index strings.
+    std::u16string text;
+};
+
+STROBJ* CreateStringObject(const StringObjectConfig& config);
+bool DeleteStringObject(STROBJ* pstro);
+long LiveStringObjects();
+
+// ---- Engine bitmaps, colour translations, brushes and images ----------------------------
+// The function table a device's driver handed over with DrvEnableDriver; the
+// engine calls back into the driver through it (brush realisation). Kept
+// until cleared or set anew.
+void SetDeviceFunctions(HDEV hdev, const DRVENABLEDATA& ded);
+void ClearDeviceFunctions(HDEV hdev);
+// The device's driver function of that index, or NULL.
+PFN DeviceFunction(HDEV hdev, ULONG index);
+
+// Bits per pixel of BMF_1BPP ... BMF_32BPP; 0 for any other format.
+ULONG BitsPerPixel(ULONG iFormat);
+
+// An engine bitmap (STYPE_BITMAP) of cx x cy pixels, its bits zeroed, rows
+// of ((cx x bpp + 31) / 32) x 4 bytes. Bottom-up unless topDown: pvBits is
+// the block and holds the bottom row, pvScan0 the top row, lDelta negative.
+// NULL for another format, a size of 0 or less, or 4 GiB of bits or more.
+// Counted as a surface until deleted.
+SURFOBJ* CreateBitmap(SIZEL size, ULONG iFormat, bool topDown = false);
+bool DeleteBitmap(SURFOBJ* pso);
+// Row y of a bitmap counted from the top: pvScan0 + y x lDelta.
+BYTE* BitmapRow(const SURFOBJ* pso, LONG y);
+
+struct XlateConfig {
+    FLONG flXlate = XO_TRIVIAL;
+    USHORT iSrcType = PAL_RGB;
+    USHORT iDstType = PAL_RGB;
+    // The translation vector of an XO_TABLE translation; cEntries is its size.
+    std::vector<ULONG> table;
+    // What XLATEOBJ_cGetPalette gives for XO_SRCPALETTE; empty: no palette.
+    std::vector<ULONG> sourcePalette;
+};
+// A translation with iUniq from a counter; lives until deleted.
+XLATEOBJ* CreateXlateObject(const XlateConfig& config);
+bool DeleteXlateObject(XLATEOBJ* pxlo);
+long LiveXlateObjects();
+
+struct BrushConfig {
+    // 0x00BBGGRR for a solid brush; 0xFFFFFFFF for hatch and pattern brushes.
+    ULONG iSolidColor = 0xFFFFFFFF;
+    // HS_* 0 ... 5 for a hatch, HS_DDI_MAX (6) for a pattern bitmap.
+    ULONG iHatch = HS_DDI_MAX;
+    // The device surface handed to DrvRealizeBrush; its device names the
+    // driver that realises the brush.
+    SURFOBJ* target = nullptr;
+    // A pattern brush's bitmap and its translation; the brush does not own
+    // them. A hatch brush gets the engine's own 8 x 8 1-bpp hatch bitmap
+    // with the two entries background, foreground.
+    SURFOBJ* pattern = nullptr;
+    XLATEOBJ* xlate = nullptr;
+    ULONG hatchForeground = 0x000000;
+    ULONG hatchBackground = 0xFFFFFF;
+};
+// A brush with engine state; deleting it frees its realisation.
+BRUSHOBJ* CreateBrushObject(const BrushConfig& config);
+bool DeleteBrushObject(BRUSHOBJ* pbo);
+long LiveBrushObjects();
+// How often the engine has had the driver realise this brush.
+unsigned RealizeCalls(const BRUSHOBJ* pbo);
+
+struct Image {
+    enum class Kind { Bilevel, Grey, Colour };
+    Kind kind = Kind::Colour;
+    LONG width = 0;
+    LONG height = 0;
+    // Rows top first: one sample a pixel (bilevel 1 black and 0 white, grey
+    // 0 ... 255) or three (colour: red, green, blue).
+    std::vector<BYTE> samples;
+};
+// Reads a PNM (P1 ... P6) or PNG file; false with a message that names the
+// file and the fault.
+bool LoadImageFile(const std::string& path, Image& image, std::string& error);
+
+// An image as the engine hands it to a driver: colour as a bottom-up 24-bpp
+// bitmap with the red / blue exchanging translation, grey as 8 bpp with 256
+// greys, bilevel as 1 bpp with the entries white, black (both XO_TABLE).
+struct ImageBitmap {
+    SURFOBJ* surface = nullptr;
+    XLATEOBJ* xlate = nullptr;
+};
+bool CreateImageBitmap(const Image& image, ImageBitmap& out);
+void DeleteImageBitmap(ImageBitmap& bitmap);
+
+}  // namespace standin
+
+// ---- The engine's own drawing: EngBitBlt, EngStretchBlt, EngEraseSurface ----------------
+namespace standin {
+
+// Record (the default, for unit tests): each call is logged and answers its
+// configured result without drawing. Render (the job player): each call
+// draws, unlogged, on an engine bitmap into it, on the device surface
+// through a bitmap of the area (RenderThroughBitmap).
+enum class FallbackMode { Record, Render };
+void SetFallbackMode(FallbackMode mode);
+FallbackMode CurrentFallbackMode();
+
+enum class FallbackKind { BitBlt, StretchBlt, EraseSurface };
+
+// One call as it reached the engine. Rectangles and points are copies (all
+// zero when the caller passed none; the has* flags tell).
+struct FallbackCall {
+    FallbackKind kind = FallbackKind::BitBlt;
+    SURFOBJ* target = nullptr;
+    SURFOBJ* source = nullptr;
+    SURFOBJ* mask = nullptr;
+    CLIPOBJ* clip = nullptr;
+    XLATEOBJ* xlate = nullptr;
+    BRUSHOBJ* brush = nullptr;
+    RECTL targetRect{};
+    RECTL sourceRect{};
+    POINTL sourcePoint{};
+    POINTL maskPoint{};
+    POINTL brushOrigin{};
+    bool hasTargetRect = false;
+    bool hasSourcePoint = false;
+    bool hasMaskPoint = false;
+    ROP4 rop4 = 0;
+    ULONG color = 0;
+    ULONG stretchMode = 0;
+};
+const std::vector<FallbackCall>& FallbackCalls();
+// The result record mode answers for a kind; TRUE until set.
+void SetFallbackResult(FallbackKind kind, BOOL result);
+// Record mode, TRUE results, an empty log.
+void ResetFallbacks();
+
+// Draws on the device surface as the engine does for what a driver leaves
+// to it: a white bottom-up 24-bpp bitmap over bounds cut to the clip's
+// bounds and the surface; the destination read back through the driver's
+// DrvCopyBits (device to bitmap); paint(bitmap, the bitmap's top left on the
+// surface, context); then DrvCopyBits(device <- bitmap, the clip, the
+// red-blue exchanging translation, the bitmap's rectangle, (0, 0)). TRUE
+// when nothing is left to draw; FALSE when the bitmap cannot be made, the
+// device has no DrvCopyBits, paint fails or the driver refuses the copy.
+using BitmapPainter = bool (*)(SURFOBJ* bitmap, POINTL origin, void* context);
+BOOL RenderThroughBitmap(SURFOBJ* device, CLIPOBJ* pco, const RECTL& bounds, BitmapPainter paint, void* context);
+
+// Device colours (0x00BBGGRR) of 24- and 32-bpp bitmaps, top row first.
+// Reads outside the bitmap give white; writes outside it are dropped.
+ULONG ReadBitmapColor(const SURFOBJ* pso, LONG x, LONG y);
+void WriteBitmapColor(SURFOBJ* pso, LONG x, LONG y, ULONG color);
+
+// The result of a ROP3 on pattern, source and destination colours, bit by
+// bit.
+ULONG ApplyRop3(BYTE rop3, ULONG pattern, ULONG source, ULONG destination);
 
 }  // namespace standin

@@ -8,6 +8,12 @@
 namespace vdra::pcl5e {
 
 inline constexpr int GREY_PATTERN_CACHE_SIZE = 257;
+// The halftone screen: 12 x 12 thresholds; 128 grey fill cells of 12 rows
+// of 2 bytes.
+inline constexpr int DITHER_SIZE = 12;
+inline constexpr int DITHER_CELLS = DITHER_SIZE * DITHER_SIZE;
+inline constexpr int GREY_LEVELS = 128;
+inline constexpr int GREY_CELL_BYTES = 24;
 
 // One downloaded soft font; its arrays are global blocks the record owns.
 struct DLFONT : DLFONT_HEAD {
@@ -48,10 +54,23 @@ struct PDEV : PDEV_CORE {
     POINTL ptlRegistration;
     SHORT sSheetOrientation;
 
+    // The watermark's one-shot flag: the next solid brush's colour is a grey
+    // level itself.
     LONG bWatermarkDone;
     LONG GreyPatternIdCache[GREY_PATTERN_CACHE_SIZE];
     OUTPUT_STREAM OutputStream;
     PCL_STATE_CACHE StateCache;
+
+    // The halftone state, rebuilt from the density before every use.
+    BYTE DitherThresholds[DITHER_CELLS];
+    BYTE GreyPatterns[GREY_LEVELS][GREY_CELL_BYTES];
+
+    // HP-GL/2 polygon mode has been entered for the path being sent.
+    LONG bPolygonModeOpen;
+    // While glyph outlines are drawn: their origin on the page in dots,
+    // added to every path point.
+    LONG bGlyphPath;
+    POINTL ptlGlyphOrigin;
 };
 
 inline PDEV* PdevOf(DHPDEV dhpdev) {

@@ -1,0 +1,315 @@
+// One 600-dpi Letter page of 24-bit pixels (5100 x 6600: a photograph-like
+// gradient with grain, and rows of text-like strokes) halftoned into the
+// 1-bit staging buffer and sent as delta-row compressed PCL raster by the
+// PCL5e driver's own code; beside it Ghostscript's ljet4 device prints the
+// same page from a PostScript file that draws it at 1:1, 600 dpi. Both
+// times and both output sizes are printed side by side.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/ddi.h"
+#include "common/settings_defaults.h"
+#include "pcl5e/pcl_write.h"
+#include "pcl5e/pdev.h"
+#include "pcl5e/raster.h"
+#include "platform/bitmaps.h"
+#include "platform/standin.h"
+#include "platform/system.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr LONG kWidth = 5100;
+constexpr LONG kHeight = 6600;
+
+// The page, top row first, as red, green, blue.
+std::vector<std::uint8_t> MakePage() {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    std::uint32_t grain = 12345;
+    for (LONG y = 0; y < kHeight; ++y) {
+        for (LONG x = 0; x < kWidth; ++x) {
+            grain = grain * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(grain >> 28) - 8;
+            const double fx = static_cast<double>(x) / kWidth;
+            const double fy = static_cast<double>(y) / kHeight;
+            int r = static_cast<int>(128 + 110 * std::sin(6.0 * fx + 3.0 * fy)) + noise;
+            int g = static_cast<int>(255 * (0.5 * fx + 0.5 * fy)) + noise;
+            int b = static_cast<int>(255 * fy * (1.0 - 0.5 * fx)) + noise;
+            // Text-like lines in the lower half: strokes of glyphs, 60 rows
+            // high every 100 rows, 6-pixel stems and a bar now and then.
+            const LONG line = (y - 3500) % 100;
+            if (y >= 3500 && y < 6400 && line < 60 && x >= 300 && x < 4800) {
+                const LONG cell = (x - 300) % 42;
+                const LONG glyph = (x - 300) / 42 + (y - 3500) / 100 * 7;
+                const bool stem = cell < 6 || (cell >= 24 && cell < 30 && glyph % 3 != 0);
+                const bool bar = cell < 30 && (line < 6 || (line >= 27 && line < 33 && glyph % 2 == 0));
+                if (glyph % 11 != 10 && (stem || bar)) {
+                    r = g = b = 0;
+                }
+            }
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+            p[0] = static_cast<std::uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
+            p[1] = static_cast<std::uint8_t>(g < 0 ? 0 : (g > 255 ? 255 : g));
+            p[2] = static_cast<std::uint8_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
+        }
+    }
+    return rgb;
+}
+
+const std::vector<std::uint8_t>& Page() {
+    static const std::vector<std::uint8_t> page = MakePage();
+    return page;
+}
+
+// The engine's side: the driver enabled on a device with a surface, and the
+// page as the engine's bottom-up 24-bpp bitmap.
+class Engine {
+public:
+    Engine() {
+        standin::ResetForTest();
+        DrvEnableDriver(0x30000, sizeof(ded_), &ded_);
+        job_ = standin::CreateJob(standin::JobConfig{});
+        hdev_ = standin::CreateDevice();
+        vdra::FillDefaultSettings(&dm_, true, 1);
+        std::u16string port = u"LPT1:";
+        HSURF patterns[6] = {};
+        dhpdev_ = DrvEnablePDEV(&dm_.dmPublic, port.data(), 6, patterns, sizeof(gdi_), reinterpret_cast<ULONG*>(&gdi_),
+                                sizeof(devinfo_), &devinfo_, hdev_, nullptr, job_);
+        standin::SetDevicePdev(hdev_, dhpdev_);
+        DrvCompletePDEV(dhpdev_, hdev_);
+        hsurf_ = DrvEnableSurface(dhpdev_);
+        pso_ = standin::SurfaceObject(hsurf_);
+        bitmap_ = standin::CreateBitmap(SIZEL{kWidth, kHeight}, BMF_24BPP);
+        const std::vector<std::uint8_t>& rgb = Page();
+        for (LONG y = 0; y < kHeight; ++y) {
+            std::uint8_t* row = standin::BitmapRow(bitmap_, y);
+            const std::uint8_t* in = &rgb[static_cast<std::size_t>(y) * kWidth * 3];
+            for (LONG x = 0; x < kWidth; ++x) {
+                row[3 * x] = in[3 * x + 2];
+                row[3 * x + 1] = in[3 * x + 1];
+                row[3 * x + 2] = in[3 * x];
+            }
+        }
+    }
+    ~Engine() {
+        standin::DeleteBitmap(bitmap_);
+        DrvDisableSurface(dhpdev_);
+        DrvDisablePDEV(dhpdev_);
+        standin::DeleteDevice(hdev_);
+        standin::CloseJob(job_, false);
+        DrvDisableDriver();
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    bool Ready() const { return pso_ != nullptr && bitmap_ != nullptr; }
+    vdra::pcl5e::PDEV* Pdev() const { return vdra::pcl5e::PdevOf(dhpdev_); }
+    SURFOBJ* Surface() const { return pso_; }
+    SURFOBJ* Bitmap() const { return bitmap_; }
+
+    // A fresh spooler job for the next page, so that the old one's bytes do
+    // not pile up; returns what the old one received.
+    std::size_t NextJob() {
+        vdra::pcl5e::FlushOutput(Pdev());
+        const std::size_t bytes = standin::JobBytes(job_).size();
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(standin::JobConfig{});
+        Pdev()->hPrinter = job_;
+        return bytes;
+    }
+
+private:
+    DRVENABLEDATA ded_{};
+    vdra::DRIVER_DEVMODE dm_{};
+    GDIINFO gdi_{};
+    DEVINFO devinfo_{};
+    HANDLE job_ = nullptr;
+    HDEV hdev_ = nullptr;
+    DHPDEV dhpdev_ = nullptr;
+    HSURF hsurf_ = nullptr;
+    SURFOBJ* pso_ = nullptr;
+    SURFOBJ* bitmap_ = nullptr;
+};
+
+struct Results {
+    double driverSeconds = 0;
+    std::size_t driverBytes = 0;
+    std::optional<double> ghostscriptSeconds;
+    std::size_t ghostscriptBytes = 0;
+    std::string ghostscriptNote;
+};
+
+Results& Summary() {
+    static Results results;
+    return results;
+}
+
+void BM_DriverHalftoneAndDeltaRow(benchmark::State& state) {
+    Engine engine;
+    if (!engine.Ready()) {
+        state.SkipWithError("the driver or the page bitmap could not be set up");
+        return;
+    }
+    // The staging buffer is the one full-page copy: 1 bit a pixel.
+    const LONG stride = ((kWidth + 7) / 8 + 1) / 2 * 2;
+    std::vector<BYTE> staging(static_cast<std::size_t>(stride) * kHeight);
+    BITMAP bm{0, kWidth, kHeight, stride, 1, 1, nullptr};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(staging.begin(), staging.end(), 0);
+        state.ResumeTiming();
+        RECTL target{0, 0, kWidth, kHeight};
+        RECTL source{0, 0, kWidth, kHeight};
+        BOOL built = vdra::pcl5e::BuildMonoBitmap(engine.Surface(), engine.Bitmap(), nullptr, &target, &source,
+                                                  staging.data(), &bm);
+        BOOL sent = vdra::pcl5e::SendMonoBitmap(&target, &target, staging.data(), stride, kHeight, engine.Pdev(),
+                                                kWidth);
+        state.PauseTiming();
+        bytes = engine.NextJob();
+        if (!built || !sent) {
+            state.SkipWithError("the driver refused the page");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["output_bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    Summary().driverBytes = bytes;
+}
+
+// The page as PostScript: the RGB pixels drawn at 1:1 on a Letter page at
+// 600 dpi.
+bool WritePostScript(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
+        << "/row " << kWidth * 3 << " string def\n"
+        << "612 792 scale\n"
+        << kWidth << " " << kHeight << " 8 [" << kWidth << " 0 0 -" << kHeight << " 0 " << kHeight << "]\n"
+        << "{ currentfile row readstring pop } false 3 colorimage\n";
+    const std::vector<std::uint8_t>& rgb = Page();
+    out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    out << "\nshowpage\n";
+    return static_cast<bool>(out);
+}
+
+std::optional<fs::path> FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t colon = dirs.find(':', start);
+        if (colon == std::string::npos) colon = dirs.size();
+        const fs::path candidate = fs::path(dirs.substr(start, colon - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = colon + 1;
+    }
+    return std::nullopt;
+}
+
+int RunProgram(const fs::path& program, std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    std::string name = program.string();
+    argv.push_back(name.data());
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_GhostscriptLjet4(benchmark::State& state) {
+    const auto gs = FindProgram("gs");
+    if (!gs) {
+        Summary().ghostscriptNote = "Ghostscript (gs) is not installed";
+        state.SkipWithError(Summary().ghostscriptNote.c_str());
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("vdra-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path ps = dir / "page.ps";
+    const fs::path pcl = dir / "page.pcl";
+    if (!WritePostScript(ps)) {
+        Summary().ghostscriptNote = "the PostScript page could not be written";
+        state.SkipWithError(Summary().ghostscriptNote.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const int status = RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ljet4", "-r600",
+                                            "-sOutputFile=" + pcl.string(), ps.string()});
+        if (status != 0) {
+            Summary().ghostscriptNote = "gs failed with status " + std::to_string(status);
+            state.SkipWithError(Summary().ghostscriptNote.c_str());
+            break;
+        }
+    }
+    std::error_code ec;
+    Summary().ghostscriptBytes = static_cast<std::size_t>(fs::file_size(pcl, ec));
+    state.counters["output_bytes"] = static_cast<double>(Summary().ghostscriptBytes);
+    fs::remove_all(dir, ec);
+}
+
+// Keeps the mean time of each benchmark for the side-by-side summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const double cpu = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            if (run.benchmark_name().find("Driver") != std::string::npos) {
+                Summary().driverSeconds = cpu;
+            } else if (run.benchmark_name().find("Ghostscript") != std::string::npos) {
+                Summary().ghostscriptSeconds = seconds;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+BENCHMARK(BM_DriverHalftoneAndDeltaRow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GhostscriptLjet4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const Results& r = Summary();
+    std::printf("\nOne 600-dpi Letter page, %ld x %ld pixels of 24 bits\n", static_cast<long>(kWidth),
+                static_cast<long>(kHeight));
+    std::printf("%-36s %12s %14s\n", "", "time (ms)", "output (bytes)");
+    std::printf("%-36s %12.1f %14zu\n", "driver: halftone + delta row (CPU)", r.driverSeconds * 1e3, r.driverBytes);
+    if (r.ghostscriptSeconds) {
+        std::printf("%-36s %12.1f %14zu\n", "Ghostscript ljet4 (wall, whole run)", *r.ghostscriptSeconds * 1e3,
+                    r.ghostscriptBytes);
+        if (r.driverSeconds > 0 && r.driverBytes > 0) {
+            std::printf("%-36s %12.2f %14.2f\n", "Ghostscript / driver", *r.ghostscriptSeconds / r.driverSeconds,
+                        static_cast<double>(r.ghostscriptBytes) / static_cast<double>(r.driverBytes));
+        }
+    } else if (!r.ghostscriptNote.empty()) {
+        std::printf("Ghostscript: %s\n", r.ghostscriptNote.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,443 @@
+#include "band_rendering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "../common/sprintf.h"
+#include "band_lines.h"
+#include "brush.h"
+#include "framing.h"
+#include "pcl_write.h"
+#include "platform/bitmaps.h"
+#include "platform/objects.h"
+#include "platform/system.h"
+#include "raster.h"
+#include "state_cache.h"
+
+namespace vdra::pcl5e {
+namespace {
+
+constexpr LONG SOURCE_COPY = 204;
+
+bool IsEmpty(const RECTL& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+bool RasterMode(const PDEV* pdev) {
+    return pdev->dm.dmPrivate.iGraphicsMode != 0;
+}
+
+// The current band on the page: what one pass of the band loop may mark.
+RECTL BandOnPage(const PDEV* pdev) {
+    const auto width = static_cast<LONG>(pdev->ulHorzRes);
+    if (!RasterMode(pdev)) {
+        return RECTL{0, 0, width, static_cast<LONG>(pdev->ulVertRes)};
+    }
+    const LONG top = BandOffset(pdev);
+    LONG bottom = top + BAND_HEIGHT;
+    if (bottom > static_cast<LONG>(pdev->ulVertRes)) {
+        bottom = static_cast<LONG>(pdev->ulVertRes);
+    }
+    return RECTL{0, top, width, bottom};
+}
+
+RECTL MovedDown(RECTL r, LONG dy) {
+    r.top += dy;
+    r.bottom += dy;
+    return r;
+}
+
+ULONG BitsPerPixelOf(ULONG iFormat) {
+    switch (iFormat) {
+        case BMF_1BPP:
+            return 1;
+        case BMF_4BPP:
+            return 4;
+        case BMF_8BPP:
+            return 8;
+        case BMF_16BPP:
+            return 16;
+        case BMF_24BPP:
+            return 24;
+        case BMF_32BPP:
+            return 32;
+        default:
+            return 0;
+    }
+}
+
+// Calls fill for each piece of the target (band coordinates) that the clip
+// leaves showing inside the band, moved to the page.
+template <typename Fill>
+BOOL ForEachPiece(CLIPOBJ* pco, const RECTL& target, PDEV* pdev, Fill fill) {
+    const LONG offset = BandOffset(pdev);
+    const RECTL band = BandOnPage(pdev);
+    const RECTL onPage = IntersectRectl(MovedDown(target, offset), band);
+    if (IsEmpty(onPage)) {
+        return TRUE;
+    }
+    if (pco == nullptr) {
+        return fill(onPage);
+    }
+    if (pco->iDComplexity != DC_COMPLEX) {
+        RECTL piece = IntersectRectl(MovedDown(pco->rclBounds, offset), onPage);
+        return IsEmpty(piece) ? TRUE : fill(piece);
+    }
+    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
+    BOOL more = FALSE;
+    do {
+        ENUMRECTS batch{};
+        more = CLIPOBJ_bEnum(pco, sizeof(batch), &batch);
+        if (batch.c == 0) {
+            continue;
+        }
+        RECTL piece = IntersectRectl(MovedDown(batch.arcl[0], offset), onPage);
+        if (!IsEmpty(piece) && !fill(piece)) {
+            return FALSE;
+        }
+    } while (more);
+    return TRUE;
+}
+
+// A copy of a 24- or 32-bit piece with each pixel put through the
+// translation, for translations other than the plain red-blue exchange the
+// halftoner assumes. Top-down 24 bits per pixel, blue first.
+SURFOBJ TranslatedCopy(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL& src, BYTE*& block) {
+    SURFOBJ copy{};
+    const LONG w = src.right - src.left;
+    const LONG h = src.bottom - src.top;
+    const LONG stride = ((w * 24 + 31) / 32) * 4;
+    block = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(stride) * static_cast<SIZE_T>(h)));
+    if (block == nullptr) {
+        return copy;
+    }
+    const ULONG bytes = BitsPerPixelOf(psoSrc->iBitmapFormat) / 8;
+    for (LONG y = 0; y < h; ++y) {
+        const BYTE* in = static_cast<const BYTE*>(psoSrc->pvScan0) +
+                         static_cast<long long>(src.top + y) * psoSrc->lDelta + static_cast<long long>(src.left) * bytes;
+        BYTE* out = block + static_cast<SIZE_T>(y) * static_cast<SIZE_T>(stride);
+        for (LONG x = 0; x < w; ++x) {
+            ULONG pixel = in[0] | (in[1] << 8) | (in[2] << 16);
+            ULONG colour = XLATEOBJ_iXlate(pxlo, pixel);
+            out[0] = static_cast<BYTE>(colour >> 16);
+            out[1] = static_cast<BYTE>(colour >> 8);
+            out[2] = static_cast<BYTE>(colour);
+            in += bytes;
+            out += 3;
+        }
+    }
+    copy.sizlBitmap = SIZEL{w, h};
+    copy.iBitmapFormat = BMF_24BPP;
+    copy.iType = STYPE_BITMAP;
+    copy.fjBitmap = BMF_TOPDOWN;
+    copy.pvBits = block;
+    copy.pvScan0 = block;
+    copy.lDelta = stride;
+    copy.cjBits = static_cast<ULONG>(stride * h);
+    return copy;
+}
+
+struct GLOBAL_BLOCKS {
+    BYTE* pjStaging = nullptr;
+    BYTE* pjSeed = nullptr;
+    BYTE* pjRow = nullptr;
+    BYTE* pjCopy = nullptr;
+    BYTE* pjCompressed = nullptr;
+
+    ~GLOBAL_BLOCKS() {
+        for (BYTE* block : {pjCompressed, pjCopy, pjRow, pjSeed, pjStaging}) {
+            GlobalFree(reinterpret_cast<HGLOBAL>(block));
+        }
+    }
+};
+
+void SetDotRop(PDEV* pdev) {
+    PCL_SetRop(pdev, SOURCE_COPY);
+}
+
+// A cubic from p0 through the controls to p3, in FIX, as line points in
+// dots; enough pieces that none is longer than a few dots.
+template <typename Line>
+void FlattenCurve(const POINTFIX& p0, const POINTFIX& c1, const POINTFIX& c2, const POINTFIX& p3, Line line) {
+    const double span = std::fabs(static_cast<double>(c1.x) - p0.x) + std::fabs(static_cast<double>(c1.y) - p0.y) +
+                        std::fabs(static_cast<double>(c2.x) - c1.x) + std::fabs(static_cast<double>(c2.y) - c1.y) +
+                        std::fabs(static_cast<double>(p3.x) - c2.x) + std::fabs(static_cast<double>(p3.y) - c2.y);
+    int pieces = static_cast<int>(span / (16.0 * 4.0)) + 1;
+    if (pieces > 256) {
+        pieces = 256;
+    }
+    for (int i = 1; i <= pieces; ++i) {
+        const double t = static_cast<double>(i) / pieces;
+        const double u = 1.0 - t;
+        const double x = u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p3.x;
+        const double y = u * u * u * p0.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p3.y;
+        line(static_cast<LONG>(std::floor(x / 16.0)), static_cast<LONG>(std::floor(y / 16.0)));
+    }
+}
+
+}  // namespace
+
+LONG BandOffset(const PDEV* pdev) {
+    if (!RasterMode(pdev)) {
+        return 0;
+    }
+    return (pdev->rclBand.top / BAND_HEIGHT) * BAND_HEIGHT;
+}
+
+BOOL IsRGBSwapXlate(XLATEOBJ* pxlo, ULONG bpp) {
+    if (pxlo == nullptr || (bpp != 24 && bpp != 32)) {
+        return FALSE;
+    }
+    return XLATEOBJ_iXlate(pxlo, 0x0000FF) == 0xFF0000 && XLATEOBJ_iXlate(pxlo, 0x00FF00) == 0x00FF00 &&
+                   XLATEOBJ_iXlate(pxlo, 0xFF0000) == 0x0000FF && XLATEOBJ_iXlate(pxlo, 0xFF000000) == 0
+               ? TRUE
+               : FALSE;
+}
+
+BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const RECTL* prclSrc, PDEV* pdev) {
+    const LONG w = std::abs(prclSrc->right - prclSrc->left);
+    const LONG h = std::abs(prclSrc->bottom - prclSrc->top);
+    if (w == 0 || h == 0) {
+        return TRUE;
+    }
+    const ULONG bpp = BitsPerPixelOf(psoSrc->iBitmapFormat);
+    if (bpp == 0 || psoSrc->pvBits == nullptr) {
+        return FALSE;
+    }
+    // The rows top first, as the caller counts them.
+    RECTL src{std::min(prclSrc->left, prclSrc->right), std::min(prclSrc->top, prclSrc->bottom), 0, 0};
+    src.right = src.left + w;
+    src.bottom = src.top + h;
+    if (src.left < 0 || src.top < 0 || src.right > psoSrc->sizlBitmap.cx || src.bottom > psoSrc->sizlBitmap.cy) {
+        return FALSE;
+    }
+    const RECTL target{prclTrg->left, prclTrg->top, prclTrg->left + w, prclTrg->top + h};
+
+    if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", target.left, target.top)) {
+        return FALSE;
+    }
+    const LONG rowBytes = (w + 7) / 8;
+    const LONG stagingBytes = rowBytes + (rowBytes & 1);
+    GLOBAL_BLOCKS blocks;
+    blocks.pjStaging = reinterpret_cast<BYTE*>(
+        GlobalAlloc(GPTR, static_cast<SIZE_T>(stagingBytes) * static_cast<SIZE_T>(h)));
+    blocks.pjSeed = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, 2 * static_cast<SIZE_T>(rowBytes)));
+    blocks.pjRow = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, 2 * static_cast<SIZE_T>(rowBytes)));
+    if (blocks.pjStaging == nullptr || blocks.pjSeed == nullptr || blocks.pjRow == nullptr) {
+        return FALSE;
+    }
+
+    // Every depth goes through the halftoner with the piece's place on the
+    // page as the screen's origin: the pattern continues across bands, and
+    // the palette of a 1-bit bitmap decides which bits are ink.
+    SURFOBJ* source = psoSrc;
+    SURFOBJ copy{};
+    RECTL stored = src;
+    if (bpp >= 24 && pxlo != nullptr && (pxlo->flXlate & XO_TRIVIAL) == 0 && !IsRGBSwapXlate(pxlo, bpp)) {
+        copy = TranslatedCopy(psoSrc, pxlo, src, blocks.pjCopy);
+        if (blocks.pjCopy == nullptr) {
+            return FALSE;
+        }
+        source = &copy;
+        stored = RECTL{0, 0, w, h};
+    } else if ((psoSrc->fjBitmap & BMF_TOPDOWN) == 0) {
+        stored.top = psoSrc->sizlBitmap.cy - src.bottom;
+        stored.bottom = stored.top + h;
+    }
+    BITMAP staging{0, w, h, stagingBytes, 1, 1, nullptr};
+    SURFOBJ device{};
+    device.dhpdev = HandleOf(pdev);
+    RECTL halftoneTarget = target;
+    if (!BuildMonoBitmap(&device, source, source == &copy ? nullptr : pxlo, &halftoneTarget, &stored,
+                         blocks.pjStaging, &staging)) {
+        return FALSE;
+    }
+
+    PCL_WriteCommand(pdev, "\x1b*r%dT\x1b*r%dS", h, w);
+    if (!PCL_WriteString(pdev, "\x1b*r1A")) {
+        return FALSE;
+    }
+    const bool delta = h > 1;
+    if (!PCL_WriteString(pdev, delta ? "\x1b*b3M" : "\x1b*b0M")) {
+        return FALSE;
+    }
+    for (LONG y = 0; y < h; ++y) {
+        std::memcpy(blocks.pjRow, blocks.pjStaging + static_cast<SIZE_T>(y) * static_cast<SIZE_T>(stagingBytes),
+                    static_cast<SIZE_T>(rowBytes));
+        if (!delta) {
+            PCL_WriteCommand(pdev, "\x1b*b%dW", rowBytes);
+            PCL_Write(pdev, blocks.pjRow, static_cast<DWORD>(rowBytes));
+            continue;
+        }
+        GlobalFree(reinterpret_cast<HGLOBAL>(blocks.pjCompressed));
+        blocks.pjCompressed = nullptr;
+        LONG length = 0;
+        BOOL identical = FALSE;
+        if (!CompressDeltaRow(blocks.pjSeed, blocks.pjRow, rowBytes, &blocks.pjCompressed, &length, &identical)) {
+            PCL_WriteString(pdev, "\x1b*r0C");
+            return FALSE;
+        }
+        std::memcpy(blocks.pjSeed, blocks.pjRow, static_cast<SIZE_T>(rowBytes));
+        if (identical) {
+            PCL_WriteString(pdev, "\x1b*b0W");
+        } else {
+            PCL_WriteCommand(pdev, "\x1b*b%dW", length);
+            PCL_Write(pdev, blocks.pjCompressed, static_cast<DWORD>(length));
+        }
+    }
+    return PCL_WriteString(pdev, "\x1b*r0C");
+}
+
+BOOL DownLoadSurface(SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL* prclTrg, const POINTL* pptlSrc,
+                     PDEV* pdev) {
+    if (psoSrc == nullptr) {
+        return TRUE;
+    }
+    if (prclTrg == nullptr) {
+        return FALSE;
+    }
+    const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
+    RECTL target = *prclTrg;
+    if (target.left > target.right) {
+        std::swap(target.left, target.right);
+    }
+    if (target.top > target.bottom) {
+        std::swap(target.top, target.bottom);
+    }
+    const RECTL targetOnPage = MovedDown(target, BandOffset(pdev));
+    return ForEachPiece(pco, target, pdev, [&](const RECTL& piece) {
+        RECTL src{origin.x + piece.left - targetOnPage.left, origin.y + piece.top - targetOnPage.top, 0, 0};
+        src.right = src.left + (piece.right - piece.left);
+        src.bottom = src.top + (piece.bottom - piece.top);
+        return SendBandBitmap(psoSrc, pxlo, &piece, &src, pdev);
+    });
+}
+
+BOOL FillClippedRects(CLIPOBJ* pco, const RECTL* prclTrg, PDEV* pdev, BRUSHOBJ* pbo) {
+    if (prclTrg == nullptr || pbo == nullptr) {
+        return TRUE;
+    }
+    ForEachPiece(pco, *prclTrg, pdev, [&](const RECTL& piece) {
+        PCL_FillRectWithBrush(pbo->iSolidColor, &piece, pdev, pbo);
+        return TRUE;
+    });
+    return TRUE;
+}
+
+BOOL FillClippedRectsBlackWhite(CLIPOBJ* pco, const RECTL* prclTrg, PDEV* pdev, ULONG color) {
+    if (prclTrg == nullptr) {
+        return FALSE;
+    }
+    return ForEachPiece(pco, *prclTrg, pdev,
+                        [&](const RECTL& piece) { return PCL_FillRectBlackWhite(color, &piece, pdev); });
+}
+
+RECTL ClipSegmentToBand(const RECTL& segment, const RECTL& box) {
+    RECTL r = IntersectRectl(segment, box);
+    return r;
+}
+
+void DrawSolidLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, ULONG /*rop3*/, const RECTL& box) {
+    WalkBandLine(x1, y1, x2, y2, box, 0, 0, [&](LONG x, LONG y) {
+        const RECTL dot{x, y, x + 1, y + 1};
+        PCL_FillRectWithBrush(pbo->iSolidColor, &dot, pdev, pbo);
+    });
+}
+
+void DrawDashedLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, LONG dash, LONG gap,
+                    const RECTL& box) {
+    WalkBandLine(x1, y1, x2, y2, box, dash, gap, [&](LONG x, LONG y) {
+        const RECTL dot{x, y, x + 1, y + 1};
+        PCL_FillRectWithBrush(pbo->iSolidColor, &dot, pdev, pbo);
+    });
+}
+
+BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const RECTL& box, const LINEATTRS* pla) {
+    if (ppo == nullptr || pbo == nullptr) {
+        return FALSE;
+    }
+    ExitHPGL2(pdev);
+    LONG dash = 0;
+    LONG gap = 0;
+    if (pla != nullptr && pla->fl == LA_STYLED && pla->pstyle != nullptr && pla->cstyle >= 2) {
+        long long sum = 0;
+        for (ULONG i = 0; i < pla->cstyle; ++i) {
+            sum += pla->pstyle[i].l;
+        }
+        // A style without a positive length draws solid.
+        if (sum > 0) {
+            const float total = static_cast<float>(sum);
+            dash = static_cast<LONG>(static_cast<float>(pla->pstyle[0].l) * 100.0f / total);
+            gap = static_cast<LONG>(static_cast<float>(pla->pstyle[1].l) * 100.0f / total);
+            if (dash < 0) {
+                dash = 0;
+                gap = 0;
+            }
+        }
+    }
+    // Marks stay inside the clip, the band and the page.
+    const RECTL clip = IntersectRectl(box, BandOnPage(pdev));
+    const LONG offset = BandOffset(pdev);
+    auto segment = [&](LONG xa, LONG ya, LONG xb, LONG yb) {
+        SetDotRop(pdev);
+        if (gap > 0) {
+            DrawDashedLine(xa, ya, xb, yb, pdev, pbo, dash, gap, clip);
+        } else {
+            DrawSolidLine(xa, ya, xb, yb, pdev, pbo, rop3, clip);
+        }
+    };
+
+    PATHOBJ_vEnumStart(ppo);
+    POINTL start{};
+    POINTL current{};
+    POINTFIX currentFix{};
+    BOOL more = FALSE;
+    do {
+        PATHDATA pd{};
+        more = PATHOBJ_bEnum(ppo, &pd);
+        if (pd.count == 0 || pd.pptfx == nullptr) {
+            continue;
+        }
+        ULONG first = 0;
+        auto toPage = [&](const POINTFIX& p) { return POINTL{p.x >> 4, (p.y >> 4) + offset}; };
+        if ((pd.flags & PD_BEGINSUBPATH) != 0) {
+            start = current = toPage(pd.pptfx[0]);
+            currentFix = pd.pptfx[0];
+            if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", current.x, current.y)) {
+                return FALSE;
+            }
+            first = 1;
+        }
+        if ((pd.flags & PD_BEZIERS) != 0) {
+            if ((pd.count - first) % 3 != 0) {
+                return FALSE;
+            }
+            for (ULONG i = first; i < pd.count; i += 3) {
+                FlattenCurve(currentFix, pd.pptfx[i], pd.pptfx[i + 1], pd.pptfx[i + 2], [&](LONG x, LONG y) {
+                    POINTL p{x, y + offset};
+                    segment(current.x, current.y, p.x, p.y);
+                    current = p;
+                });
+                currentFix = pd.pptfx[i + 2];
+                current = toPage(currentFix);
+            }
+        } else {
+            for (ULONG i = first; i < pd.count; ++i) {
+                POINTL p = toPage(pd.pptfx[i]);
+                segment(current.x, current.y, p.x, p.y);
+                current = p;
+                currentFix = pd.pptfx[i];
+            }
+        }
+        if ((pd.flags & PD_ENDSUBPATH) != 0 && (pd.flags & PD_CLOSEFIGURE) != 0) {
+            // Back to the start, whose dot the first segment drew.
+            segment(current.x, current.y, start.x, start.y);
+            current = start;
+        }
+    } while (more);
+    return TRUE;
+}
+
+}  // namespace vdra::pcl5e

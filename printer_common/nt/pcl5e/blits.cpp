@@ -1,0 +1,301 @@
+#include "blits.h"
+
+#include <utility>
+
+#include "../common/ddi.h"
+#include "../common/sprintf.h"
+#include "band_rendering.h"
+#include "brush.h"
+#include "framing.h"
+#include "hpgl_primitives.h"
+#include "pcl_write.h"
+#include "platform/bitmaps.h"
+#include "platform/engine.h"
+#include "platform/objects.h"
+#include "platform/system.h"
+#include "raster.h"
+#include "rops.h"
+#include "state_cache.h"
+
+namespace vdra::pcl5e {
+namespace {
+
+constexpr LONG SOURCE_COPY = 0xCC;
+constexpr ULONG WHITE = 0xFFFFFF;
+constexpr ULONG BLACK = 0x000000;
+
+bool RasterMode(const PDEV* pdev) {
+    return pdev->dm.dmPrivate.iGraphicsMode != 0;
+}
+
+bool IsEmpty(const RECTL& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+RECTL Normalized(RECTL r) {
+    if (r.left > r.right) {
+        std::swap(r.left, r.right);
+    }
+    if (r.top > r.bottom) {
+        std::swap(r.top, r.bottom);
+    }
+    return r;
+}
+
+// A source the driver can read: an engine bitmap with its bits. The device
+// surface has no pixels; the engine reads it back itself.
+bool HasPixels(const SURFOBJ* pso) {
+    return pso != nullptr && pso->iType == STYPE_BITMAP && pso->pvBits != nullptr;
+}
+
+// The band surface: what one pass of the band loop covers, in band
+// coordinates.
+RECTL BandSurface(const PDEV* pdev) {
+    return RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT};
+}
+
+void SetRasterState(PDEV* pdev, LONG rop3) {
+    ExitHPGL2(pdev);
+    PCL_SetSourceTransparency(pdev, 1);
+    PCL_SetPatternTransparency(pdev);
+    PCL_SetRop(pdev, rop3);
+}
+
+void FlushUnlessStored(PDEV* pdev) {
+    if (!InBookletOrReverse(pdev)) {
+        FlushOutput(pdev);
+    }
+}
+
+struct STAGING {
+    BITMAP* pbm = nullptr;
+    BYTE* pjBits = nullptr;
+
+    ~STAGING() {
+        GlobalFree(reinterpret_cast<HGLOBAL>(pjBits));
+        GlobalFree(reinterpret_cast<HGLOBAL>(pbm));
+    }
+};
+
+// The source halftoned into a staging buffer the size of the target and sent
+// as one raster image per visible clip piece. In raster mode the screen
+// runs in page coordinates and nothing outside the band is sent.
+BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL& rclTrg,
+                     RECTL rclSrc, PDEV* pdev) {
+    const RECTL target = Normalized(rclTrg);
+    const LONG w = target.right - target.left;
+    const LONG h = target.bottom - target.top;
+    if (w <= 0 || h <= 0) {
+        return TRUE;
+    }
+    const LONG rowBytes = StagingRowBytes(w);
+    STAGING staging;
+    staging.pbm = reinterpret_cast<BITMAP*>(GlobalAlloc(GPTR, sizeof(BITMAP)));
+    staging.pjBits = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(h) * static_cast<SIZE_T>(rowBytes)));
+    if (staging.pbm == nullptr || staging.pjBits == nullptr) {
+        return FALSE;
+    }
+    *staging.pbm = BITMAP{0, w, h, rowBytes, 1, 1, nullptr};
+
+    const bool raster = RasterMode(pdev);
+    RECTL halftoneTarget = target;
+    if (raster) {
+        halftoneTarget.top += BandOffset(pdev);
+        halftoneTarget.bottom += BandOffset(pdev);
+    }
+    if (!BuildMonoBitmap(psoTrg, psoSrc, pxlo, &halftoneTarget, &rclSrc, staging.pjBits, staging.pbm)) {
+        return FALSE;
+    }
+
+    auto send = [&](RECTL piece) {
+        if (raster) {
+            piece = IntersectRectl(piece, BandSurface(pdev));
+        }
+        if (IsEmpty(IntersectRectl(piece, target))) {
+            return TRUE;
+        }
+        return SendMonoBitmap(&piece, &target, staging.pjBits, rowBytes, h, pdev, w);
+    };
+    if (pco == nullptr || pco->iDComplexity != DC_COMPLEX) {
+        RECTL first = target;
+        if (pco != nullptr && (pco->iDComplexity == DC_RECT || raster)) {
+            first = pco->rclBounds;
+        }
+        return send(first);
+    }
+    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
+    BOOL result = TRUE;
+    BOOL more = FALSE;
+    do {
+        ENUMRECTS batch{};
+        more = CLIPOBJ_bEnum(pco, sizeof(batch), &batch);
+        if (batch.c > 0) {
+            result = send(batch.arcl[0]);
+        }
+    } while (more && result);
+    return result;
+}
+
+}  // namespace
+
+RECTL SourceRectFromPoint(const SURFOBJ* psoSrc, POINTL ptlSrc, LONG w, LONG h) {
+    RECTL r{ptlSrc.x, 0, ptlSrc.x + w, 0};
+    if ((psoSrc->fjBitmap & BMF_TOPDOWN) != 0) {
+        r.top = ptlSrc.y;
+        r.bottom = r.top + h;
+    } else {
+        r.bottom = psoSrc->sizlBitmap.cy - ptlSrc.y;
+        r.top = r.bottom - h;
+    }
+    return r;
+}
+
+BOOL PatCopyBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4,
+                PDEV* pdev) {
+    const ULONG rop3 = rop4 & 0xFF;
+    if (!RasterMode(pdev)) {
+        return HPGL_FillClippedRect(pco, pbo, pptlBrush, pdev, prclTrg, rop3, TRUE);
+    }
+    if (pbo != nullptr && pbo->iSolidColor != SOLID_COLOR_NONE &&
+        ((pbo->iSolidColor & 0xFFFFFF) == BLACK || (pbo->iSolidColor & 0xFFFFFF) == WHITE)) {
+        BOOL drawn = EngBitBlt(psoTrg, psoSrc, nullptr, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+        if (drawn != FALSE) {
+            return drawn;
+        }
+    }
+    return FillClippedRects(pco, prclTrg, pdev, pbo);
+}
+
+}  // namespace vdra::pcl5e
+
+using namespace vdra;
+using namespace vdra::pcl5e;
+
+BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+    const auto rop3 = static_cast<BYTE>(rop4 & 0xFF);
+    if (rop3 != ((rop4 >> 8) & 0xFF) || psoMask != nullptr) {
+        return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+    }
+    if (psoTrg == nullptr || prclTrg == nullptr) {
+        return FALSE;
+    }
+    PDEV* pdev = PdevOf(psoTrg->dhpdev);
+    if (!bValidatePDEV(pdev)) {
+        return FALSE;
+    }
+    const ROP3_CLASS kind = ClassifyRop3(rop3);
+    const bool usesSource = kind == ROP3_CLASS::Source || kind == ROP3_CLASS::PatternSource;
+    if (usesSource && !HasPixels(psoSrc)) {
+        return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+    }
+    const bool raster = RasterMode(pdev);
+    // Merge control carries these in HP-GL/2.
+    if (raster || (rop3 != 0x0F && rop3 != 0x5A && rop3 != 0xF0)) {
+        SetRasterState(pdev, rop3);
+    }
+
+    auto sourcePath = [&]() {
+        const RECTL target = Normalized(*prclTrg);
+        const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
+        RECTL src = SourceRectFromPoint(psoSrc, origin, target.right - target.left, target.bottom - target.top);
+        return SendSourceImage(psoTrg, psoSrc, pco, pxlo, target, src, pdev);
+    };
+
+    switch (kind) {
+        case ROP3_CLASS::Constant:
+            // Black or white only where the clip lets it show: a whole-target
+            // fill would paint outside the clip and, in raster mode, once
+            // more in every band the target reaches.
+            if (!FillClippedRectsBlackWhite(pco, prclTrg, pdev, rop3 == 0x00 ? BLACK : WHITE)) {
+                return FALSE;
+            }
+            break;
+        case ROP3_CLASS::DestinationOnly:
+            break;
+        case ROP3_CLASS::DestinationInverted:
+            return EngBitBlt(psoTrg, psoSrc, nullptr, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+        case ROP3_CLASS::PatternCopy:
+            if (!PatCopyBlt(psoTrg, psoSrc, nullptr, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4,
+                            pdev)) {
+                return FALSE;
+            }
+            break;
+        case ROP3_CLASS::PatternDestination:
+            if (raster) {
+                return FillClippedRects(pco, prclTrg, pdev, pbo);
+            }
+            if (!HPGL_FillClippedRect(pco, pbo, pptlBrush, pdev, prclTrg, rop3, FALSE)) {
+                return FALSE;
+            }
+            break;
+        case ROP3_CLASS::PatternSource:
+            if (SelectCurrentPattern(pdev, pbo) == -1) {
+                return FALSE;
+            }
+            return sourcePath();
+        case ROP3_CLASS::Source:
+            return sourcePath();
+    }
+    FlushUnlessStored(pdev);
+    return TRUE;
+}
+
+BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                   ULONG iMode) {
+    if (psoDest == nullptr || prclDest == nullptr || prclSrc == nullptr) {
+        return FALSE;
+    }
+    PDEV* pdev = PdevOf(psoDest->dhpdev);
+    if (!bValidatePDEV(pdev)) {
+        return FALSE;
+    }
+    // A vertically mirrored target is the engine's to draw, and so is a
+    // source without pixels.
+    if (prclDest->bottom < prclDest->top || !HasPixels(psoSrc)) {
+        return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
+                             iMode);
+    }
+    SetRasterState(pdev, SOURCE_COPY);
+    // The engine counts source rows from the top; the halftoner in storage
+    // order, which for a bottom-up bitmap starts at the bottom.
+    RECTL src = Normalized(*prclSrc);
+    if ((psoSrc->fjBitmap & BMF_TOPDOWN) == 0) {
+        const LONG top = psoSrc->sizlBitmap.cy - src.bottom;
+        src.bottom = psoSrc->sizlBitmap.cy - src.top;
+        src.top = top;
+    }
+    BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, *prclDest, src, pdev);
+    FlushUnlessStored(pdev);
+    return result;
+}
+
+BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc) {
+    if (psoDest == nullptr || psoSrc == nullptr || prclDest == nullptr) {
+        return FALSE;
+    }
+    // Reading the device back: the engine's own drawing starts from white.
+    if (psoSrc->iType != STYPE_BITMAP) {
+        return EngEraseSurface(psoDest, prclDest, 0xFFFFFFFF);
+    }
+    if (psoDest->iType != STYPE_DEVICE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PDEV* pdev = PdevOf(psoDest->dhpdev);
+    if (!bValidatePDEV(pdev)) {
+        return FALSE;
+    }
+    SetRasterState(pdev, SOURCE_COPY);
+    if (RasterMode(pdev)) {
+        return DownLoadSurface(psoSrc, pco, pxlo, prclDest, pptlSrc, pdev);
+    }
+    const RECTL target = Normalized(*prclDest);
+    const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
+    RECTL src = SourceRectFromPoint(psoSrc, origin, target.right - target.left, target.bottom - target.top);
+    BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, target, src, pdev);
+    FlushUnlessStored(pdev);
+    return result;
+}

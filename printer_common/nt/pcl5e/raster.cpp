@@ -1,0 +1,320 @@
+#include "raster.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "../common/sprintf.h"
+#include "halftone.h"
+#include "pcl_write.h"
+#include "platform/objects.h"
+#include "platform/system.h"
+
+namespace vdra::pcl5e {
+namespace {
+
+constexpr ULONG kMaxColorTable = 256;
+
+void Normalize(RECTL& r) {
+    if (r.left > r.right) {
+        LONG t = r.left;
+        r.left = r.right;
+        r.right = t;
+    }
+    if (r.top > r.bottom) {
+        LONG t = r.top;
+        r.top = r.bottom;
+        r.bottom = t;
+    }
+}
+
+WORD BitCountOf(ULONG iFormat) {
+    switch (iFormat) {
+        case BMF_1BPP:
+            return 1;
+        case BMF_4BPP:
+            return 4;
+        case BMF_8BPP:
+            return 8;
+        case BMF_16BPP:
+            return 16;
+        case BMF_24BPP:
+            return 24;
+        case BMF_32BPP:
+            return 32;
+        default:
+            return 0;
+    }
+}
+
+// The length of an offset's continuation: none below 31, else one byte per
+// full 255 of offset - 31 and a last byte below 255.
+LONG OffsetExtraBytes(LONG offset) {
+    return offset < 31 ? 0 : (offset - 31) / 255 + 1;
+}
+
+// Rows are scanned eight bytes at a time where they agree (or differ)
+// throughout, then byte by byte.
+std::uint64_t Load64(const BYTE* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+bool HasZeroByte(std::uint64_t v) {
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
+LONG EndOfEqualBytes(const BYTE* seed, const BYTE* row, LONG i, LONG n) {
+    while (i + 8 <= n && Load64(row + i) == Load64(seed + i)) {
+        i += 8;
+    }
+    while (i < n && row[i] == seed[i]) {
+        ++i;
+    }
+    return i;
+}
+
+LONG EndOfDifferingBytes(const BYTE* seed, const BYTE* row, LONG i, LONG n) {
+    while (i + 8 <= n && !HasZeroByte(Load64(row + i) ^ Load64(seed + i))) {
+        i += 8;
+    }
+    while (i < n && row[i] != seed[i]) {
+        ++i;
+    }
+    return i;
+}
+
+struct ROW_BUFFERS {
+    BYTE* pjRow = nullptr;
+    BYTE* pjSeed = nullptr;
+    BYTE* pjCompressed = nullptr;
+
+    ~ROW_BUFFERS() {
+        GlobalFree(reinterpret_cast<HGLOBAL>(pjCompressed));
+        GlobalFree(reinterpret_cast<HGLOBAL>(pjSeed));
+        GlobalFree(reinterpret_cast<HGLOBAL>(pjRow));
+    }
+};
+
+}  // namespace
+
+ULONG FillSourceColorTable(XLATEOBJ* pxlo, ULONG bpp, ULONG* pulTable) {
+    if (bpp > 8 || bpp == 0) {
+        return 0;
+    }
+    const ULONG cEntries = 1u << bpp;
+    if (pxlo != nullptr && pxlo->pulXlate != nullptr && pxlo->cEntries > 0) {
+        const ULONG count = pxlo->cEntries < cEntries ? pxlo->cEntries : cEntries;
+        std::memcpy(pulTable, pxlo->pulXlate, count * sizeof(ULONG));
+        return cEntries;
+    }
+    if (pxlo != nullptr && XLATEOBJ_cGetPalette(pxlo, XO_SRCPALETTE, cEntries, pulTable) != 0) {
+        return cEntries;
+    }
+    for (ULONG i = 0; i < cEntries; ++i) {
+        const ULONG grey = i * 255 / (cEntries - 1);
+        pulTable[i] = grey | (grey << 8) | (grey << 16);
+    }
+    return cEntries;
+}
+
+BOOL BuildMonoBitmap(SURFOBJ* psoTrg, SURFOBJ* psoSrc, XLATEOBJ* pxlo, RECTL* prclTrg, RECTL* prclSrc,
+                     BYTE* pjBuffer, BITMAP* pbm) {
+    if (psoTrg == nullptr || prclTrg == nullptr || prclSrc == nullptr || pjBuffer == nullptr || pbm == nullptr) {
+        return FALSE;
+    }
+    Normalize(*prclTrg);
+    Normalize(*prclSrc);
+    PDEV* pdev = PdevOf(psoTrg->dhpdev);
+    // A device surface as the source has no bits to halftone.
+    if (!bValidatePDEV(pdev) || psoSrc == nullptr || psoSrc->pvBits == nullptr) {
+        return FALSE;
+    }
+    BuildDitherMatrix(pdev);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(
+        GlobalAlloc(GPTR, sizeof(BITMAPINFOHEADER) + kMaxColorTable * sizeof(ULONG)));
+    if (header == nullptr) {
+        return FALSE;
+    }
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = psoSrc->sizlBitmap.cx;
+    header->biHeight = psoSrc->sizlBitmap.cy;
+    if ((psoSrc->fjBitmap & BMF_TOPDOWN) != 0 && psoSrc->sizlBitmap.cy > 1) {
+        header->biHeight = -header->biHeight;
+    }
+    header->biPlanes = 1;
+    header->biBitCount = BitCountOf(psoSrc->iBitmapFormat);
+    header->biCompression = BI_RGB;
+    header->biSizeImage = psoSrc->cjBits;
+    FillSourceColorTable(pxlo, header->biBitCount, reinterpret_cast<ULONG*>(header + 1));
+    // The target's place on the surface fixes the screen's phase. A source
+    // the halftoner refuses prints white.
+    HalftoneStretchDIB(pdev, pbm, prclTrg->left, prclTrg->top, prclTrg->right - prclTrg->left,
+                       prclTrg->bottom - prclTrg->top, prclSrc->left, prclSrc->top, prclSrc->right - prclSrc->left,
+                       prclSrc->bottom - prclSrc->top, psoSrc->pvBits, header, pjBuffer);
+    GlobalFree(reinterpret_cast<HGLOBAL>(header));
+    return TRUE;
+}
+
+void ShiftRowForClip(LONG left, LONG width, BYTE* row, LONG visibleLeft) {
+    const std::int64_t end = std::int64_t{left} + width;
+    if (end <= visibleLeft) {
+        return;
+    }
+    const std::int64_t drop = std::int64_t{visibleLeft} - left;
+    const auto n = static_cast<std::size_t>((end - visibleLeft + 7) / 8);
+    auto* scratch = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, n));
+    if (scratch == nullptr) {
+        return;
+    }
+    const auto k = static_cast<std::size_t>(drop / 8);
+    const int s = static_cast<int>(drop % 8);
+    if (s == 0) {
+        std::memcpy(scratch, row + k, n);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            scratch[i] = static_cast<BYTE>((row[k + i] << s) | (row[k + i + 1] >> (8 - s)));
+        }
+    }
+    std::memcpy(row, scratch, n);
+    GlobalFree(reinterpret_cast<HGLOBAL>(scratch));
+}
+
+LONG CompressDeltaRow(const BYTE* seed, const BYTE* row, LONG n, BYTE** ppjOut, LONG* pcjOut, BOOL* pbIdentical) {
+    *ppjOut = nullptr;
+    *pcjOut = 0;
+    *pbIdentical = FALSE;
+    const LONG first = EndOfEqualBytes(seed, row, 0, n);
+    if (first >= n) {
+        *pbIdentical = TRUE;
+        return 1;
+    }
+    const std::size_t capacity = static_cast<std::size_t>(n) + static_cast<std::size_t>(n) / 8 + 1;
+    auto* out = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, capacity));
+    if (out == nullptr) {
+        return 0;
+    }
+    std::size_t length = 0;
+    LONG previousEnd = 0;
+    for (LONG i = first; i < n; i = EndOfEqualBytes(seed, row, i, n)) {
+        LONG start = i;
+        i = EndOfDifferingBytes(seed, row, i, n);
+        LONG remaining = i - start;
+        LONG offset = start - previousEnd;
+        // A run goes out in pieces of up to 8 bytes; only the first carries
+        // the offset.
+        while (remaining > 0) {
+            const LONG piece = remaining < 8 ? remaining : 8;
+            const auto need = static_cast<std::size_t>(1 + OffsetExtraBytes(offset) + piece);
+            if (length + need > capacity) {
+                // Cannot happen for this encoding; the check keeps the block
+                // whole whatever the input.
+                GlobalFree(reinterpret_cast<HGLOBAL>(out));
+                return 0;
+            }
+            out[length++] = static_cast<BYTE>(((piece - 1) << 5) | (offset < 31 ? offset : 31));
+            if (offset >= 31) {
+                LONG rest = offset - 31;
+                while (rest >= 255) {
+                    out[length++] = 255;
+                    rest -= 255;
+                }
+                out[length++] = static_cast<BYTE>(rest);
+            }
+            std::memcpy(out + length, row + start, static_cast<std::size_t>(piece));
+            length += static_cast<std::size_t>(piece);
+            start += piece;
+            remaining -= piece;
+            offset = 0;
+        }
+        previousEnd = i;
+    }
+    *ppjOut = out;
+    *pcjOut = static_cast<LONG>(length);
+    return 1;
+}
+
+BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjBuffer, LONG cjWidthBytes,
+                    LONG cRows, PDEV* pdev, LONG cxWidth) {
+    if (prclClip == nullptr || prclTrg == nullptr || pjBuffer == nullptr || pdev == nullptr) {
+        return FALSE;
+    }
+    const RECTL visible = IntersectRectl(*prclClip, *prclTrg);
+    const LONG width = visible.right - visible.left;
+    const LONG height = visible.bottom - visible.top;
+    const LONG rowBytes = (width + 7) / 8;
+    const std::int64_t stride = cjWidthBytes < 0 ? -std::int64_t{cjWidthBytes} : cjWidthBytes;
+    const std::int64_t firstRow = std::int64_t{visible.top} - prclTrg->top;
+    // The visible rows must lie in the staging buffer.
+    if (height > 0 && (firstRow < 0 || firstRow + height > cRows || stride < rowBytes ||
+                       std::int64_t{prclTrg->left} + cxWidth < visible.right)) {
+        return FALSE;
+    }
+    LONG y = visible.top;
+    if (pdev->dm.dmPrivate.iGraphicsMode != 0) {
+        y += pdev->ptlBandOrigin.y;
+    }
+    if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", visible.left, y)) {
+        return FALSE;
+    }
+    if (!PCL_WriteCommand(pdev, "\x1b*r%dT\x1b*r%dS", height, width)) {
+        return FALSE;
+    }
+    // Start raster graphics at the cursor.
+    if (!PCL_WriteString(pdev, "\x1b*r1A")) {
+        return FALSE;
+    }
+    // The target's height, not the visible part's, chooses the compression.
+    const bool delta = prclTrg->bottom - prclTrg->top != 1;
+    const auto cbWork = static_cast<std::size_t>(2 * stride);
+    ROW_BUFFERS buffers;
+    buffers.pjRow = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, cbWork));
+    if (buffers.pjRow == nullptr) {
+        return FALSE;
+    }
+    if (delta) {
+        buffers.pjSeed = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, cbWork));
+        if (buffers.pjSeed == nullptr) {
+            return FALSE;
+        }
+    }
+    if (!PCL_WriteString(pdev, delta ? "\x1b*b3M" : "\x1b*b0M")) {
+        return FALSE;
+    }
+    const BYTE* staging = pjBuffer + firstRow * stride;
+    for (LONG r = 0; r < height; ++r, staging += stride) {
+        std::memcpy(buffers.pjRow, staging, static_cast<std::size_t>(stride));
+        if (prclTrg->left < visible.left) {
+            ShiftRowForClip(prclTrg->left, cxWidth, buffers.pjRow, visible.left);
+        }
+        if (!delta) {
+            PCL_WriteCommand(pdev, "\x1b*b%dW", rowBytes);
+            PCL_Write(pdev, buffers.pjRow, static_cast<DWORD>(rowBytes));
+            continue;
+        }
+        GlobalFree(reinterpret_cast<HGLOBAL>(buffers.pjCompressed));
+        buffers.pjCompressed = nullptr;
+        LONG cjCompressed = 0;
+        BOOL identical = FALSE;
+        if (!CompressDeltaRow(buffers.pjSeed, buffers.pjRow, rowBytes, &buffers.pjCompressed, &cjCompressed,
+                              &identical)) {
+            PCL_WriteString(pdev, "\x1b*r0C");
+            return FALSE;
+        }
+        std::memcpy(buffers.pjSeed, buffers.pjRow, static_cast<std::size_t>(rowBytes));
+        if (identical) {
+            // The printer repeats its seed row.
+            if (!PCL_WriteString(pdev, "\x1b*b0W")) {
+                PCL_WriteString(pdev, "\x1b*r0C");
+                return FALSE;
+            }
+            continue;
+        }
+        PCL_WriteCommand(pdev, "\x1b*b%dW", cjCompressed);
+        PCL_Write(pdev, buffers.pjCompressed, static_cast<DWORD>(cjCompressed));
+    }
+    // End raster graphics.
+    return PCL_WriteString(pdev, "\x1b*r0C");
+}
+
+}  // namespace vdra::pcl5e

@@ -1,0 +1,232 @@
+// Whole jobs through the job player: shapes across band boundaries in raster
+// mode, read back into the ink of the page, and the same shapes in vector
+// mode, read back as HP-GL/2 geometry.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "hpgl_geometry.h"
+#include "page_ink.h"
+
+namespace {
+
+// Every shape crosses a band boundary (1100, 2200, 3300, 4400); none
+// touches another.
+const char* kScript =
+    "page\n"
+    "brush solid 000000\n"
+    "rect 100 1050 300 1150\n"              // a pattern copy the engine draws
+    "rect 400 2150 600 2250 rop 00\n"       // blackness
+    "line 700 1000 900 1300\n"              // steep
+    "line 1000 2190 3000 2210\n"            // shallow
+    "fill M 1000 3250 L 1400 3250 L 1200 3400 Z\n"
+    "pen width 30 cap butt join bevel\n"
+    "stroke M 2000 4350 L 2000 4450\n"
+    "brush solid 808080\n"
+    "fill M 3000 1070 L 3120 1070 L 3120 1130 L 3000 1130 Z\n"
+    "pen cosmetic\n"
+    "brush hatch cross\n"
+    "rect 3500 3280 3600 3320\n";
+
+struct Played {
+    std::string bytes;
+    std::string messages;
+    bool ok = false;
+};
+
+Played Play(const std::vector<std::string>& settings, const std::string& text = kScript) {
+    const std::string stem = "vdra-bands-" + std::to_string(::getpid());
+    const std::filesystem::path script = std::filesystem::temp_directory_path() / (stem + ".txt");
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / (stem + ".prn");
+    std::ofstream(script) << text;
+    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdra5a -o " + out.string() + " " +
+                          script.string();
+    for (const std::string& s : settings) {
+        command += " --set " + s;
+    }
+    Played played;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return played;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        played.messages += buffer;
+    }
+    const int status = pclose(pipe);
+    played.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream file(out, std::ios::binary);
+    played.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out);
+    std::filesystem::remove(script);
+    return played;
+}
+
+using Dot = std::pair<int, int>;
+
+// The inked dots inside a region, with the times each was painted.
+std::map<Dot, int> Region(const page_ink::InkPage& page, int left, int top, int right, int bottom) {
+    std::map<Dot, int> out;
+    for (const auto& [at, times] : page.dots) {
+        const int x = at.second;
+        const int y = at.first;
+        if (x >= left && x < right && y >= top && y < bottom) {
+            out[{x, y}] = times;
+        }
+    }
+    return out;
+}
+
+void ExpectOnce(const std::map<Dot, int>& dots, const char* what) {
+    for (const auto& [d, times] : dots) {
+        EXPECT_EQ(times, 1) << what << ": dot " << d.first << "," << d.second << " painted " << times << " times";
+    }
+}
+
+void ExpectFilledRectangle(const page_ink::InkPage& page, int left, int top, int right, int bottom,
+                           const char* what) {
+    const std::map<Dot, int> dots = Region(page, left - 3, top - 3, right + 3, bottom + 3);
+    EXPECT_EQ(dots.size(), static_cast<std::size_t>((right - left) * (bottom - top))) << what;
+    for (const auto& [d, times] : dots) {
+        EXPECT_TRUE(d.first >= left && d.first < right && d.second >= top && d.second < bottom)
+            << what << ": stray dot " << d.first << "," << d.second;
+    }
+    ExpectOnce(dots, what);
+}
+
+void ExpectLine(const page_ink::InkPage& page, int x1, int y1, int x2, int y2, const char* what) {
+    const std::map<Dot, int> dots =
+        Region(page, std::min(x1, x2) - 2, std::min(y1, y2) - 2, std::max(x1, x2) + 3, std::max(y1, y2) + 3);
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    EXPECT_EQ(dots.size(), static_cast<std::size_t>(std::max(std::abs(x2 - x1), std::abs(y2 - y1))))
+        << what << ": one dot per step, none lost at a band boundary";
+    EXPECT_EQ(dots.count({x1, y1}), 1u) << what;
+    std::set<int> majors;
+    for (const auto& [d, times] : dots) {
+        const double t = xMajor ? (d.first - x1) / dx : (d.second - y1) / dy;
+        const double ideal = xMajor ? y1 + t * dy : x1 + t * dx;
+        EXPECT_LE(std::fabs((xMajor ? d.second : d.first) - ideal), 0.5) << what << " at " << d.first << "," << d.second;
+        EXPECT_TRUE(majors.insert(xMajor ? d.first : d.second).second) << what;
+    }
+    ExpectOnce(dots, what);
+}
+
+TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
+    Played played = Play({"iGraphicsMode=1"});
+    ASSERT_TRUE(played.ok) << played.messages;
+    page_ink::InkReading reading = page_ink::ReadInk(played.bytes);
+    ASSERT_TRUE(reading.errors.empty()) << reading.errors.front();
+    ASSERT_GE(reading.pages.size(), 1u);
+    const page_ink::InkPage& page = reading.pages.front();
+
+    ExpectFilledRectangle(page, 100, 1050, 300, 1150, "pattern copy");
+    ExpectFilledRectangle(page, 400, 2150, 600, 2250, "blackness");
+    ExpectLine(page, 700, 1000, 900, 1300, "steep line");
+    ExpectLine(page, 1000, 2190, 3000, 2210, "shallow line");
+    // The wide vertical stroke: its outline is 30 dots wide, butt ends.
+    ExpectFilledRectangle(page, 1985, 4350, 2015, 4450, "wide stroke");
+
+    // The triangle: every dot whose centre lies clearly inside, none clearly
+    // outside.
+    const std::map<Dot, int> triangle = Region(page, 990, 3240, 1410, 3410);
+    ExpectOnce(triangle, "triangle");
+    auto side = [](double ax, double ay, double bx, double by, double px, double py) {
+        return ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / std::hypot(bx - ax, by - ay);
+    };
+    int inside = 0;
+    for (int y = 3240; y < 3410; ++y) {
+        for (int x = 990; x < 1410; ++x) {
+            const double px = x + 0.5;
+            const double py = y + 0.5;
+            const double d = std::min({side(1000, 3250, 1400, 3250, px, py), side(1400, 3250, 1200, 3400, px, py),
+                                       side(1200, 3400, 1000, 3250, px, py)});
+            if (d > 0.01) {
+                ++inside;
+                EXPECT_EQ(triangle.count({x, y}), 1u) << "triangle lost " << x << "," << y;
+            } else if (d < -0.01) {
+                EXPECT_EQ(triangle.count({x, y}), 0u) << "triangle grew at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(inside, 20000);
+
+    // The grey square: the screen runs on across the boundary at 1100.
+    const std::map<Dot, int> grey = Region(page, 3000, 1070, 3120, 1130);
+    ExpectOnce(grey, "grey");
+    EXPECT_GT(grey.size(), 2000u);
+    EXPECT_LT(grey.size(), 5000u);
+    for (int y = 1070; y + 12 < 1130; ++y) {
+        for (int x = 3000; x < 3120; ++x) {
+            ASSERT_EQ(grey.count({x, y}), grey.count({x, y + 12})) << "seam at " << x << "," << y;
+        }
+    }
+
+    // The hatch across 3300: PCL rectangles on both sides, none twice.
+    ExpectFilledRectangle(page, 3500, 3280, 3600, 3320, "hatch fill");
+}
+
+TEST(VectorModeJob, TheSameShapesReadBackAsHpgl2) {
+    Played played = Play({"iGraphicsMode=0"});
+    ASSERT_TRUE(played.ok) << played.messages;
+    pcl_reader::TokenStream stream = pcl_reader::tokenize(played.bytes);
+    ASSERT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
+    pcl_reader::HpglDrawing drawing = pcl_reader::read_hpgl_drawing(stream.tokens);
+    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::describe(drawing.errors);
+    EXPECT_FALSE(drawing.polygon_mode_open);
+    int rects = 0;
+    int fills = 0;
+    std::vector<std::vector<pcl_reader::Point>> lines = pcl_reader::joined_lines(drawing);
+    for (const pcl_reader::Mark& mark : drawing.marks) {
+        rects += mark.kind == pcl_reader::MarkKind::FillRect;
+        fills += mark.kind == pcl_reader::MarkKind::Fill;
+    }
+    EXPECT_EQ(rects, 2) << "the pattern copy and the hatch";
+    EXPECT_EQ(fills, 3) << "triangle, wide stroke outline, grey square";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::vector<pcl_reader::Point>{{700, 1000}, {900, 1300}}));
+    EXPECT_EQ(lines[1], (std::vector<pcl_reader::Point>{{1000, 2190}, {3000, 2210}}));
+    page_ink::InkReading ink = page_ink::ReadInk(stream.tokens);
+    EXPECT_EQ(Region(ink.pages.front(), 400, 2150, 600, 2250).size(), 200u * 100u) << "blackness in PCL";
+}
+
+struct BadScript {
+    const char* text;
+    const char* message;
+};
+
+TEST(ShapeScripts, FaultsAreNamedWithTheirLine) {
+    const BadScript cases[] = {
+        {"page\nbrush solid 12345\n", "line 2: brush takes 'solid RRGGBB'"},
+        {"page\nbrush hatch plaid\n", "line 2: brush takes"},
+        {"page\nclip 0 0 10 10 5 5 20 20\n", "line 2: clip rectangles must not overlap"},
+        {"page\nclip 0 0 0 10\n", "line 2: a clip rectangle must not be empty"},
+        {"page\n\nfill M 0 0 Q 1 1\n", "line 3: unknown path step 'Q'"},
+        {"page\nstroke L 1 1\n", "line 2: a path starts with M x y"},
+        {"page\nfill M 0 0 L 5 5 Z L 6 6\n", "line 2: after Z a new subpath starts with M"},
+        {"page\nstroke M 0 0 C 1 1 2 2\n", "line 2: C takes three points"},
+        {"page\npen width 0\n", "line 2: pen takes"},
+        {"page\npen cosmetic style 3 -1\n", "line 2: style entries lie between 1 and 10000"},
+        {"page\nmix 17\n", "line 2: mix takes"},
+        {"page\nrect 0 0 10 10 rop 1FF\n", "line 2: rect takes L T R B [rop HH]"},
+        {"page\nline 0 0 1e9 0\n", "line 2: line takes X1 Y1 X2 Y2"},
+        {"brush solid 000000\npage\n", "line 1: drawing before the first 'page' line"},
+    };
+    for (const BadScript& c : cases) {
+        Played played = Play({}, c.text);
+        EXPECT_FALSE(played.ok) << c.text;
+        EXPECT_NE(played.messages.find(c.message), std::string::npos) << c.text << " gave: " << played.messages;
+        EXPECT_TRUE(played.bytes.empty()) << "no partial output for " << c.text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Pictures from PNM and PNG files and the engine bitmaps the player makes of
+// them. The PNG fixtures are tiny files built for these tests; their pixels
+// are the ones their comments list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/objects.h"
+#include "platform/standin.h"
+#include "standin_test.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Kind = standin::Image::Kind;
+using Samples = std::vector<BYTE>;
+
+// 3 x 2 RGB: red, green, blue / (10, 20, 30), (40, 50, 60), (70, 80, 90).
+const unsigned char kRgb[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0x12, 0x16, 0xF1,
+    0x4D, 0x00, 0x00, 0x00, 0x17, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xC0,
+    0x00, 0xC1, 0x5C, 0x22, 0x72, 0x1A, 0x46, 0x36, 0x6E, 0x01, 0x51, 0x00, 0x33, 0x59, 0x04, 0xC0,
+    0xE4, 0x24, 0x98, 0xCB, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+};
+// 2 x 2 grey: 0, 100 / 200, 255.
+const unsigned char kGrey[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x00, 0x00, 0x00, 0x00, 0x57, 0xDD, 0x52,
+    0xF8, 0x00, 0x00, 0x00, 0x0E, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x48, 0x61, 0x38,
+    0xF1, 0x1F, 0x00, 0x04, 0x25, 0x02, 0x2C, 0xC6, 0x0F, 0xBA, 0x21, 0x00, 0x00, 0x00, 0x00, 0x49,
+    0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+};
+// 10 x 2, 1 bit grey (1 white): 1011000001 / 1111111111.
+const unsigned char kBilevel[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x49, 0x1A, 0x70,
+    0x7D, 0x00, 0x00, 0x00, 0x0E, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xD8, 0xE0, 0xC0, 0xF0,
+    0xFF, 0x00, 0x00, 0x07, 0x34, 0x02, 0xB0, 0x97, 0x03, 0xD7, 0x3A, 0x00, 0x00, 0x00, 0x00, 0x49,
+    0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+};
+// 2 x 1 palette (9, 8, 7), (200, 100, 50): indices 1, 0.
+const unsigned char kPalette[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x03, 0x00, 0x00, 0x00, 0xC3, 0xFC, 0x8F,
+    0xB8, 0x00, 0x00, 0x00, 0x06, 0x50, 0x4C, 0x54, 0x45, 0x09, 0x08, 0x07, 0xC8, 0x64, 0x32, 0x79,
+    0x35, 0xA3, 0xA4, 0x00, 0x00, 0x00, 0x0B, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x64,
+    0x00, 0x00, 0x00, 0x05, 0x00, 0x02, 0xD1, 0x66, 0x33, 0x78, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
+    0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+};
+// 2 x 1 RGBA: black at alpha 0, black at alpha 128.
+const unsigned char kRgba[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xF4, 0x22, 0x7F,
+    0x8A, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x80, 0x80, 0x06,
+    0x00, 0x00, 0x89, 0x00, 0x81, 0xA4, 0x6B, 0x53, 0xCD, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
+    0x44, 0xAE, 0x42, 0x60, 0x82,
+};
+// 1 x 1 RGB at 16 bits: 0x1234, 0xABCD, 0xFFFF.
+const unsigned char kRgb16[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x10, 0x02, 0x00, 0x00, 0x00, 0xC0, 0xE7, 0x8F,
+    0x9D, 0x00, 0x00, 0x00, 0x0F, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x10, 0x32, 0x59, 0x7D,
+    0xF6, 0xFF, 0x7F, 0x00, 0x09, 0x87, 0x03, 0xBD, 0xE5, 0x0C, 0x77, 0x05, 0x00, 0x00, 0x00, 0x00,
+    0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+};
+// 1 x 1 grey and alpha: black at alpha 51.
+const unsigned char kGreyAlpha[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x04, 0x00, 0x00, 0x00, 0xB5, 0x1C, 0x0C,
+    0x02, 0x00, 0x00, 0x00, 0x0B, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x30, 0x06, 0x00,
+    0x00, 0x36, 0x00, 0x34, 0x39, 0x32, 0xD3, 0x91, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44,
+    0xAE, 0x42, 0x60, 0x82,
+};
+
+template <std::size_t N>
+std::string FileBytes(const unsigned char (&bytes)[N]) {
+    return std::string(reinterpret_cast<const char*>(bytes), N);
+}
+
+struct ImageFile {
+    const char* name;
+    std::string bytes;
+    Kind kind;
+    LONG width;
+    LONG height;
+    Samples samples;
+};
+
+class ImageFileTest : public standintest::StandinTest, public ::testing::WithParamInterface<ImageFile> {};
+
+TEST_P(ImageFileTest, ReadsThePixels) {
+    const ImageFile& c = GetParam();
+    standintest::TempDir dir;
+    const std::string path = (dir.path() / (std::string(c.name) + ".img")).string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    standin::Image image;
+    std::string error;
+    ASSERT_TRUE(standin::LoadImageFile(path, image, error)) << error;
+    EXPECT_EQ(image.kind, c.kind);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(image.samples, c.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ImageFileTest,
+    ::testing::Values(
+        ImageFile{"PlainBitmap", "P1\n# plain\n4 2\n1 0 0 1\n0110", Kind::Bilevel, 4, 2, {1, 0, 0, 1, 0, 1, 1, 0}},
+        ImageFile{"PlainGrey", "P2 3 1 15 0 7 15", Kind::Grey, 3, 1, {0, 119, 255}},
+        ImageFile{"PlainColour", "P3\n2 1\n# max\n100\n100 0 50 0 100 1", Kind::Colour, 2, 1, {255, 0, 128, 0, 255, 3}},
+        ImageFile{"RawBitmap", std::string("P4\n10 2\n") + "\xB0\x40\xFF\xC0", Kind::Bilevel, 10, 2,
+                  {1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        ImageFile{"RawGreyWide", std::string("P5 2 1 65535\n") + std::string("\xFF\xFF\x80\x00", 4), Kind::Grey, 2, 1, {255, 128}},
+        ImageFile{"RawColour", std::string("P6\n1 1\n255\n") + "\x01\x02\x03", Kind::Colour, 1, 1, {1, 2, 3}},
+        ImageFile{"PngRgb", FileBytes(kRgb), Kind::Colour, 3, 2,
+                  {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+        ImageFile{"PngGrey", FileBytes(kGrey), Kind::Grey, 2, 2, {0, 100, 200, 255}},
+        ImageFile{"PngBilevel", FileBytes(kBilevel), Kind::Bilevel, 10, 2,
+                  {0, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        ImageFile{"PngPalette", FileBytes(kPalette), Kind::Colour, 2, 1, {200, 100, 50, 9, 8, 7}},
+        ImageFile{"PngAlphaOverWhite", FileBytes(kRgba), Kind::Colour, 2, 1, {255, 255, 255, 127, 127, 127}},
+        ImageFile{"Png16Bits", FileBytes(kRgb16), Kind::Colour, 1, 1, {0x12, 0xAB, 0xFF}},
+        ImageFile{"PngGreyAlpha", FileBytes(kGreyAlpha), Kind::Grey, 1, 1, {204}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct BadFile {
+    const char* name;
+    std::string bytes;
+    const char* message;
+};
+
+class BadImageFileTest : public standintest::StandinTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadImageFileTest, SaysWhatIsWrong) {
+    const BadFile& c = GetParam();
+    standintest::TempDir dir;
+    const std::string path = (dir.path() / "bad.img").string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    standin::Image image;
+    std::string error;
+    EXPECT_FALSE(standin::LoadImageFile(path, image, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadImageFileTest,
+    ::testing::Values(BadFile{"NotAPicture", "GIF89a", "not a PNM"}, BadFile{"Empty", "", "not a PNM"},
+                      BadFile{"NoSize", "P6\n\n", "header is malformed"},
+                      BadFile{"MaximumZero", "P5 1 1 0\n\x01", "outside 1 ... 65535"},
+                      BadFile{"MaximumTooLarge", "P5 1 1 65536\n\x01\x01", "outside 1 ... 65535"},
+                      BadFile{"ZeroWidth", "P5 0 1 255\n", "empty"},
+                      BadFile{"TooLarge", "P5 100001 1 255\n", "too large"},
+                      BadFile{"CutRaster", std::string("P6 2 1 255\n") + "\x01\x02\x03", "truncated"},
+                      BadFile{"ValueAboveMaximum", "P2 1 1 15 16", "truncated or malformed"},
+                      BadFile{"NoBlankAfterHeader", "P5 1 1 255", "header is malformed"},
+                      BadFile{"CutPng", FileBytes(kRgb).substr(0, 50), "not a readable PNG"},
+                      BadFile{"DamagedPng", FileBytes(kRgb).replace(45, 4, "\0\0\0\0", 4), "not a readable PNG"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+class ImageLoadTest : public standintest::StandinTest {};
+
+TEST_F(ImageLoadTest, MissingFileIsNamed) {
+    standin::Image image;
+    std::string error;
+    EXPECT_FALSE(standin::LoadImageFile("/nonexistent-folder/picture.png", image, error));
+    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+}
+
+// ---- Engine bitmaps of pictures ------------------------------------------------------
+
+struct BitmapOf {
+    Kind kind;
+    ULONG format;
+    Samples samples;  // 2 x 2
+    std::vector<ULONG> pixelValues;  // top row first
+    std::vector<ULONG> colours;      // through the translation
+};
+
+class ImageBitmapTest : public standintest::StandinTest, public ::testing::WithParamInterface<BitmapOf> {};
+
+TEST_P(ImageBitmapTest, BottomUpWithItsTranslation) {
+    const BitmapOf& c = GetParam();
+    standin::Image image;
+    image.kind = c.kind;
+    image.width = 2;
+    image.height = 2;
+    image.samples = c.samples;
+    standin::ImageBitmap bitmap;
+    ASSERT_TRUE(standin::CreateImageBitmap(image, bitmap));
+    ASSERT_NE(bitmap.surface, nullptr);
+    ASSERT_NE(bitmap.xlate, nullptr);
+    EXPECT_EQ(bitmap.surface->iBitmapFormat, c.format);
+    EXPECT_EQ(bitmap.surface->fjBitmap & BMF_TOPDOWN, 0) << "bottom-up, as the engine makes bitmaps";
+    for (int i = 0; i < 4; ++i) {
+        const BYTE* row = standin::BitmapRow(bitmap.surface, i / 2);
+        const int x = i % 2;
+        ULONG value = 0;
+        if (c.format == BMF_24BPP) {
+            value = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+        } else if (c.format == BMF_8BPP) {
+            value = row[x];
+        } else {
+            value = (row[0] >> (7 - x)) & 1;
+        }
+        EXPECT_EQ(value, c.pixelValues[static_cast<std::size_t>(i)]) << "pixel " << i;
+        EXPECT_EQ(XLATEOBJ_iXlate(bitmap.xlate, value), c.colours[static_cast<std::size_t>(i)]) << "pixel " << i;
+    }
+    if (c.format != BMF_24BPP) {
+        EXPECT_EQ((bitmap.xlate->flXlate & XO_TABLE) != 0, true);
+        EXPECT_EQ(bitmap.xlate->cEntries, c.format == BMF_8BPP ? 256u : 2u);
+    }
+    standin::DeleteImageBitmap(bitmap);
+    EXPECT_EQ(standin::LiveXlateObjects(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ImageBitmapTest,
+    ::testing::Values(
+        // Stored blue, green, red; the translation turns them into device colours.
+        BitmapOf{Kind::Colour,
+                 BMF_24BPP,
+                 {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3},
+                 {0xFF0000, 0x00FF00, 0x0000FF, 0x010203},
+                 {0x0000FF, 0x00FF00, 0xFF0000, 0x030201}},
+        BitmapOf{Kind::Colour,
+                 BMF_24BPP,
+                 {10, 20, 30, 0, 0, 0, 255, 255, 255, 9, 0, 0},
+                 {0x0A141E, 0, 0xFFFFFF, 0x090000},
+                 {0x1E140A, 0, 0xFFFFFF, 0x000009}},
+        BitmapOf{Kind::Grey, BMF_8BPP, {0, 17, 200, 255}, {0, 17, 200, 255}, {0, 0x111111, 0xC8C8C8, 0xFFFFFF}},
+        BitmapOf{Kind::Bilevel, BMF_1BPP, {1, 0, 0, 1}, {1, 0, 0, 1}, {0, 0xFFFFFF, 0xFFFFFF, 0}}),
+    [](const auto& p) { return std::to_string(p.index); });
+
+}  // namespace

@@ -1,0 +1,106 @@
+// A 1-bit page model of PCL5e raster output: the pages a monochrome printer
+// would mark from raster graphics (compression methods 0, 2 and 3, y
+// offsets), rectangle fills in solid black or white and user-defined
+// patterns, with the user-defined patterns and every raster image and fill
+// recorded on the way. Cross-hatch and shading fills are recorded, not
+// painted. Raster operations are not modelled; a white pixel of an opaque
+// source or pattern paints white, of a transparent one nothing.
+//
+// Positions are device dots at the model's resolution; PCL units convert by
+// the unit of measure (ESC&u#D). Raster graphics must come at the model's
+// resolution (ESC*t#R), since scaling is not modelled.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace raster_check {
+
+struct PageOptions {
+    int width = 5100;  // dots
+    int height = 6600;
+    int dpi = 600;
+};
+
+// 1 bit a pixel, rows of (width + 7) / 8 bytes, the leftmost pixel in the
+// most significant bit, a set bit black.
+struct MonoBitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bits;
+
+    MonoBitmap() = default;
+    MonoBitmap(int w, int h);
+    int stride() const { return (width + 7) / 8; }
+    bool black(int x, int y) const;
+    void set(int x, int y, bool black);
+    // The pixels of a rectangle of this bitmap, as a bitmap of its own.
+    MonoBitmap crop(int left, int top, int w, int h) const;
+    std::size_t black_pixels() const;
+    friend bool operator==(const MonoBitmap&, const MonoBitmap&) = default;
+};
+
+// A description of the first difference for test messages; empty when the
+// two are equal.
+std::string describe_difference(const MonoBitmap& expected, const MonoBitmap& actual);
+
+struct RasterImage {
+    std::size_t offset = 0;  // of ESC*r#A in the stream
+    int x = 0;
+    int y = 0;
+    std::optional<int> width;   // ESC*r#S
+    std::optional<int> height;  // ESC*r#T
+    std::vector<int> modes;     // the compression method of each row sent
+    int rows = 0;               // rows placed, y offsets included
+    int repeated_rows = 0;      // delta rows without data: the seed again
+    bool ended = false;
+};
+
+struct UserPattern {
+    int format = 0;  // 0, or 20 with resolution
+    int width = 0;
+    int height = 0;
+    int x_resolution = 0;
+    int y_resolution = 0;
+    std::vector<std::uint8_t> bits;  // rows of (width + 7) / 8 bytes
+    bool black(int x, int y) const;
+};
+
+enum class Fill { Black, White, Shading, CrossHatch, UserPattern };
+
+struct RectFill {
+    std::size_t offset = 0;  // of ESC*c#P
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    Fill fill = Fill::Black;
+    int pattern_id = 0;  // the area fill id of a shading, cross-hatch or user pattern
+};
+
+struct ModelFault {
+    std::size_t offset = 0;
+    std::string message;
+};
+
+struct RasterModel {
+    std::vector<MonoBitmap> pages;
+    std::vector<RasterImage> images;
+    std::vector<RectFill> fills;
+    std::map<int, UserPattern> patterns;  // as they stood at the end of the stream
+    std::vector<ModelFault> faults;
+
+    bool ok() const { return faults.empty(); }
+    std::string report() const;
+};
+
+RasterModel model_raster(std::span<const std::uint8_t> bytes, const PageOptions& options = {});
+RasterModel model_raster(std::string_view bytes, const PageOptions& options = {});
+
+}  // namespace raster_check
