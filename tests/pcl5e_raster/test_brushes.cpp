@@ -347,6 +347,17 @@ TEST_F(BrushTest, PatternDownloadWithoutMemoryStillReportsTheBitmap) {
     EXPECT_EQ(Sent(), Esc("*c501G")) << "the id, then nothing";
 }
 
+TEST_F(BrushTest, PatternTooLargeForOneDownloadIsNotSent) {
+    // 600 x 600 pixels at one bit are 45000 bytes: more than a PCL count holds.
+    BitmapPtr bitmap(standin::CreateBitmap(SIZEL{600, 600}, BMF_1BPP));
+    const std::vector<ULONG> table = {0x000000, 0xFFFFFF};
+    XlatePtr xlate = TableXlate(table);
+    BrushPtr brush = Pattern(bitmap.get(), xlate.get());
+    Sent();
+    PCL_SetBrushPattern(pdev_, brush.get(), FALSE);
+    EXPECT_EQ(Sent().find("W"), std::string::npos) << "no pattern data with a count the printer cannot read";
+}
+
 // ---- Rectangle fills ------------------------------------------------------------------
 
 TEST_F(BrushTest, BlackAndWhiteRectangles) {

@@ -137,6 +137,12 @@ BOOL DownLoadBrushPattern(PDEV* pdev, const DEVBRUSH* pdb, BOOL bEnlarge) {
     }
     const std::int64_t rowBytes = (width + 7) / 8;
     const std::int64_t length = rowBytes * height;
+    // The byte count of a pattern travels as a PCL value, which stops at
+    // 32767: a larger pattern cannot be sent whole, so it is refused rather
+    // than sent with a count the printer would misread.
+    if (length + static_cast<std::int64_t>(sizeof(PCLPATTERNHEADER)) > 32767) {
+        return FALSE;
+    }
     auto* data = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(length)));
     if (data == nullptr) {
         return FALSE;
