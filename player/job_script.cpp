@@ -200,18 +200,59 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
     return true;
 }
 
-const char* DemoJobText() {
+const char* DemoJobText(bool drawing) {
     // Four pages, each set up differently: the changes between pages take
     // the engine through a device reset in the middle of the document.
+    if (!drawing) {
+        return "# The built-in demo job.\n"
+               "page\n"
+               "set dmOrientation=2\n"
+               "page\n"
+               "set dmOrientation=1\n"
+               "set dmPaperSize=9\n"
+               "page\n"
+               "set dmCopies=2\n"
+               "page\n";
+    }
+    // The same four pages with what the driver draws: fills in grey levels
+    // and hatches, lines, curves, wide and styled strokes, clipped fills.
     return "# The built-in demo job.\n"
            "page\n"
+           "brush solid 000000\n"
+           "rect 300 300 4600 420\n"
+           "brush solid 808080\n"
+           "rect 300 600 2300 1600\n"
+           "brush solid C0C0C0\n"
+           "rect 2600 600 4600 1600\n"
+           "brush hatch cross 000000\n"
+           "rect 300 1800 2300 2800\n"
+           "brush hatch fdiagonal 000000\n"
+           "rect 2600 1800 4600 2800\n"
+           "line 300 3200 4600 3200\n"
+           "line 300 3300 4600 5800\n"
            "set dmOrientation=2\n"
            "page\n"
+           "pen width 12 cap round join round\n"
+           "stroke M 500 500 C 1500 100 2500 1900 3500 500 L 5500 500\n"
+           "pen cosmetic style 24 12\n"
+           "stroke M 500 2000 L 5800 2000 L 5800 4000 Z\n"
+           "brush solid 404040\n"
+           "fill winding M 1000 2500 L 2000 4200 L 3000 2500 Z\n"
            "set dmOrientation=1\n"
            "set dmPaperSize=9\n"
            "page\n"
+           "clip 400 400 2400 2400 2600 400 4400 2400\n"
+           "brush solid 606060\n"
+           "rect 200 200 4600 2600\n"
+           "clip none\n"
+           "brush solid 000000\n"
+           "strokefill M 600 3000 L 4200 3000 L 2400 6000 Z\n"
            "set dmCopies=2\n"
-           "page\n";
+           "page\n"
+           "brush hatch diagcross 000000\n"
+           "fill M 400 400 C 4000 400 4000 4000 400 4000 Z\n"
+           "pen width 6\n"
+           "line 400 5000 4400 5000\n";
 }
 
 }  // namespace player

@@ -55,7 +55,8 @@ struct JobScript {
 // stand-in); false with "line N: ..." in error.
 bool ParseJobScript(const std::string& text, JobScript& script, std::string& error);
 
-// The built-in demo job.
-const char* DemoJobText();
+// The built-in demo job; with drawing for a driver that prints drawing
+// calls, blank pages otherwise.
+const char* DemoJobText(bool drawing);
 
 }  // namespace player

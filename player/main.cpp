@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     if (!player::BuildDevmode(options, dm, error)) {
         return UsageError(error);
     }
-    std::string text = player::DemoJobText();
+    // The PCL XL driver prints no drawing calls yet.
+    std::string text = player::DemoJobText(options.driver.compare(0, 5, "vdra5") == 0);
     if (!scriptPath.empty()) {
         if (!standin::ReadWholeFile(scriptPath, text, error)) {
             return UsageError(error);

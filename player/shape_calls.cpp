@@ -19,16 +19,14 @@ const std::map<std::string, ULONG>& HatchNames() {
 
 const std::map<std::string, ULONG>& MixNames() {
     static const std::map<std::string, ULONG> names{
-        {"black", 1},        {"notmergepen", 2}, {"masknotpen", 3}, {"notcopypen", 4}, {"maskpennot", 5},
-        {"not", 6},          {"xorpen", 7},      {"notmaskpen", 8}, {"maskpen", 9},    {"notxorpen", 10},
-        {"nop", 11},         {"mergenotpen", 12}, {"copypen", 13},  {"mergepennot", 14}, {"mergepen", 15},
-        {"white", 16}};
+        {"black", 1},      {"notmergepen", 2},  {"masknotpen", 3}, {"notcopypen", 4},
+        {"maskpennot", 5}, {"not", 6},          {"xorpen", 7},     {"notmaskpen", 8},
+        {"maskpen", 9},    {"notxorpen", 10},   {"nop", 11},       {"mergenotpen", 12},
+        {"copypen", 13},   {"mergepennot", 14}, {"mergepen", 15},  {"white", 16}};
     return names;
 }
 
-std::string Where(int line) {
-    return "line " + std::to_string(line) + ": ";
-}
+std::string Where(int line) { return "line " + std::to_string(line) + ": "; }
 
 // "RRGGBB" as a device colour 0x00BBGGRR.
 bool ReadColor(const std::string& word, ULONG& color) {
@@ -44,9 +42,7 @@ bool ReadCoordinate(std::istringstream& words, double& v) {
     return static_cast<bool>(words >> v) && std::isfinite(v) && std::fabs(v) <= kCoordinateLimit;
 }
 
-FIX ToFix(double v) {
-    return static_cast<FIX>(std::lround(v * 16));
-}
+FIX ToFix(double v) { return static_cast<FIX>(std::lround(v * 16)); }
 
 bool ReadPoint(std::istringstream& words, POINTFIX& p) {
     double x = 0;
@@ -70,9 +66,7 @@ bool ReadRect(std::istringstream& words, RECTL& r) {
     return true;
 }
 
-bool Empty(const RECTL& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
+bool Empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 bool Overlap(const RECTL& a, const RECTL& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -83,7 +77,9 @@ bool ParseBrush(std::istringstream& words, int line, ShapeState& state, std::str
     std::string value;
     words >> kind;
     ShapeBrush brush;
-    if (kind == "solid" && (words >> value) && ReadColor(value, brush.color)) {
+    const bool solid = kind == "solid" && (words >> value) && ReadColor(value, brush.color);
+    if (solid) {
+        // The colour is all a solid brush has.
     } else if (kind == "hatch" && (words >> value) && HatchNames().count(value) != 0) {
         brush.hatch = true;
         brush.hatchKind = HatchNames().at(value);
@@ -137,8 +133,7 @@ bool ParsePen(std::istringstream& words, int line, ShapeState& state, std::strin
         std::string value;
         if (option == "cap" && (words >> value) && (value == "round" || value == "square" || value == "butt")) {
             pen.endCap = value == "round" ? ENDCAP_ROUND : value == "square" ? ENDCAP_SQUARE : ENDCAP_BUTT;
-        } else if (option == "join" && (words >> value) &&
-                   (value == "round" || value == "bevel" || value == "miter")) {
+        } else if (option == "join" && (words >> value) && (value == "round" || value == "bevel" || value == "miter")) {
             pen.join = value == "round" ? JOIN_ROUND : value == "bevel" ? JOIN_BEVEL : JOIN_MITER;
         } else if (option == "miter" && (words >> pen.miterLimit) && pen.miterLimit >= 1 && pen.miterLimit <= 100) {
         } else {
@@ -280,6 +275,10 @@ bool ParseShapeLine(const std::string& command, std::istringstream& words, int l
             error = Where(lineNumber) + "rect takes L T R B [rop HH]";
             return false;
         }
+        if (Empty(call.rect)) {
+            error = Where(lineNumber) + "a rectangle needs L below R and T below B";
+            return false;
+        }
         std::string word;
         if (words >> word) {
             std::string hex;
@@ -314,7 +313,9 @@ bool ParseShapeLine(const std::string& command, std::istringstream& words, int l
         return true;
     }
     if (command == "stroke" || command == "fill" || command == "strokefill") {
-        call.kind = command == "stroke" ? ShapeKind::Stroke : command == "fill" ? ShapeKind::Fill : ShapeKind::StrokeFill;
+        call.kind = command == "stroke" ? ShapeKind::Stroke
+                    : command == "fill" ? ShapeKind::Fill
+                                        : ShapeKind::StrokeFill;
         words >> std::ws;
         if (call.kind != ShapeKind::Stroke && words.peek() == 'w') {
             std::string winding;

@@ -30,8 +30,8 @@ namespace player {
 
 struct ShapeBrush {
     bool hatch = false;
-    ULONG hatchKind = 0;   // HS_*
-    ULONG color = 0;       // 0x00BBGGRR: the solid colour or the hatch's lines
+    ULONG hatchKind = 0;  // HS_*
+    ULONG color = 0;      // 0x00BBGGRR: the solid colour or the hatch's lines
 };
 
 struct ShapePen {
@@ -59,8 +59,8 @@ enum class ShapeKind { Rect, Stroke, Fill, StrokeFill };
 struct ShapeCall {
     int line = 0;
     ShapeKind kind = ShapeKind::Rect;
-    RECTL rect{};          // Rect
-    BYTE rop3 = 0xF0;      // Rect
+    RECTL rect{};      // Rect
+    BYTE rop3 = 0xF0;  // Rect
     std::vector<ShapeSubpath> path;
     bool winding = false;  // Fill and StrokeFill
     ShapeBrush brush;

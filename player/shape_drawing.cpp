@@ -16,9 +16,7 @@ RECTL Intersect(const RECTL& a, const RECTL& b) {
                  std::min(a.bottom, b.bottom)};
 }
 
-bool Empty(const RECTL& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
+bool Empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 RECTL MovedUp(RECTL r, LONG dy) {
     r.top -= dy;
@@ -93,8 +91,8 @@ RECTL PathBounds(const std::vector<ShapeSubpath>& path, const ShapePen& pen) {
             std::for_each(part.points.begin(), part.points.end(), take);
         }
     }
-    const double reach = pen.geometric ? pen.width / 2 * std::max(1.0, pen.join == JOIN_MITER ? pen.miterLimit : 1.5)
-                                       : 0.0;
+    const double reach =
+        pen.geometric ? pen.width / 2 * std::max(1.0, pen.join == JOIN_MITER ? pen.miterLimit : 1.5) : 0.0;
     const auto margin = static_cast<LONG>(std::ceil(reach)) + 2;
     return RECTL{(l >> 4) - margin, (t >> 4) - margin, (r >> 4) + margin + 1, (b >> 4) + margin + 1};
 }
@@ -288,8 +286,8 @@ bool ShapeDrawing::Draw(SURFOBJ* pso, const ShapeCall& call, LONG bandTop, RECTL
         la.pstyle = style.empty() ? nullptr : style.data();
     }
     auto stroke = [&]() {
-        if (strokeHooked && strokePath(pso, ppo, objects.clip, objects.xform, objects.brush, &brushOrigin, &la,
-                                       call.mix)) {
+        if (strokeHooked &&
+            strokePath(pso, ppo, objects.clip, objects.xform, objects.brush, &brushOrigin, &la, call.mix)) {
             return true;
         }
         if (call.pen.geometric) {

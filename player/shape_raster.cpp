@@ -22,9 +22,7 @@ constexpr BYTE kHatchRows[6][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
 
-RasterPoint Pixels(const POINTFIX& p) {
-    return RasterPoint{p.x / 16.0, p.y / 16.0};
-}
+RasterPoint Pixels(const POINTFIX& p) { return RasterPoint{p.x / 16.0, p.y / 16.0}; }
 
 double Area(const RasterPolygon& polygon) {
     double sum = 0;
@@ -58,9 +56,7 @@ RasterPolygon Circle(RasterPoint c, double r) {
     return circle;
 }
 
-RasterPoint Plus(RasterPoint a, RasterPoint b, double k = 1) {
-    return RasterPoint{a.x + k * b.x, a.y + k * b.y};
-}
+RasterPoint Plus(RasterPoint a, RasterPoint b, double k = 1) { return RasterPoint{a.x + k * b.x, a.y + k * b.y}; }
 
 void AddJoin(std::vector<RasterPolygon>& out, RasterPoint v, RasterPoint d1, RasterPoint d2, double h,
              const ShapePen& pen) {
@@ -162,7 +158,8 @@ std::vector<RasterPolygon> StrokeOutline(const std::vector<Polyline>& lines, con
                 pts.push_back(q);
             }
         }
-        if (line.closed && pts.size() > 2 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) < 1e-9) {
+        if (line.closed && pts.size() > 2 &&
+            std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) < 1e-9) {
             pts.pop_back();
         }
         if (pts.size() == 1) {

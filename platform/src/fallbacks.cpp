@@ -21,9 +21,7 @@ std::vector<standin::FallbackCall>& Calls() {
 
 constexpr ULONG WHITE = 0xFFFFFF;
 
-bool Empty(const RECTL& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
+bool Empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 RECTL Intersect(const RECTL& a, const RECTL& b) {
     return RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -40,9 +38,7 @@ RECTL Normalized(RECTL r) {
     return r;
 }
 
-RECTL SurfaceRect(const SURFOBJ* pso) {
-    return RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
-}
+RECTL SurfaceRect(const SURFOBJ* pso) { return RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy}; }
 
 // Where the clip lets drawing show on an engine bitmap.
 struct ClipArea {
@@ -186,7 +182,8 @@ bool BlitOnBitmap(SURFOBJ* dst, const BlitArgs& a, POINTL shift) {
             const ULONG source = SourceColor(a.source, a.xlate, a.sourcePoint.x + dx, a.sourcePoint.y + dy);
             const bool front = a.mask == nullptr || MaskBit(a.mask, a.maskPoint.x + dx, a.maskPoint.y + dy);
             const ULONG d = standin::ReadBitmapColor(dst, x, y);
-            standin::WriteBitmapColor(dst, x, y, standin::ApplyRop3(front ? foreground : background, pattern, source, d));
+            standin::WriteBitmapColor(dst, x, y,
+                                      standin::ApplyRop3(front ? foreground : background, pattern, source, d));
         }
     }
     return true;
@@ -277,33 +274,21 @@ standin::FallbackCall& Log(standin::FallbackKind kind, SURFOBJ* target, const RE
     return call;
 }
 
-BOOL Recorded(standin::FallbackKind kind) {
-    return gResults[static_cast<int>(kind)];
-}
+BOOL Recorded(standin::FallbackKind kind) { return gResults[static_cast<int>(kind)]; }
 
-bool IsDevice(const SURFOBJ* pso) {
-    return pso != nullptr && pso->iType == STYPE_DEVICE;
-}
+bool IsDevice(const SURFOBJ* pso) { return pso != nullptr && pso->iType == STYPE_DEVICE; }
 
 }  // namespace
 
 namespace standin {
 
-void SetFallbackMode(FallbackMode mode) {
-    gMode = mode;
-}
+void SetFallbackMode(FallbackMode mode) { gMode = mode; }
 
-FallbackMode CurrentFallbackMode() {
-    return gMode;
-}
+FallbackMode CurrentFallbackMode() { return gMode; }
 
-const std::vector<FallbackCall>& FallbackCalls() {
-    return Calls();
-}
+const std::vector<FallbackCall>& FallbackCalls() { return Calls(); }
 
-void SetFallbackResult(FallbackKind kind, BOOL result) {
-    gResults[static_cast<int>(kind)] = result;
-}
+void SetFallbackResult(FallbackKind kind, BOOL result) { gResults[static_cast<int>(kind)] = result; }
 
 void ResetFallbacks() {
     gMode = FallbackMode::Record;
@@ -428,8 +413,15 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
     if (psoTrg == nullptr || prclTrg == nullptr) {
         return FALSE;
     }
-    BlitArgs args{psoSrc,   psoMask, pco, pxlo, Normalized(*prclTrg), pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0},
-                  pptlMask != nullptr ? *pptlMask : POINTL{0, 0}, pbo, rop4};
+    BlitArgs args{psoSrc,
+                  psoMask,
+                  pco,
+                  pxlo,
+                  Normalized(*prclTrg),
+                  pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0},
+                  pptlMask != nullptr ? *pptlMask : POINTL{0, 0},
+                  pbo,
+                  rop4};
     if (IsDevice(psoTrg)) {
         return standin::RenderThroughBitmap(psoTrg, pco, args.target, PaintBlit, &args);
     }
@@ -437,8 +429,8 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
 }
 
 BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                   COLORADJUSTMENT* /*pca*/, POINTL* /*pptlHTOrg*/, RECTL* prclDest, RECTL* prclSrc,
-                   POINTL* pptlMask, ULONG iMode) {
+                   COLORADJUSTMENT* /*pca*/, POINTL* /*pptlHTOrg*/, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                   ULONG iMode) {
     standin::FallbackCall& call = Log(standin::FallbackKind::StretchBlt, psoDest, prclDest);
     call.source = psoSrc;
     call.mask = psoMask;

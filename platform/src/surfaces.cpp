@@ -170,6 +170,7 @@ void ResetForTest() {
     srand15(1);
     ClearEnvironmentOverlay();
     SetAllUsersFolder(nullptr);
+    ResetFallbacks();
 }
 
 }  // namespace standin

@@ -178,9 +178,7 @@ std::vector<std::pair<int, int>> InkPage::Dots() const {
     return out;
 }
 
-InkReading ReadInk(const std::vector<Token>& tokens) {
-    return Reader().Run(tokens);
-}
+InkReading ReadInk(const std::vector<Token>& tokens) { return Reader().Run(tokens); }
 
 InkReading ReadInk(const std::string& bytes) {
     pcl_reader::TokenStream stream = pcl_reader::tokenize(bytes);

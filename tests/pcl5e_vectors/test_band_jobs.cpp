@@ -23,10 +23,10 @@ namespace {
 const char* kScript =
     "page\n"
     "brush solid 000000\n"
-    "rect 100 1050 300 1150\n"              // a pattern copy the engine draws
-    "rect 400 2150 600 2250 rop 00\n"       // blackness
-    "line 700 1000 900 1300\n"              // steep
-    "line 1000 2190 3000 2210\n"            // shallow
+    "rect 100 1050 300 1150\n"         // a pattern copy the engine draws
+    "rect 400 2150 600 2250 rop 00\n"  // blackness
+    "line 700 1000 900 1300\n"         // steep
+    "line 1000 2190 3000 2210\n"       // shallow
     "fill M 1000 3250 L 1400 3250 L 1200 3400 Z\n"
     "pen width 30 cap butt join bevel\n"
     "stroke M 2000 4350 L 2000 4450\n"
@@ -47,8 +47,8 @@ Played Play(const std::vector<std::string>& settings, const std::string& text = 
     const std::filesystem::path script = std::filesystem::temp_directory_path() / (stem + ".txt");
     const std::filesystem::path out = std::filesystem::temp_directory_path() / (stem + ".prn");
     std::ofstream(script) << text;
-    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdra5a -o " + out.string() + " " +
-                          script.string();
+    std::string command =
+        std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdra5a -o " + out.string() + " " + script.string();
     for (const std::string& s : settings) {
         command += " --set " + s;
     }
@@ -91,8 +91,7 @@ void ExpectOnce(const std::map<Dot, int>& dots, const char* what) {
     }
 }
 
-void ExpectFilledRectangle(const page_ink::InkPage& page, int left, int top, int right, int bottom,
-                           const char* what) {
+void ExpectFilledRectangle(const page_ink::InkPage& page, int left, int top, int right, int bottom, const char* what) {
     const std::map<Dot, int> dots = Region(page, left - 3, top - 3, right + 3, bottom + 3);
     EXPECT_EQ(dots.size(), static_cast<std::size_t>((right - left) * (bottom - top))) << what;
     for (const auto& [d, times] : dots) {
@@ -115,7 +114,8 @@ void ExpectLine(const page_ink::InkPage& page, int x1, int y1, int x2, int y2, c
     for (const auto& [d, times] : dots) {
         const double t = xMajor ? (d.first - x1) / dx : (d.second - y1) / dy;
         const double ideal = xMajor ? y1 + t * dy : x1 + t * dx;
-        EXPECT_LE(std::fabs((xMajor ? d.second : d.first) - ideal), 0.5) << what << " at " << d.first << "," << d.second;
+        EXPECT_LE(std::fabs((xMajor ? d.second : d.first) - ideal), 0.5)
+            << what << " at " << d.first << "," << d.second;
         EXPECT_TRUE(majors.insert(xMajor ? d.first : d.second).second) << what;
     }
     ExpectOnce(dots, what);
@@ -218,6 +218,7 @@ TEST(ShapeScripts, FaultsAreNamedWithTheirLine) {
         {"page\npen cosmetic style 3 -1\n", "line 2: style entries lie between 1 and 10000"},
         {"page\nmix 17\n", "line 2: mix takes"},
         {"page\nrect 0 0 10 10 rop 1FF\n", "line 2: rect takes L T R B [rop HH]"},
+        {"page\nrect 10 0 0 10\n", "line 2: a rectangle needs L below R and T below B"},
         {"page\nline 0 0 1e9 0\n", "line 2: line takes X1 Y1 X2 Y2"},
         {"brush solid 000000\npage\n", "line 1: drawing before the first 'page' line"},
     };

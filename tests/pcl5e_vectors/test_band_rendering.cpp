@@ -36,9 +36,7 @@ protected:
         return reading.pages.front();
     }
 
-    RECTL Page() const {
-        return RECTL{0, 0, static_cast<LONG>(pdev_->ulHorzRes), static_cast<LONG>(pdev_->ulVertRes)};
-    }
+    RECTL Page() const { return RECTL{0, 0, static_cast<LONG>(pdev_->ulHorzRes), static_cast<LONG>(pdev_->ulVertRes)}; }
 };
 
 std::set<Dot> DotSet(const page_ink::InkPage& page) {
@@ -324,9 +322,12 @@ TEST_F(BandStrokeTest, StylesGiveDashesOrSolidLines) {
         std::set<Dot> dots;
     };
     const Case cases[] = {
-        {{3, 1}, LineDots(0, 50, 300, 50, 75, 25)},  {{2, 1, 1}, LineDots(0, 50, 300, 50, 50, 25)},
-        {{5}, LineDots(0, 50, 300, 50)},             {{3, 0}, LineDots(0, 50, 300, 50)},
-        {{0, 0}, LineDots(0, 50, 300, 50)},           {{-3, 1}, LineDots(0, 50, 300, 50)},
+        {{3, 1}, LineDots(0, 50, 300, 50, 75, 25)},
+        {{2, 1, 1}, LineDots(0, 50, 300, 50, 50, 25)},
+        {{5}, LineDots(0, 50, 300, 50)},
+        {{3, 0}, LineDots(0, 50, 300, 50)},
+        {{0, 0}, LineDots(0, 50, 300, 50)},
+        {{-3, 1}, LineDots(0, 50, 300, 50)},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Stroke(line, c.style));

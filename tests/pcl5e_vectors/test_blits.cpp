@@ -63,10 +63,10 @@ TEST(StagingRows, WholeBytesRoundedToAnEvenCount) {
 
 // What a stream holds, by command family.
 struct Families {
-    int rasterImages = 0;   // ESC*r1A
-    int pclFills = 0;       // ESC*c#P
-    int hpglFills = 0;      // RR
-    int mergeControls = 0;  // MC
+    int rasterImages = 0;         // ESC*r1A
+    int pclFills = 0;             // ESC*c#P
+    int hpglFills = 0;            // RR
+    int mergeControls = 0;        // MC
     std::vector<int> logicalOps;  // ESC*l#O
     int patternTypes = 0;         // ESC*v#T
 };
@@ -232,8 +232,8 @@ TEST_F(VectorBlitTest, ADeviceSourceGoesToTheEngine) {
 TEST_F(VectorBlitTest, KeepingTheDestinationSendsStateAndFlushes) {
     RECTL target{0, 0, 16, 16};
     const std::size_t before = standin::JobBytes(job_).size();
-    EXPECT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, nullptr, nullptr,
-                          0xAAAA));
+    EXPECT_TRUE(
+        DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, nullptr, nullptr, 0xAAAA));
     std::string bytes(standin::JobBytes(job_).begin() + static_cast<std::ptrdiff_t>(before),
                       standin::JobBytes(job_).end());
     EXPECT_EQ(bytes, "\x1b%1A\x1b*v1N\x1b*v1O\x1b*l170O");
@@ -254,29 +254,28 @@ TEST_F(VectorBlitTest, BlackAndWhiteKeepToTheClip) {
     }
     std::vector<std::pair<int, int>> dots = ink.Dots();
     const std::set<std::pair<int, int>> drawn(dots.begin(), dots.end());
-    EXPECT_EQ(drawn, expected)
-        << "nothing painted between the clip rectangles";
+    EXPECT_EQ(drawn, expected) << "nothing painted between the clip rectangles";
 }
 
 TEST_F(RasterBlitTest, WhiteInABandMovesToThePage) {
     SetBand(2200);
     RECTL target{0, 10, 50, 20};
-    EXPECT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, nullptr, nullptr,
-                          0xFFFF));
+    EXPECT_TRUE(
+        DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, nullptr, nullptr, 0xFFFF));
     EXPECT_EQ(Written(), "\x1b*v1N\x1b*v1O\x1b*l255O\x1b*p0x2210Y\x1b*c10b50A\x1b*c1P");
 }
 
 TEST_F(VectorBlitTest, XorWithThePatternStaysInHpgl2) {
     RECTL target{0, 0, 16, 16};
-    EXPECT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, Solid(0), nullptr,
-                          0x5A5A));
+    EXPECT_TRUE(
+        DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, Solid(0), nullptr, 0x5A5A));
     EXPECT_EQ(Written(), "MC1,90;IW;FT10,100;PU0,0;RR16,16;");
 }
 
 TEST_F(RasterBlitTest, XorWithThePatternAsPclRectangles) {
     RECTL target{0, 0, 16, 16};
-    EXPECT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, Solid(0), nullptr,
-                          0x5A5A));
+    EXPECT_TRUE(
+        DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, Solid(0), nullptr, 0x5A5A));
     EXPECT_EQ(Written(), "\x1b*v1N\x1b*v1O\x1b*l90O\x1b*p0x0Y\x1b*c16b16A\x1b*c0P");
 }
 
@@ -290,16 +289,16 @@ TEST_F(RasterBlitTest, SolidPatternCopiesAskTheEngineFirst) {
     EXPECT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, white, nullptr, 0x0F0F));
     EXPECT_EQ(standin::FallbackCalls().size(), 2u);
     EXPECT_EQ(Read(Written()).pclFills, 1) << "the engine could not: PCL rectangles";
-    EXPECT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, Hatch(HS_CROSS),
-                          nullptr, 0x0F0F));
+    EXPECT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, Hatch(HS_CROSS), nullptr,
+                          0x0F0F));
     EXPECT_EQ(standin::FallbackCalls().size(), 2u) << "other brushes never go to the engine";
 }
 
 TEST_F(VectorBlitTest, PatternAndSourceSelectThePatternFirst) {
     RECTL target{0, 0, 16, 16};
     POINTL origin{0, 0};
-    EXPECT_TRUE(DrvBitBlt(pso_, Source(), nullptr, nullptr, SwapXlate(), &target, &origin, nullptr,
-                          Hatch(HS_BDIAGONAL), nullptr, 0xE2E2));
+    EXPECT_TRUE(DrvBitBlt(pso_, Source(), nullptr, nullptr, SwapXlate(), &target, &origin, nullptr, Hatch(HS_BDIAGONAL),
+                          nullptr, 0xE2E2));
     std::string bytes = Written();
     const std::size_t pattern = bytes.find("\x1b*c3G\x1b*v3T");
     const std::size_t image = bytes.find("\x1b*r1A");
@@ -324,8 +323,8 @@ TEST_F(VectorBlitTest, SourceRowsComeFromTheSourcePointInBothOrders) {
         SURFOBJ* src = Striped(*this, topDown);
         RECTL target{100, 200, 108, 220};
         POINTL origin{0, 10};
-        ASSERT_TRUE(DrvBitBlt(pso_, src, nullptr, nullptr, SwapXlate(), &target, &origin, nullptr, nullptr, nullptr,
-                              0xCCCC));
+        ASSERT_TRUE(
+            DrvBitBlt(pso_, src, nullptr, nullptr, SwapXlate(), &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
         page_ink::InkPage ink = page_ink::ReadInk(Stream()).pages.front();
         for (int row = 0; row < 20; ++row) {
             EXPECT_EQ(ink.Inked(100, 200 + row), (10 + row) % 7 == 0) << "row " << row << (topDown ? " top-down" : "");
@@ -346,7 +345,8 @@ TEST_F(VectorBlitTest, StretchingDoublesEveryRow) {
     SURFOBJ* src = Striped(*this, false);
     RECTL target{0, 0, 16, 40};
     RECTL source{0, 0, 8, 20};
-    ASSERT_TRUE(DrvStretchBlt(pso_, src, nullptr, nullptr, SwapXlate(), nullptr, nullptr, &target, &source, nullptr, 3));
+    ASSERT_TRUE(
+        DrvStretchBlt(pso_, src, nullptr, nullptr, SwapXlate(), nullptr, nullptr, &target, &source, nullptr, 3));
     page_ink::InkPage ink = page_ink::ReadInk(Stream()).pages.front();
     for (int row = 0; row < 40; ++row) {
         EXPECT_EQ(ink.Inked(15, row), (row / 2) % 7 == 0) << row;

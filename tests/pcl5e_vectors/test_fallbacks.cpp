@@ -60,8 +60,8 @@ TEST_F(RenderTest, BlitsRunTheOperationInsideTheClip) {
     CLIPOBJ* pco = Clip(DC_COMPLEX, {}, {{0, 0, 6, 20}, {8, 0, 20, 20}});
     RECTL target{2, 2, 10, 10};
     POINTL origin{0, 0};
-    EXPECT_TRUE(EngBitBlt(canvas, src, nullptr, pco, Xlate(table), &target, &origin, nullptr, nullptr, nullptr,
-                          0xCCCC));
+    EXPECT_TRUE(
+        EngBitBlt(canvas, src, nullptr, pco, Xlate(table), &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 2, 2), 0x0000FFu) << "source index 1";
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 9, 9), 0xFFFFFFu) << "source index 0";
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 6, 5), 0x00FF00u) << "outside the clip";
@@ -80,8 +80,8 @@ TEST_F(RenderTest, BlitsRunTheOperationInsideTheClip) {
     EXPECT_TRUE(EngBitBlt(canvas, nullptr, mask, nullptr, nullptr, &all, nullptr, &maskAt, nullptr, nullptr, 0xAA00));
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 0, 0), 0x000000u) << "mask set: the foreground, blackness";
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 1, 0), 0x00FFFFu) << "mask clear: the background, no change";
-    EXPECT_FALSE(EngBitBlt(canvas, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Hatch(HS_CROSS),
-                           nullptr, 0xF0F0))
+    EXPECT_FALSE(
+        EngBitBlt(canvas, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Hatch(HS_CROSS), nullptr, 0xF0F0))
         << "brush patterns are the driver's to draw";
 }
 
@@ -132,8 +132,8 @@ protected:
 
 TEST_F(RasterRenderTest, OnTheDeviceTheDriverCopiesTheBitmapToTheBand) {
     RECTL target{10, 10, 20, 20};
-    EXPECT_TRUE(EngBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, Solid(0), nullptr,
-                          0xF0F0));
+    EXPECT_TRUE(
+        EngBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, Solid(0), nullptr, 0xF0F0));
     page_ink::InkPage ink = page_ink::ReadInk(Written()).pages.front();
     EXPECT_EQ(ink.raster_images, 1);
     EXPECT_EQ(ink.dots.size(), 100u);

@@ -25,9 +25,8 @@ struct PeCase {
 };
 
 TEST(PeNumbers, EncodeAsTheDecoderReadsThem) {
-    const PeCase cases[] = {{0, "\xBF"},        {1, "\xC1"},         {-1, "\xC2"},
-                            {31, "\xFD"},       {32, "\x3F\xC0"},    {-32, "\x40\xC0"},
-                            {10, "\xD3"},       {-10, "\xD4"},       {4095, "\x7D\x7E\xC0"}};
+    const PeCase cases[] = {{0, "\xBF"},       {1, "\xC1"},  {-1, "\xC2"},  {31, "\xFD"},          {32, "\x3F\xC0"},
+                            {-32, "\x40\xC0"}, {10, "\xD3"}, {-10, "\xD4"}, {4095, "\x7D\x7E\xC0"}};
     for (const PeCase& c : cases) {
         char out[PE_NUMBER_SIZE];
         LONG length = HPGL_EncodePENumber(c.n, out);
@@ -64,13 +63,9 @@ TEST(MixRops, EachMixGivesItsRop3InBothBytes) {
 }
 
 // The dot coordinate of a FIX value, rounded half up.
-double Dots(FIX v) {
-    return std::floor(v / 16.0 + 0.5);
-}
+double Dots(FIX v) { return std::floor(v / 16.0 + 0.5); }
 
-Point Dot(POINTFIX p) {
-    return Point{Dots(p.x), Dots(p.y)};
-}
+Point Dot(POINTFIX p) { return Point{Dots(p.x), Dots(p.y)}; }
 
 // The fixture starts in HP-GL/2; the reader starts in PCL.
 pcl_reader::HpglDrawing Read(const std::string& bytes) {
@@ -106,8 +101,7 @@ std::vector<pcl_reader::Subpath> ExpectedSubpaths(const standin::PathObjectConfi
     return out;
 }
 
-void ExpectSameSubpaths(const std::vector<pcl_reader::Subpath>& got,
-                        const std::vector<pcl_reader::Subpath>& expected) {
+void ExpectSameSubpaths(const std::vector<pcl_reader::Subpath>& got, const std::vector<pcl_reader::Subpath>& expected) {
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].start, expected[i].start) << "subpath " << i;
@@ -134,8 +128,8 @@ std::vector<pcl_reader::Subpath> StrokedSubpaths(const pcl_reader::HpglDrawing& 
             continue;
         }
         const pcl_reader::Subpath& s = mark.subpaths[0];
-        Point last = out.empty() ? Point{} : (out.back().segments.empty() ? out.back().start
-                                                                          : out.back().segments.back().end);
+        Point last =
+            out.empty() ? Point{} : (out.back().segments.empty() ? out.back().start : out.back().segments.back().end);
         if (out.empty() || !(last == s.start)) {
             out.push_back({s.start, {}});
         }
@@ -148,18 +142,16 @@ standin::PathObjectConfig MixedPath(ULONG batch) {
     standin::PathObjectConfig config;
     config.batchPoints = batch;
     // An open polyline with fractions of a dot and negative coordinates.
-    config.subpaths.push_back({POINTFIX{-9, 24},
-                               {{false, {POINTFIX{160, 7}, POINTFIX{330, 250}, POINTFIX{41, 888}}}},
-                               false,
-                               false});
+    config.subpaths.push_back(
+        {POINTFIX{-9, 24}, {{false, {POINTFIX{160, 7}, POINTFIX{330, 250}, POINTFIX{41, 888}}}}, false, false});
     // A closed figure of lines and curves.
-    config.subpaths.push_back({Fix(100, 100),
-                               {{false, {Fix(200, 100)}},
-                                {true, {Fix(220, 120), Fix(220, 180), Fix(200, 200), Fix(180, 220), Fix(120, 220),
-                                        Fix(100, 200)}},
-                                {false, {Fix(90, 150)}}},
-                               true,
-                               false});
+    config.subpaths.push_back(
+        {Fix(100, 100),
+         {{false, {Fix(200, 100)}},
+          {true, {Fix(220, 120), Fix(220, 180), Fix(200, 200), Fix(180, 220), Fix(120, 220), Fix(100, 200)}},
+          {false, {Fix(90, 150)}}},
+         true,
+         false});
     // A lone closed triangle.
     config.subpaths.push_back({Fix(0, 0), {{false, {Fix(10, 0), Fix(10, 10)}}}, true, false});
     return config;
@@ -220,8 +212,7 @@ TEST_F(HpglPathTest, ClosedTriangleFillBytes) {
     config.subpaths.push_back({POINTFIX{0, 0}, {{false, {POINTFIX{160, 0}, POINTFIX{160, 160}}}}, true, false});
     ASSERT_TRUE(DrvFillPath(pso_, Path(config), nullptr, Solid(0), nullptr, COPY_PEN, 0));
     // Flushed by the call itself.
-    EXPECT_EQ(Output().substr(seen_),
-              "MC1,240;IW;PE=<\xBF\xBF;PM0PE\xD3\xBF\xBF\xD3;PE\xD4\xD4;PM2FT10,100;FP");
+    EXPECT_EQ(Output().substr(seen_), "MC1,240;IW;PE=<\xBF\xBF;PM0PE\xD3\xBF\xBF\xD3;PE\xD4\xD4;PM2FT10,100;FP");
 }
 
 TEST_F(HpglPathTest, NoOperationDrawsNothing) {
@@ -298,11 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{"Alternate", LA_ALTERNATE, 1, {}, "PW0.08;"},
                       StyleCase{"ZeroGap", LA_STYLED, 1, {3, 0}, "PW0.08;LT;"},
                       StyleCase{"NegativeDash", LA_STYLED, 1, {-1, 2}, "PW0.08;LT;"},
-                      StyleCase{"TooManyEntries",
-                                LA_STYLED,
-                                1,
-                                std::vector<LONG>(21, 1),
-                                "PW0.08;LT;"}),
+                      StyleCase{"TooManyEntries", LA_STYLED, 1, std::vector<LONG>(21, 1), "PW0.08;LT;"}),
     [](const ::testing::TestParamInfo<StyleCase>& style) { return std::string(style.param.name); });
 
 TEST_F(HpglPathTest, NoLineAttributesGiveTheDefaults) {
@@ -323,8 +310,8 @@ TEST_F(HpglPathTest, GeometricPenFollowsTheTransformPerSubpath) {
     la.iJoin = JOIN_ROUND;
     la.iEndCap = ENDCAP_SQUARE;
     la.eMiterLimit = 10.7f;
-    ASSERT_TRUE(DrvStrokeAndFillPath(pso_, Path(config), nullptr, pxo, Solid(0), &la, Solid(0xFFFFFF), nullptr,
-                                     COPY_PEN, 0));
+    ASSERT_TRUE(
+        DrvStrokeAndFillPath(pso_, Path(config), nullptr, pxo, Solid(0), &la, Solid(0xFFFFFF), nullptr, COPY_PEN, 0));
     EXPECT_TRUE(standin::DeleteXformObject(pxo));
     std::string bytes = Written();
     EXPECT_NE(bytes.find("LA1,2,2,4,3,10;PW0.84;"), std::string::npos) << "20 dots across a vertical line";

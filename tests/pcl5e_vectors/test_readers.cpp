@@ -16,9 +16,7 @@ pcl_reader::HpglDrawing Draw(const std::string& hpgl) {
     return pcl_reader::read_hpgl_drawing(stream.tokens);
 }
 
-std::vector<std::vector<Point>> Lines(const std::string& hpgl) {
-    return pcl_reader::joined_lines(Draw(hpgl));
-}
+std::vector<std::vector<Point>> Lines(const std::string& hpgl) { return pcl_reader::joined_lines(Draw(hpgl)); }
 
 using Polylines = std::vector<std::vector<Point>>;
 
@@ -54,8 +52,7 @@ TEST(HpglGeometry, CurvesAbsoluteAndRelative) {
 }
 
 TEST(HpglGeometry, PolygonsAreFilledAndEdgedWithTheirSubpaths) {
-    pcl_reader::HpglDrawing drawing =
-        Draw("FT21,3;PU0,0;PM0;PD10,0,10,10;PM1;PU20,0;PD30,0,30,10;PM2;FP1;EP;FP;");
+    pcl_reader::HpglDrawing drawing = Draw("FT21,3;PU0,0;PM0;PD10,0,10,10;PM1;PU20,0;PD30,0,30,10;PM2;FP1;EP;FP;");
     ASSERT_EQ(drawing.marks.size(), 3u);
     EXPECT_EQ(drawing.marks[0].kind, MarkKind::Fill);
     EXPECT_TRUE(drawing.marks[0].winding);
@@ -71,9 +68,9 @@ TEST(HpglGeometry, PolygonsAreFilledAndEdgedWithTheirSubpaths) {
 }
 
 TEST(HpglGeometry, RectanglesAndTheDrawingState) {
-    pcl_reader::HpglDrawing drawing =
-        Draw("MC1,90;IW1,2,300,400;FT10,100;SV22,74;SP0;PW0.42;UL8,75.00,25.00;LT8,4.0000,1LA1,4,2,5;"
-             "PU10,20;RR100,50;RA5,5;ER1,1;IN;PU0,0;RR1,1;");
+    pcl_reader::HpglDrawing drawing = Draw(
+        "MC1,90;IW1,2,300,400;FT10,100;SV22,74;SP0;PW0.42;UL8,75.00,25.00;LT8,4.0000,1LA1,4,2,5;"
+        "PU10,20;RR100,50;RA5,5;ER1,1;IN;PU0,0;RR1,1;");
     ASSERT_EQ(drawing.marks.size(), 4u);
     const pcl_reader::DrawState& s = drawing.marks[0].state;
     EXPECT_EQ(s.merge_background, 1);

@@ -159,8 +159,6 @@ private:
 };
 
 // Points in 28.4 from whole dots.
-inline POINTFIX Fix(LONG x, LONG y) {
-    return POINTFIX{x * 16, y * 16};
-}
+inline POINTFIX Fix(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
 
 }  // namespace vectors

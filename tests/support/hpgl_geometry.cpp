@@ -248,10 +248,10 @@ private:
             corner = Point{pen_.x + corner.x, pen_.y + corner.y};
         }
         Mark mark = make(fill ? MarkKind::FillRect : MarkKind::Edge);
-        mark.subpaths.push_back(Subpath{pen_,
-                                        {Segment{false, {}, {}, Point{corner.x, pen_.y}},
-                                         Segment{false, {}, {}, corner}, Segment{false, {}, {}, Point{pen_.x, corner.y}},
-                                         Segment{false, {}, {}, pen_}}});
+        mark.subpaths.push_back(
+            Subpath{pen_,
+                    {Segment{false, {}, {}, Point{corner.x, pen_.y}}, Segment{false, {}, {}, corner},
+                     Segment{false, {}, {}, Point{pen_.x, corner.y}}, Segment{false, {}, {}, pen_}}});
         out_.marks.push_back(std::move(mark));
     }
 
@@ -268,9 +268,7 @@ private:
 
 }  // namespace
 
-HpglDrawing read_hpgl_drawing(const std::vector<Token>& tokens) {
-    return Interpreter().run(tokens);
-}
+HpglDrawing read_hpgl_drawing(const std::vector<Token>& tokens) { return Interpreter().run(tokens); }
 
 std::vector<std::vector<Point>> joined_lines(const HpglDrawing& drawing) {
     std::vector<std::vector<Point>> lines;

@@ -41,8 +41,8 @@ struct DrawState {
     std::string screened_vector;
     std::string line_type;
     std::string line_attributes;
-    int merge_background = -1;  // MC's first value: 0 or 1; -1 when never given
-    int merge_rop = 252;        // MC's raster operation
+    int merge_background = -1;     // MC's first value: 0 or 1; -1 when never given
+    int merge_rop = 252;           // MC's raster operation
     std::optional<Window> window;  // IW; none: the whole page
 };
 
@@ -79,7 +79,7 @@ struct Mark {
 
 struct HpglDrawing {
     std::vector<Mark> marks;
-    std::vector<Error> errors;  // commands the reader could not follow
+    std::vector<Error> errors;       // commands the reader could not follow
     bool polygon_mode_open = false;  // still in polygon mode at the end
 };
 

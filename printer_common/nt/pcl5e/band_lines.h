@@ -11,17 +11,11 @@ namespace vdra {
 
 namespace band_lines_detail {
 
-inline long long CeilDiv(long long n, long long d) {
-    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
-}
+inline long long CeilDiv(long long n, long long d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
 
-inline long long Max(long long a, long long b) {
-    return a > b ? a : b;
-}
+inline long long Max(long long a, long long b) { return a > b ? a : b; }
 
-inline long long Min(long long a, long long b) {
-    return a < b ? a : b;
-}
+inline long long Min(long long a, long long b) { return a < b ? a : b; }
 
 }  // namespace band_lines_detail
 

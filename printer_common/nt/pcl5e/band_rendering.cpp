@@ -21,13 +21,9 @@ namespace {
 
 constexpr LONG SOURCE_COPY = 204;
 
-bool IsEmpty(const RECTL& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
+bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
-bool RasterMode(const PDEV* pdev) {
-    return pdev->dm.dmPrivate.iGraphicsMode != 0;
-}
+bool RasterMode(const PDEV* pdev) { return pdev->dm.dmPrivate.iGraphicsMode != 0; }
 
 // The current band on the page: what one pass of the band loop may mark.
 RECTL BandOnPage(const PDEV* pdev) {
@@ -116,7 +112,8 @@ SURFOBJ TranslatedCopy(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL& src, BYTE*&
     const ULONG bytes = BitsPerPixelOf(psoSrc->iBitmapFormat) / 8;
     for (LONG y = 0; y < h; ++y) {
         const BYTE* in = static_cast<const BYTE*>(psoSrc->pvScan0) +
-                         static_cast<long long>(src.top + y) * psoSrc->lDelta + static_cast<long long>(src.left) * bytes;
+                         static_cast<long long>(src.top + y) * psoSrc->lDelta +
+                         static_cast<long long>(src.left) * bytes;
         BYTE* out = block + static_cast<SIZE_T>(y) * static_cast<SIZE_T>(stride);
         for (LONG x = 0; x < w; ++x) {
             ULONG pixel = in[0] | (in[1] << 8) | (in[2] << 16);
@@ -153,9 +150,7 @@ struct GLOBAL_BLOCKS {
     }
 };
 
-void SetDotRop(PDEV* pdev) {
-    PCL_SetRop(pdev, SOURCE_COPY);
-}
+void SetDotRop(PDEV* pdev) { PCL_SetRop(pdev, SOURCE_COPY); }
 
 // A cubic from p0 through the controls to p3, in FIX, as line points in
 // dots; enough pieces that none is longer than a few dots.
@@ -221,8 +216,8 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     const LONG rowBytes = (w + 7) / 8;
     const LONG stagingBytes = rowBytes + (rowBytes & 1);
     GLOBAL_BLOCKS blocks;
-    blocks.pjStaging = reinterpret_cast<BYTE*>(
-        GlobalAlloc(GPTR, static_cast<SIZE_T>(stagingBytes) * static_cast<SIZE_T>(h)));
+    blocks.pjStaging =
+        reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(stagingBytes) * static_cast<SIZE_T>(h)));
     blocks.pjSeed = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, 2 * static_cast<SIZE_T>(rowBytes)));
     blocks.pjRow = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, 2 * static_cast<SIZE_T>(rowBytes)));
     if (blocks.pjStaging == nullptr || blocks.pjSeed == nullptr || blocks.pjRow == nullptr) {
@@ -250,8 +245,8 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     SURFOBJ device{};
     device.dhpdev = HandleOf(pdev);
     RECTL halftoneTarget = target;
-    if (!BuildMonoBitmap(&device, source, source == &copy ? nullptr : pxlo, &halftoneTarget, &stored,
-                         blocks.pjStaging, &staging)) {
+    if (!BuildMonoBitmap(&device, source, source == &copy ? nullptr : pxlo, &halftoneTarget, &stored, blocks.pjStaging,
+                         &staging)) {
         return FALSE;
     }
 
@@ -332,11 +327,6 @@ BOOL FillClippedRectsBlackWhite(CLIPOBJ* pco, const RECTL* prclTrg, PDEV* pdev, 
     }
     return ForEachPiece(pco, *prclTrg, pdev,
                         [&](const RECTL& piece) { return PCL_FillRectBlackWhite(color, &piece, pdev); });
-}
-
-RECTL ClipSegmentToBand(const RECTL& segment, const RECTL& box) {
-    RECTL r = IntersectRectl(segment, box);
-    return r;
 }
 
 void DrawSolidLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, ULONG /*rop3*/, const RECTL& box) {

@@ -46,8 +46,4 @@ void DrawSolidLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo
 void DrawDashedLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, LONG dash, LONG gap,
                     const RECTL& box);
 
-// A one-dot rectangle cut to the clip box in x and y: unchanged inside it,
-// all zero outside.
-RECTL ClipSegmentToBand(const RECTL& segment, const RECTL& box);
-
 }  // namespace vdra::pcl5e

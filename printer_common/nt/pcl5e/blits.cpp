@@ -24,13 +24,9 @@ constexpr LONG SOURCE_COPY = 0xCC;
 constexpr ULONG WHITE = 0xFFFFFF;
 constexpr ULONG BLACK = 0x000000;
 
-bool RasterMode(const PDEV* pdev) {
-    return pdev->dm.dmPrivate.iGraphicsMode != 0;
-}
+bool RasterMode(const PDEV* pdev) { return pdev->dm.dmPrivate.iGraphicsMode != 0; }
 
-bool IsEmpty(const RECTL& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
+bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 RECTL Normalized(RECTL r) {
     if (r.left > r.right) {
@@ -44,15 +40,11 @@ RECTL Normalized(RECTL r) {
 
 // A source the driver can read: an engine bitmap with its bits. The device
 // surface has no pixels; the engine reads it back itself.
-bool HasPixels(const SURFOBJ* pso) {
-    return pso != nullptr && pso->iType == STYPE_BITMAP && pso->pvBits != nullptr;
-}
+bool HasPixels(const SURFOBJ* pso) { return pso != nullptr && pso->iType == STYPE_BITMAP && pso->pvBits != nullptr; }
 
 // The band surface: what one pass of the band loop covers, in band
 // coordinates.
-RECTL BandSurface(const PDEV* pdev) {
-    return RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT};
-}
+RECTL BandSurface(const PDEV* pdev) { return RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT}; }
 
 void SetRasterState(PDEV* pdev, LONG rop3) {
     ExitHPGL2(pdev);
@@ -80,8 +72,8 @@ struct STAGING {
 // The source halftoned into a staging buffer the size of the target and sent
 // as one raster image per visible clip piece. In raster mode the screen
 // runs in page coordinates and nothing outside the band is sent.
-BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL& rclTrg,
-                     RECTL rclSrc, PDEV* pdev) {
+BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL& rclTrg, RECTL rclSrc,
+                     PDEV* pdev) {
     const RECTL target = Normalized(rclTrg);
     const LONG w = target.right - target.left;
     const LONG h = target.bottom - target.top;
@@ -150,9 +142,8 @@ RECTL SourceRectFromPoint(const SURFOBJ* psoSrc, POINTL ptlSrc, LONG w, LONG h) 
     return r;
 }
 
-BOOL PatCopyBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4,
-                PDEV* pdev) {
+BOOL PatCopyBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4, PDEV* pdev) {
     const ULONG rop3 = rop4 & 0xFF;
     if (!RasterMode(pdev)) {
         return HPGL_FillClippedRect(pco, pbo, pptlBrush, pdev, prclTrg, rop3, TRUE);
@@ -255,8 +246,7 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     // A vertically mirrored target is the engine's to draw, and so is a
     // source without pixels.
     if (prclDest->bottom < prclDest->top || !HasPixels(psoSrc)) {
-        return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
-                             iMode);
+        return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
     }
     SetRasterState(pdev, SOURCE_COPY);
     // The engine counts source rows from the top; the halftoner in storage

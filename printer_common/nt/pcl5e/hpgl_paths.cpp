@@ -60,9 +60,7 @@ struct DOT_POINT {
     LONG y;
 };
 
-LONG Delta(LONG to, LONG from) {
-    return SaturateToLong(static_cast<double>(to) - static_cast<double>(from));
-}
+LONG Delta(LONG to, LONG from) { return SaturateToLong(static_cast<double>(to) - static_cast<double>(from)); }
 
 // A path point in dots, moved by the glyph origin while outlines are drawn;
 // the engine's points are never written to.
@@ -76,9 +74,7 @@ DOT_POINT ToDots(const PDEV* pdev, const POINTFIX& p) {
     return DOT_POINT{FixToHpglDots(x), FixToHpglDots(y)};
 }
 
-POINTL ToPointl(DOT_POINT p) {
-    return POINTL{p.x, p.y};
-}
+POINTL ToPointl(DOT_POINT p) { return POINTL{p.x, p.y}; }
 
 void SelectInputWindow(PDEV* pdev, const char* text) {
     if (std::strcmp(pdev->StateCache.szInputWindow, text) != 0) {
@@ -87,9 +83,7 @@ void SelectInputWindow(PDEV* pdev, const char* text) {
 }
 
 // The pen width in hundredths of a millimetre at 600 dots per inch.
-ULONG PenWidthCentimm(LONG dots) {
-    return static_cast<ULONG>(dots & 0xFFFF) * 8467 / 2000;
-}
+ULONG PenWidthCentimm(LONG dots) { return static_cast<ULONG>(dots & 0xFFFF) * 8467 / 2000; }
 
 // The direction of a subpath's first batch in whole degrees, 0 along x and
 // 90 along y.
@@ -357,9 +351,7 @@ using namespace vdra::pcl5e;
 
 namespace {
 
-bool RasterMode(const PDEV* pdev) {
-    return pdev->dm.dmPrivate.iGraphicsMode != 0;
-}
+bool RasterMode(const PDEV* pdev) { return pdev->dm.dmPrivate.iGraphicsMode != 0; }
 
 PDEV* ValidPdevOf(SURFOBJ* pso) {
     if (pso == nullptr || pso->dhpdev == nullptr) {
@@ -369,13 +361,9 @@ PDEV* ValidPdevOf(SURFOBJ* pso) {
     return bValidatePDEV(pdev) ? pdev : nullptr;
 }
 
-bool HasNegative(const RECTL& r) {
-    return r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0;
-}
+bool HasNegative(const RECTL& r) { return r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0; }
 
-bool IsEmpty(const RECTL& r) {
-    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
-}
+bool IsEmpty(const RECTL& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 // Calls draw once for every rectangle of the clip, one rectangle a call,
 // in the order asked; stops at the first failure.
@@ -454,8 +442,7 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
             return FALSE;
         }
         // Without a clip object the whole band is open.
-        RECTL box = pco != nullptr ? pco->rclBounds
-                                   : RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT};
+        RECTL box = pco != nullptr ? pco->rclBounds : RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT};
         const LONG offset = BandOffset(pdev);
         box.top += offset;
         box.bottom += offset;
@@ -518,8 +505,8 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
             if (HasNegative(rect)) {
                 return true;
             }
-            return PCL_StrokeAndFillPath(ppo, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, rop, flOptions,
-                                         &rect, pdev, FILL_AND_EDGE_PATH) != FALSE;
+            return PCL_StrokeAndFillPath(ppo, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, rop, flOptions, &rect,
+                                         pdev, FILL_AND_EDGE_PATH) != FALSE;
         });
     }
     return PCL_StrokeAndFillPath(ppo, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, rop, flOptions, nullptr, pdev,

@@ -45,8 +45,6 @@ LONG HPGL_EncodePENumber(LONG n, char (&out)[PE_NUMBER_SIZE]);
 LONG GetScaledPenWidth(FLOATL width, XFORMOBJ* pxo, PDEV* pdev, LONG angle);
 
 // FIX (28.4) to HP-GL/2 dots, rounding halves up.
-inline constexpr LONG FixToHpglDots(long long v) {
-    return static_cast<LONG>(((v >> 3) + 1) >> 1);
-}
+inline constexpr LONG FixToHpglDots(long long v) { return static_cast<LONG>(((v >> 3) + 1) >> 1); }
 
 }  // namespace vdra::pcl5e

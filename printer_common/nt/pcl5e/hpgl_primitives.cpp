@@ -17,13 +17,9 @@ constexpr ULONG BACKGROUND_NOP = 0xAA;
 // What HPGL_FillRect reports for the solid fills, which download nothing.
 constexpr LONG SOLID_FILL = 1;
 
-bool IsSolid(const BRUSHOBJ* pbo) {
-    return pbo->iSolidColor != SOLID_COLOR_NONE;
-}
+bool IsSolid(const BRUSHOBJ* pbo) { return pbo->iSolidColor != SOLID_COLOR_NONE; }
 
-ULONG Rgb(const BRUSHOBJ* pbo) {
-    return pbo->iSolidColor & 0xFFFFFF;
-}
+ULONG Rgb(const BRUSHOBJ* pbo) { return pbo->iSolidColor & 0xFFFFFF; }
 
 // The id the printer knows the brush's pattern by: a cross-hatch 1..6 or a
 // user pattern; 0 when the brush cannot be painted. Downloads what is
@@ -76,9 +72,7 @@ BOOL WriteRectangle(PDEV* pdev, const RECTL& r) {
     return PCL_WriteCommand(pdev, "PU%l,%l;RR%l,%l;", r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-bool IsEmpty(const RECTL& r) {
-    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
-}
+bool IsEmpty(const RECTL& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 }  // namespace
 
@@ -119,8 +113,7 @@ BOOL HPGL_SetPenPattern(PDEV* pdev, BRUSHOBJ* pbo, ULONG rop) {
     return TRUE;
 }
 
-BOOL HPGL_BuildFillType(PDEV* pdev, BRUSHOBJ* pbo, BOOL enlarge, char (&text)[FILL_TYPE_TEXT_SIZE],
-                        LONG* result) {
+BOOL HPGL_BuildFillType(PDEV* pdev, BRUSHOBJ* pbo, BOOL enlarge, char (&text)[FILL_TYPE_TEXT_SIZE], LONG* result) {
     text[0] = 0;
     *result = -1;
     if (pbo == nullptr) {
@@ -177,8 +170,8 @@ LONG HPGL_FillRect(PDEV* pdev, BRUSHOBJ* pbo, const RECTL& rect, BOOL enlarge, U
     return result;
 }
 
-BOOL HPGL_FillClippedRect(CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* /*pptlBrushOrg*/, PDEV* pdev,
-                          const RECTL* prclTarget, ULONG rop, BOOL enlarge) {
+BOOL HPGL_FillClippedRect(CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* /*pptlBrushOrg*/, PDEV* pdev, const RECTL* prclTarget,
+                          ULONG rop, BOOL enlarge) {
     if (prclTarget == nullptr) {
         return FALSE;
     }
@@ -252,8 +245,8 @@ BOOL HPGL_LineTo(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom, LONG 
 BOOL HPGL_Bezier(PDEV* pdev, POINTL c1, POINTL c2, POINTL end, const RECTL* prclClip) {
     if (prclClip != nullptr) {
         char window[64];
-        if (DrvSprintf(window, "IW%l,%l,%l,%l;", prclClip->left, prclClip->top, prclClip->right,
-                       prclClip->bottom) < 0) {
+        if (DrvSprintf(window, "IW%l,%l,%l,%l;", prclClip->left, prclClip->top, prclClip->right, prclClip->bottom) <
+            0) {
             return FALSE;
         }
         SelectInputWindow(pdev, window);

@@ -14,9 +14,7 @@ namespace vdra::pcl5e {
 
 // The ROP value of a drawing call: the foreground ROP3 in the low byte, the
 // background's in the high byte. A bare ROP3 has a high byte of 0.
-inline constexpr BYTE ForegroundRop3(ULONG rop) {
-    return static_cast<BYTE>(rop & 0xFF);
-}
+inline constexpr BYTE ForegroundRop3(ULONG rop) { return static_cast<BYTE>(rop & 0xFF); }
 
 // Pattern copy and its inverse download a brush bitmap three times larger.
 inline constexpr BOOL EnlargedPatternFor(ULONG rop) {
@@ -38,8 +36,7 @@ BOOL HPGL_SetPenPattern(PDEV* pdev, BRUSHOBJ* pbo, ULONG rop);
 // set-up returned (5 for a grey already downloaded, 1 for solid white or
 // black).
 inline constexpr std::size_t FILL_TYPE_TEXT_SIZE = 16;
-BOOL HPGL_BuildFillType(PDEV* pdev, BRUSHOBJ* pbo, BOOL enlarge, char (&text)[FILL_TYPE_TEXT_SIZE],
-                        LONG* result);
+BOOL HPGL_BuildFillType(PDEV* pdev, BRUSHOBJ* pbo, BOOL enlarge, char (&text)[FILL_TYPE_TEXT_SIZE], LONG* result);
 // Writes a fill-type command unless the printer has it already.
 void HPGL_SelectFillType(PDEV* pdev, const char* text);
 // Both of the above.

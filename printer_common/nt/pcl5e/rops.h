@@ -35,12 +35,8 @@ inline constexpr ULONG RopFromMix(ULONG mix) {
 // Bit i of a ROP3 is its result for pattern = bit 2, source = bit 1 and
 // destination = bit 0 of i: the result depends on an operand when swapping
 // the halves that differ in that operand changes the code.
-inline constexpr bool Rop3UsesPattern(BYTE r) {
-    return static_cast<BYTE>((r >> 4) | (r << 4)) != r;
-}
-inline constexpr bool Rop3UsesSource(BYTE r) {
-    return static_cast<BYTE>(((r >> 2) & 0x33) | ((r << 2) & 0xCC)) != r;
-}
+inline constexpr bool Rop3UsesPattern(BYTE r) { return static_cast<BYTE>((r >> 4) | (r << 4)) != r; }
+inline constexpr bool Rop3UsesSource(BYTE r) { return static_cast<BYTE>(((r >> 2) & 0x33) | ((r << 2) & 0xCC)) != r; }
 inline constexpr bool Rop3UsesDestination(BYTE r) {
     return static_cast<BYTE>(((r >> 1) & 0x55) | ((r << 1) & 0xAA)) != r;
 }
