@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/gdi.h"
+
 namespace vdra {
 
 void WStrCopyPad(WCHAR* dst, const WCHAR* src, std::size_t count) {
@@ -28,6 +30,25 @@ std::size_t WStrLen(const WCHAR* text) {
         }
     }
     return n;
+}
+
+ULONG BitsPerPixelOf(ULONG iFormat) {
+    switch (iFormat) {
+        case BMF_1BPP:
+            return 1;
+        case BMF_4BPP:
+            return 4;
+        case BMF_8BPP:
+            return 8;
+        case BMF_16BPP:
+            return 16;
+        case BMF_24BPP:
+            return 24;
+        case BMF_32BPP:
+            return 32;
+        default:
+            return 0;
+    }
 }
 
 LONG SaturateToLong(double value) {

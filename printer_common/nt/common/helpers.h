@@ -12,6 +12,9 @@ namespace vdra {
 void WStrCopyPad(WCHAR* dst, const WCHAR* src, std::size_t count);
 std::size_t WStrLen(const WCHAR* text);
 
+// Bits per pixel of a bitmap format (BMF_*), 0 for an unknown one.
+ULONG BitsPerPixelOf(ULONG iFormat);
+
 // A float converted to an integer, saturated at the type's limits; NaN gives 0.
 LONG SaturateToLong(double value);
 SHORT SaturateToShort(LONG value);

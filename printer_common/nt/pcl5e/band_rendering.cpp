@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../common/helpers.h"
 #include "../common/sprintf.h"
 #include "band_lines.h"
 #include "brush.h"
@@ -45,24 +46,6 @@ RECTL MovedDown(RECTL r, LONG dy) {
     return r;
 }
 
-ULONG BitsPerPixelOf(ULONG iFormat) {
-    switch (iFormat) {
-        case BMF_1BPP:
-            return 1;
-        case BMF_4BPP:
-            return 4;
-        case BMF_8BPP:
-            return 8;
-        case BMF_16BPP:
-            return 16;
-        case BMF_24BPP:
-            return 24;
-        case BMF_32BPP:
-            return 32;
-        default:
-            return 0;
-    }
-}
 
 // Calls fill for each piece of the target (band coordinates) that the clip
 // leaves showing inside the band, moved to the page.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../common/helpers.h"
 #include "../common/sprintf.h"
 #include "halftone.h"
 #include "pcl_write.h"
@@ -27,24 +28,6 @@ void Normalize(RECTL& r) {
     }
 }
 
-WORD BitCountOf(ULONG iFormat) {
-    switch (iFormat) {
-        case BMF_1BPP:
-            return 1;
-        case BMF_4BPP:
-            return 4;
-        case BMF_8BPP:
-            return 8;
-        case BMF_16BPP:
-            return 16;
-        case BMF_24BPP:
-            return 24;
-        case BMF_32BPP:
-            return 32;
-        default:
-            return 0;
-    }
-}
 
 // The length of an offset's continuation: none below 31, else one byte per
 // full 255 of offset - 31 and a last byte below 255.
@@ -143,7 +126,7 @@ BOOL BuildMonoBitmap(SURFOBJ* psoTrg, SURFOBJ* psoSrc, XLATEOBJ* pxlo, RECTL* pr
         header->biHeight = -header->biHeight;
     }
     header->biPlanes = 1;
-    header->biBitCount = BitCountOf(psoSrc->iBitmapFormat);
+    header->biBitCount = static_cast<WORD>(BitsPerPixelOf(psoSrc->iBitmapFormat));
     header->biCompression = BI_RGB;
     header->biSizeImage = psoSrc->cjBits;
     FillSourceColorTable(pxlo, header->biBitCount, reinterpret_cast<ULONG*>(header + 1));
