@@ -244,25 +244,9 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     for (LONG y = 0; y < h; ++y) {
         std::memcpy(blocks.pjRow, blocks.pjStaging + static_cast<SIZE_T>(y) * static_cast<SIZE_T>(stagingBytes),
                     static_cast<SIZE_T>(rowBytes));
-        if (!delta) {
-            PCL_WriteCommand(pdev, "\x1b*b%dW", rowBytes);
-            PCL_Write(pdev, blocks.pjRow, static_cast<DWORD>(rowBytes));
-            continue;
-        }
-        GlobalFree(reinterpret_cast<HGLOBAL>(blocks.pjCompressed));
-        blocks.pjCompressed = nullptr;
-        LONG length = 0;
-        BOOL identical = FALSE;
-        if (!CompressDeltaRow(blocks.pjSeed, blocks.pjRow, rowBytes, &blocks.pjCompressed, &length, &identical)) {
+        if (!SendRasterRow(pdev, blocks.pjRow, blocks.pjSeed, &blocks.pjCompressed, rowBytes, delta)) {
             PCL_WriteString(pdev, "\x1b*r0C");
             return FALSE;
-        }
-        std::memcpy(blocks.pjSeed, blocks.pjRow, static_cast<SIZE_T>(rowBytes));
-        if (identical) {
-            PCL_WriteString(pdev, "\x1b*b0W");
-        } else {
-            PCL_WriteCommand(pdev, "\x1b*b%dW", length);
-            PCL_Write(pdev, blocks.pjCompressed, static_cast<DWORD>(length));
         }
     }
     return PCL_WriteString(pdev, "\x1b*r0C");

@@ -217,6 +217,29 @@ LONG CompressDeltaRow(const BYTE* seed, const BYTE* row, LONG n, BYTE** ppjOut, 
     return 1;
 }
 
+BOOL SendRasterRow(PDEV* pdev, const BYTE* pjRow, BYTE* pjSeed, BYTE** ppjCompressed, LONG rowBytes, bool delta) {
+    if (!delta) {
+        PCL_WriteCommand(pdev, "\x1b*b%dW", rowBytes);
+        PCL_Write(pdev, pjRow, static_cast<DWORD>(rowBytes));
+        return TRUE;
+    }
+    GlobalFree(reinterpret_cast<HGLOBAL>(*ppjCompressed));
+    *ppjCompressed = nullptr;
+    LONG cjCompressed = 0;
+    BOOL identical = FALSE;
+    if (!CompressDeltaRow(pjSeed, pjRow, rowBytes, ppjCompressed, &cjCompressed, &identical)) {
+        return FALSE;
+    }
+    std::memcpy(pjSeed, pjRow, static_cast<std::size_t>(rowBytes));
+    if (identical) {
+        // The printer repeats its seed row.
+        return PCL_WriteString(pdev, "\x1b*b0W");
+    }
+    PCL_WriteCommand(pdev, "\x1b*b%dW", cjCompressed);
+    PCL_Write(pdev, *ppjCompressed, static_cast<DWORD>(cjCompressed));
+    return TRUE;
+}
+
 BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjBuffer, LONG cjWidthBytes,
                     LONG cRows, PDEV* pdev, LONG cxWidth) {
     if (prclClip == nullptr || prclTrg == nullptr || pjBuffer == nullptr || pdev == nullptr) {
@@ -270,31 +293,10 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
         if (prclTrg->left < visible.left) {
             ShiftRowForClip(prclTrg->left, cxWidth, buffers.pjRow, visible.left);
         }
-        if (!delta) {
-            PCL_WriteCommand(pdev, "\x1b*b%dW", rowBytes);
-            PCL_Write(pdev, buffers.pjRow, static_cast<DWORD>(rowBytes));
-            continue;
-        }
-        GlobalFree(reinterpret_cast<HGLOBAL>(buffers.pjCompressed));
-        buffers.pjCompressed = nullptr;
-        LONG cjCompressed = 0;
-        BOOL identical = FALSE;
-        if (!CompressDeltaRow(buffers.pjSeed, buffers.pjRow, rowBytes, &buffers.pjCompressed, &cjCompressed,
-                              &identical)) {
+        if (!SendRasterRow(pdev, buffers.pjRow, buffers.pjSeed, &buffers.pjCompressed, rowBytes, delta)) {
             PCL_WriteString(pdev, "\x1b*r0C");
             return FALSE;
         }
-        std::memcpy(buffers.pjSeed, buffers.pjRow, static_cast<std::size_t>(rowBytes));
-        if (identical) {
-            // The printer repeats its seed row.
-            if (!PCL_WriteString(pdev, "\x1b*b0W")) {
-                PCL_WriteString(pdev, "\x1b*r0C");
-                return FALSE;
-            }
-            continue;
-        }
-        PCL_WriteCommand(pdev, "\x1b*b%dW", cjCompressed);
-        PCL_Write(pdev, buffers.pjCompressed, static_cast<DWORD>(cjCompressed));
     }
     // End raster graphics.
     return PCL_WriteString(pdev, "\x1b*r0C");

@@ -35,6 +35,12 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
 // row must hold one byte more than the visible pixels need.
 void ShiftRowForClip(LONG left, LONG width, BYTE* row, LONG visibleLeft);
 
+// Sends one row of a raster image (ESC*b#W): as it stands, or, when delta,
+// compressed against the seed row, which it then replaces. *ppjCompressed
+// holds the last compressed row; the caller frees it with GlobalFree. FALSE
+// when compression fails or a repeated row cannot be written.
+BOOL SendRasterRow(PDEV* pdev, const BYTE* pjRow, BYTE* pjSeed, BYTE** ppjCompressed, LONG rowBytes, bool delta);
+
 // Delta-row compression of n bytes against the seed row. Returns 1 and sets
 // *pbIdentical when the row equals the seed (no buffer then); otherwise 1
 // with the compressed bytes in a block of n + n / 8 + 1 bytes that the
