@@ -5,8 +5,6 @@
 // same page from a PostScript file that draws it at 1:1, 600 dpi. Both
 // times and both output sizes are printed side by side.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,8 +26,7 @@
 #include "platform/bitmaps.h"
 #include "platform/standin.h"
 #include "platform/system.h"
-
-extern char** environ;
+#include "programs.h"
 
 namespace {
 
@@ -208,35 +205,8 @@ bool WritePostScript(const fs::path& path) {
     return static_cast<bool>(out);
 }
 
-std::optional<fs::path> FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos) colon = dirs.size();
-        const fs::path candidate = fs::path(dirs.substr(start, colon - start)) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = colon + 1;
-    }
-    return std::nullopt;
-}
-
-int RunProgram(const fs::path& program, std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    std::string name = program.string();
-    argv.push_back(name.data());
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void BM_GhostscriptLjet4(benchmark::State& state) {
-    const auto gs = FindProgram("gs");
+    const auto gs = programs::FindProgram("gs");
     if (!gs) {
         Summary().ghostscriptNote = "Ghostscript (gs) is not installed";
         state.SkipWithError(Summary().ghostscriptNote.c_str());
@@ -252,7 +222,7 @@ void BM_GhostscriptLjet4(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const int status = RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ljet4", "-r600",
+        const int status = programs::RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ljet4", "-r600",
                                             "-sOutputFile=" + pcl.string(), ps.string()});
         if (status != 0) {
             Summary().ghostscriptNote = "gs failed with status " + std::to_string(status);

@@ -3,59 +3,23 @@
 // rows, y offsets) and as a plain bitmap, and the page the model decodes
 // from the PCL must be that bitmap. Ghostscript is a required tool here.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "programs.h"
 #include "raster_page.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using raster_check::MonoBitmap;
-
-std::optional<fs::path> FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(start, colon - start)) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = colon + 1;
-    }
-    return std::nullopt;
-}
-
-int RunProgram(const fs::path& program, std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    std::string name = program.string();
-    argv.push_back(name.data());
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A raw PBM (P4) as Ghostscript writes it: header lines, '#' comments.
 std::optional<MonoBitmap> ReadPbm(const std::vector<std::uint8_t>& bytes) {
@@ -110,7 +74,7 @@ Box InkBox(const MonoBitmap& b) {
 }
 
 TEST(RasterReaderOnGhostscript, Ljet4PageIsTheRenderedPage) {
-    const auto gs = FindProgram("gs");
+    const auto gs = programs::FindProgram("gs");
     ASSERT_TRUE(gs) << "Ghostscript (the 'gs' command, Debian package 'ghostscript') writes the foreign stream";
     const fs::path dir = fs::temp_directory_path() / ("vdra-raster-gs-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -121,12 +85,12 @@ TEST(RasterReaderOnGhostscript, Ljet4PageIsTheRenderedPage) {
         args.push_back("-sDEVICE=" + device);
         args.push_back("-sOutputFile=" + out.string());
         args.push_back(input);
-        return RunProgram(*gs, args);
+        return programs::RunProgram(*gs, args);
     };
     ASSERT_EQ(render("ljet4", dir / "page.pcl"), 0);
     ASSERT_EQ(render("pbmraw", dir / "page.pbm"), 0);
-    const std::vector<std::uint8_t> pcl = ReadAll(dir / "page.pcl");
-    const std::optional<MonoBitmap> reference = ReadPbm(ReadAll(dir / "page.pbm"));
+    const std::vector<std::uint8_t> pcl = programs::ReadFile(dir / "page.pcl");
+    const std::optional<MonoBitmap> reference = ReadPbm(programs::ReadFile(dir / "page.pbm"));
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     ASSERT_TRUE(reference);

@@ -2,15 +2,11 @@
 // two-page PostScript file into PCL5e at test time, and the reader must take
 // all of it. Ghostscript is a required tool here; without it the test fails.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,39 +14,11 @@
 #include <vector>
 
 #include "pcl_page_model.h"
-
-extern char** environ;
+#include "programs.h"
 
 namespace {
 
 using namespace pcl_reader;
-
-std::optional<std::filesystem::path> find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path != nullptr ? path : "";
-    while (!dirs.empty()) {
-        const std::size_t colon = dirs.find(':');
-        const std::filesystem::path candidate = std::filesystem::path(dirs.substr(0, colon)) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        dirs = colon == std::string_view::npos ? "" : dirs.substr(colon + 1);
-    }
-    return std::nullopt;
-}
-
-// The exit status, or -1 when the program could not be started or died.
-int run(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    std::string name = program.string();
-    argv.push_back(name.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class TempDir {
 public:
@@ -70,13 +38,8 @@ private:
     std::filesystem::path path_;
 };
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(GhostscriptLjet4, TwoPagePostScriptReadsAsTwoLetterPages) {
-    const std::optional<std::filesystem::path> gs = find_program("gs");
+    const std::optional<std::filesystem::path> gs = programs::FindProgram("gs");
     ASSERT_TRUE(gs) << "gs is not on PATH: this test needs the Debian package ghostscript, which the set-up script "
                        "installs";
     TempDir dir;
@@ -85,10 +48,10 @@ TEST(GhostscriptLjet4, TwoPagePostScriptReadsAsTwoLetterPages) {
     const std::filesystem::path input = std::filesystem::path(PCL_READER_DATA_DIR) / "two_pages.ps";
     ASSERT_TRUE(std::filesystem::exists(input)) << input;
 
-    const int status = run(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ljet4", "-r600",
+    const int status = programs::RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ljet4", "-r600",
                                  "-sOutputFile=" + output.string(), input.string()});
     ASSERT_EQ(status, 0) << "gs failed on " << input;
-    const std::vector<std::uint8_t> bytes = read_file(output);
+    const std::vector<std::uint8_t> bytes = programs::ReadFile(output);
     ASSERT_FALSE(bytes.empty()) << "gs wrote nothing";
 
     const PageModel model = read_print_stream(bytes);
