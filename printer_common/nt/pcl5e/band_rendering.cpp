@@ -22,8 +22,6 @@ namespace {
 
 constexpr LONG SOURCE_COPY = 204;
 
-bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
-
 bool RasterMode(const PDEV* pdev) { return pdev->dm.dmPrivate.iGraphicsMode != 0; }
 
 // The current band on the page: what one pass of the band loop may mark.
@@ -54,7 +52,7 @@ BOOL ForEachPiece(CLIPOBJ* pco, const RECTL& target, PDEV* pdev, Fill fill) {
     const LONG offset = BandOffset(pdev);
     const RECTL band = BandOnPage(pdev);
     const RECTL onPage = IntersectRectl(MovedDown(target, offset), band);
-    if (IsEmpty(onPage)) {
+    if (IsEmptyRectl(onPage)) {
         return TRUE;
     }
     if (pco == nullptr) {
@@ -62,7 +60,7 @@ BOOL ForEachPiece(CLIPOBJ* pco, const RECTL& target, PDEV* pdev, Fill fill) {
     }
     if (pco->iDComplexity != DC_COMPLEX) {
         RECTL piece = IntersectRectl(MovedDown(pco->rclBounds, offset), onPage);
-        return IsEmpty(piece) ? TRUE : fill(piece);
+        return IsEmptyRectl(piece) ? TRUE : fill(piece);
     }
     CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
     BOOL more = FALSE;
@@ -73,7 +71,7 @@ BOOL ForEachPiece(CLIPOBJ* pco, const RECTL& target, PDEV* pdev, Fill fill) {
             continue;
         }
         RECTL piece = IntersectRectl(MovedDown(batch.arcl[0], offset), onPage);
-        if (!IsEmpty(piece) && !fill(piece)) {
+        if (!IsEmptyRectl(piece) && !fill(piece)) {
             return FALSE;
         }
     } while (more);
@@ -261,13 +259,7 @@ BOOL DownLoadSurface(SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL*
         return FALSE;
     }
     const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
-    RECTL target = *prclTrg;
-    if (target.left > target.right) {
-        std::swap(target.left, target.right);
-    }
-    if (target.top > target.bottom) {
-        std::swap(target.top, target.bottom);
-    }
+    const RECTL target = NormalizedRectl(*prclTrg);
     const RECTL targetOnPage = MovedDown(target, BandOffset(pdev));
     return ForEachPiece(pco, target, pdev, [&](const RECTL& piece) {
         RECTL src{origin.x + piece.left - targetOnPage.left, origin.y + piece.top - targetOnPage.top, 0, 0};

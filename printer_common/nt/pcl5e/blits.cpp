@@ -26,18 +26,6 @@ constexpr ULONG BLACK = 0x000000;
 
 bool RasterMode(const PDEV* pdev) { return pdev->dm.dmPrivate.iGraphicsMode != 0; }
 
-bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-RECTL Normalized(RECTL r) {
-    if (r.left > r.right) {
-        std::swap(r.left, r.right);
-    }
-    if (r.top > r.bottom) {
-        std::swap(r.top, r.bottom);
-    }
-    return r;
-}
-
 // A source the driver can read: an engine bitmap with its bits. The device
 // surface has no pixels; the engine reads it back itself.
 bool HasPixels(const SURFOBJ* pso) { return pso != nullptr && pso->iType == STYPE_BITMAP && pso->pvBits != nullptr; }
@@ -74,7 +62,7 @@ struct STAGING {
 // runs in page coordinates and nothing outside the band is sent.
 BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL& rclTrg, RECTL rclSrc,
                      PDEV* pdev) {
-    const RECTL target = Normalized(rclTrg);
+    const RECTL target = NormalizedRectl(rclTrg);
     const LONG w = target.right - target.left;
     const LONG h = target.bottom - target.top;
     if (w <= 0 || h <= 0) {
@@ -103,7 +91,7 @@ BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
         if (raster) {
             piece = IntersectRectl(piece, BandSurface(pdev));
         }
-        if (IsEmpty(IntersectRectl(piece, target))) {
+        if (IsEmptyRectl(IntersectRectl(piece, target))) {
             return TRUE;
         }
         return SendMonoBitmap(&piece, &target, staging.pjBits, rowBytes, h, pdev, w);
@@ -188,7 +176,7 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
     }
 
     auto sourcePath = [&]() {
-        const RECTL target = Normalized(*prclTrg);
+        const RECTL target = NormalizedRectl(*prclTrg);
         const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
         RECTL src = SourceRectFromPoint(psoSrc, origin, target.right - target.left, target.bottom - target.top);
         return SendSourceImage(psoTrg, psoSrc, pco, pxlo, target, src, pdev);
@@ -251,7 +239,7 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     SetRasterState(pdev, SOURCE_COPY);
     // The engine counts source rows from the top; the halftoner in storage
     // order, which for a bottom-up bitmap starts at the bottom.
-    RECTL src = Normalized(*prclSrc);
+    RECTL src = NormalizedRectl(*prclSrc);
     if ((psoSrc->fjBitmap & BMF_TOPDOWN) == 0) {
         const LONG top = psoSrc->sizlBitmap.cy - src.bottom;
         src.bottom = psoSrc->sizlBitmap.cy - src.top;
@@ -282,7 +270,7 @@ BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
     if (RasterMode(pdev)) {
         return DownLoadSurface(psoSrc, pco, pxlo, prclDest, pptlSrc, pdev);
     }
-    const RECTL target = Normalized(*prclDest);
+    const RECTL target = NormalizedRectl(*prclDest);
     const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
     RECTL src = SourceRectFromPoint(psoSrc, origin, target.right - target.left, target.bottom - target.top);
     BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, target, src, pdev);
