@@ -4,13 +4,13 @@
 // registration of each place in the order of the replay.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "booklet_support.h"
+#include "document_fixture.h"
 #include "common/booklet_store.h"
 #include "common/settings.h"
 #include "frame_fixture.h"
@@ -25,22 +25,6 @@ using namespace booklettest;
 using vdra::DRIVER_DEVMODE;
 using Names = std::map<std::string, std::string>;
 
-struct Layout {
-    bool booklet;
-    bool reverse;
-    LONG perSheet;
-    SHORT duplex;
-};
-
-constexpr Layout kBooklet{true, false, 2, 2};
-constexpr Layout kBookletReverse{true, true, 2, 2};
-constexpr Layout kReverse1Simplex{false, true, 1, 1};
-constexpr Layout kReverse1Duplex{false, true, 1, 2};
-constexpr Layout kReverse2Simplex{false, true, 2, 1};
-constexpr Layout kReverse2Duplex{false, true, 2, 2};
-constexpr Layout kReverse4Simplex{false, true, 4, 1};
-constexpr Layout kReverse4Duplex{false, true, 4, 2};
-
 // Registration escapes (decipoints) by the place they stand for, Letter at
 // 600 dpi. Booklet: a and b the fronts of the first and second page of a
 // sheet side, c and d the same with the vertical offset negated.
@@ -52,18 +36,6 @@ const Names kReversePlaces{
     {"106,78", "q1"},   {"3044,78", "q2"},   {"106,3916", "q3"},   {"3044,3916", "q4"}, {"106,-78", "k1"},
     {"3044,-78", "k2"}, {"106,-3916", "k3"}, {"3044,-3916", "k4"},
 };
-
-DRIVER_DEVMODE Settings(const Layout& layout) {
-    DRIVER_DEVMODE dm = testsupport::DefaultUserDevmode();
-    dm.dmPublic.dmPaperSize = 1;
-    dm.dmPublic.dmDuplex = layout.duplex;
-    dm.dmPrivate.sPrivateDuplex = layout.duplex;
-    dm.dmPrivate.bBooklet = layout.booklet ? 1 : 0;
-    dm.dmPrivate.iBookletPaperSize = 1;
-    dm.dmPrivate.bReversePrint = layout.reverse ? 1 : 0;
-    dm.dmPrivate.iPagesPerSheet = layout.perSheet;
-    return dm;
-}
 
 std::string Marker(int page) { return "<page " + std::to_string(page) + ">"; }
 
@@ -118,53 +90,12 @@ std::string Markers(const std::string& bytes) {
     return Join(markers);
 }
 
-class Pcl5eDocumentTest : public testsupport::FrameTest {
+class Pcl5eDocumentTest : public DocumentTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        standin::SetAllUsersFolder(allUsers_.Wide().c_str());
-    }
-    void TearDown() override {
-        for (DHPDEV pdev : surfaces_) {
-            DrvDisableSurface(pdev);
-        }
-        FrameTest::TearDown();
-        EXPECT_EQ(Join(allUsers_.Entries()), "") << "page files or folders left behind";
-    }
+    Pcl5eDocumentTest() : DocumentTest(1) {}
 
-    // A spooler job of the given kind in place of the fixture's; before Open.
-    void UseJob(const standin::JobConfig& config) {
-        standin::CloseJob(job_, false);
-        job_ = standin::CreateJob(config);
-        ASSERT_NE(job_, nullptr);
-    }
-    DHPDEV Open(const Layout& layout) {
-        devmodes_.push_back(Settings(layout));
-        DHPDEV dhpdev = Enable(&devmodes_.back().dmPublic);
-        EXPECT_NE(dhpdev, nullptr);
-        if (dhpdev == nullptr) {
-            return nullptr;
-        }
-        const vdra::pcl5e::PDEV* pdev = vdra::pcl5e::PdevOf(dhpdev);
-        EXPECT_EQ(pdev->dm.dmPrivate.iPagesPerSheet, layout.perSheet);
-        EXPECT_EQ(vdra::GetDuplexSetting(&pdev->dm), layout.duplex);
-        EXPECT_NE(DrvEnableSurface(dhpdev), nullptr);
-        surfaces_.push_back(dhpdev);
-        return dhpdev;
-    }
-    // Disables a PDEV and its surface before the end of the test.
-    void Close(DHPDEV dhpdev) {
-        DrvDisableSurface(dhpdev);
-        std::erase(surfaces_, dhpdev);
-        Disable(dhpdev);
-    }
-    static SURFOBJ* Surface(DHPDEV dhpdev) { return standin::SurfaceObject(vdra::CoreOf(dhpdev)->hsurf); }
     static vdra::pcl5e::PDEV* Pdev(DHPDEV dhpdev) { return vdra::pcl5e::PdevOf(dhpdev); }
 
-    void StartDoc(DHPDEV dhpdev) {
-        std::u16string name = u"booklet";
-        EXPECT_TRUE(DrvStartDoc(Surface(dhpdev), name.data(), 1));
-    }
     // One page with its marker; with a font id, a soft font the page
     // downloaded.
     void Page(DHPDEV dhpdev, int page, ULONG fontId = 0) {
@@ -195,10 +126,6 @@ protected:
         const auto& bytes = standin::JobBytes(job_);
         return std::string(bytes.begin(), bytes.end());
     }
-
-    ScratchFolder allUsers_;
-    std::deque<DRIVER_DEVMODE> devmodes_;
-    std::vector<DHPDEV> surfaces_;
 };
 
 struct OrderCase {

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "booklet_support.h"
+#include "document_fixture.h"
 #include "common/booklet_store.h"
 #include "common/settings.h"
 #include "frame_fixture.h"
@@ -28,33 +28,6 @@ using namespace booklettest;
 using vdra::DRIVER_DEVMODE;
 namespace op = vdra::pclxl::op;
 namespace attr = vdra::pclxl::attr;
-
-struct Layout {
-    bool booklet;
-    bool reverse;
-    LONG perSheet;
-    SHORT duplex;
-};
-
-constexpr Layout kBooklet{true, false, 2, 2};
-constexpr Layout kBookletReverse{true, true, 2, 2};
-constexpr Layout kReverse1Simplex{false, true, 1, 1};
-constexpr Layout kReverse1Duplex{false, true, 1, 2};
-constexpr Layout kReverse2Simplex{false, true, 2, 1};
-constexpr Layout kReverse2Duplex{false, true, 2, 2};
-constexpr Layout kReverse4Simplex{false, true, 4, 1};
-
-DRIVER_DEVMODE Settings(const Layout& layout) {
-    DRIVER_DEVMODE dm = testsupport::DefaultUserDevmode(true, 0);
-    dm.dmPublic.dmPaperSize = 1;
-    dm.dmPublic.dmDuplex = layout.duplex;
-    dm.dmPrivate.sPrivateDuplex = layout.duplex;
-    dm.dmPrivate.bBooklet = layout.booklet ? 1 : 0;
-    dm.dmPrivate.iBookletPaperSize = 1;
-    dm.dmPrivate.bReversePrint = layout.reverse ? 1 : 0;
-    dm.dmPrivate.iPagesPerSheet = layout.perSheet;
-    return dm;
-}
 
 // The job as events: B and E for the begin and end of a sheet side, page
 // markers by number, R for a font removal.
@@ -91,50 +64,12 @@ std::string Markers(const xlcheck::Decoded& decoded) {
     return Join(markers);
 }
 
-class XlDocumentTest : public testsupport::FrameTest {
+class XlDocumentTest : public DocumentTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        standin::SetAllUsersFolder(allUsers_.Wide().c_str());
-    }
-    void TearDown() override {
-        for (DHPDEV pdev : surfaces_) {
-            DrvDisableSurface(pdev);
-        }
-        FrameTest::TearDown();
-        EXPECT_EQ(Join(allUsers_.Entries()), "") << "page files or folders left behind";
-    }
+    XlDocumentTest() : DocumentTest(0) {}
 
-    void UseJob(const standin::JobConfig& config) {
-        standin::CloseJob(job_, false);
-        job_ = standin::CreateJob(config);
-        ASSERT_NE(job_, nullptr);
-    }
-    DHPDEV Open(const Layout& layout) {
-        devmodes_.push_back(Settings(layout));
-        DHPDEV dhpdev = Enable(&devmodes_.back().dmPublic);
-        EXPECT_NE(dhpdev, nullptr);
-        if (dhpdev == nullptr) {
-            return nullptr;
-        }
-        EXPECT_EQ(Pdev(dhpdev)->dm.dmPrivate.iPagesPerSheet, layout.perSheet);
-        EXPECT_EQ(vdra::GetDuplexSetting(&Pdev(dhpdev)->dm), layout.duplex);
-        EXPECT_NE(DrvEnableSurface(dhpdev), nullptr);
-        surfaces_.push_back(dhpdev);
-        return dhpdev;
-    }
-    void Close(DHPDEV dhpdev) {
-        DrvDisableSurface(dhpdev);
-        std::erase(surfaces_, dhpdev);
-        Disable(dhpdev);
-    }
-    static SURFOBJ* Surface(DHPDEV dhpdev) { return standin::SurfaceObject(vdra::CoreOf(dhpdev)->hsurf); }
     static vdra::pclxl::PDEV* Pdev(DHPDEV dhpdev) { return vdra::pclxl::PdevOf(vdra::CoreOf(dhpdev)); }
 
-    void StartDoc(DHPDEV dhpdev) {
-        std::u16string name = u"booklet";
-        EXPECT_TRUE(DrvStartDoc(Surface(dhpdev), name.data(), 1));
-    }
     // One page with its marker; with a font, a soft font the page
     // downloaded.
     void Page(DHPDEV dhpdev, int page, bool font = false) {
@@ -166,10 +101,6 @@ protected:
         return SystemPath(info->prefix).string() + std::to_string(page) + ".txt";
     }
     std::vector<std::uint8_t> Printed() const { return standin::JobBytes(job_); }
-
-    ScratchFolder allUsers_;
-    std::deque<DRIVER_DEVMODE> devmodes_;
-    std::vector<DHPDEV> surfaces_;
 };
 
 struct OrderCase {
