@@ -55,6 +55,20 @@ protected:
         EXPECT_TRUE(DrvEndDoc(pso_, 0));
         return standin::JobBytes(job_);
     }
+    // A one-page job with these settings, on a job and a PDEV of its own.
+    Bytes PrintWith(const vdra::DRIVER_DEVMODE& user) {
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+        if (hsurf_ != nullptr) {
+            DrvDisableSurface(pdevs_.front());
+            Disable(pdevs_.front());
+        }
+        if (Open(user) == nullptr) {
+            ADD_FAILURE() << "the settings were refused";
+            return {};
+        }
+        return Print(1);
+    }
     static std::size_t Find(const Bytes& haystack, const Bytes& needle, std::size_t from = 0) {
         auto it = std::search(haystack.begin() + static_cast<long>(from), haystack.end(), needle.begin(), needle.end());
         return it == haystack.end() ? std::string::npos : static_cast<std::size_t>(it - haystack.begin());
@@ -129,14 +143,7 @@ TEST_F(XlFramingTest, PageCopiesDependOnCollation) {
         vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
         user.dmPublic.dmCopies = c.copies;
         user.dmPrivate.bCollate = c.collate;
-        standin::CloseJob(job_, false);
-        job_ = standin::CreateJob(config_);
-        if (hsurf_ != nullptr) {
-            DrvDisableSurface(pdevs_.front());
-            Disable(pdevs_.front());
-        }
-        ASSERT_NE(Open(user), nullptr);
-        Bytes out = Print(1);
+        const Bytes out = PrintWith(user);
         EXPECT_NE(Find(out, Hex({0xC1, c.expected, 0x00, 0xF8, 0x31, 0x44})), std::string::npos) << c.copies;
     }
 }
@@ -161,14 +168,7 @@ TEST_F(XlFramingTest, MediaSizeSourceAndCustomSize) {
         user.dmPublic.dmDefaultSource = c.source;
         user.dmPrivate.bTray3Installed = c.tray3;
         user.dmPrivate.CustomForms[4] = vdra::CUSTOM_FORM{{}, 100.0f, 150.0f, 2};
-        standin::CloseJob(job_, false);
-        job_ = standin::CreateJob(config_);
-        if (hsurf_ != nullptr) {
-            DrvDisableSurface(pdevs_.front());
-            Disable(pdevs_.front());
-        }
-        ASSERT_NE(Open(user), nullptr);
-        Bytes out = Print(1);
+        const Bytes out = PrintWith(user);
         EXPECT_NE(Find(out, c.expected), std::string::npos) << c.paper << " " << c.source;
     }
 }
@@ -186,14 +186,7 @@ TEST_F(XlFramingTest, ZoomSetsOriginAndScale) {
     for (const Case& c : cases) {
         vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
         user.dmPrivate.iZoom = c.zoom;
-        standin::CloseJob(job_, false);
-        job_ = standin::CreateJob(config_);
-        if (hsurf_ != nullptr) {
-            DrvDisableSurface(pdevs_.front());
-            Disable(pdevs_.front());
-        }
-        ASSERT_NE(Open(user), nullptr);
-        Bytes out = Print(1);
+        const Bytes out = PrintWith(user);
         EXPECT_NE(Find(out, c.origin), std::string::npos) << c.zoom;
         EXPECT_NE(Find(out, c.scale), std::string::npos) << c.zoom;
     }
