@@ -27,9 +27,13 @@ execute_process(
             -o "${WORK_DIR}/${library}.rcpp" "${SCRIPT}"
     COMMAND_ERROR_IS_FATAL ANY)
 
+# llvm-rc and lld-link read any argument that starts with a slash as an
+# option (a source under /check/... would be taken for /C), so their input
+# files are named relative to the work folder.
 execute_process(
     COMMAND "${LLVM_RC}" /no-preprocess /C 65001 /I "${ART_DIR}"
-            /FO "${WORK_DIR}/${library}.res" "${WORK_DIR}/${library}.rcpp"
+            /FO "${library}.res" "${library}.rcpp"
+    WORKING_DIRECTORY "${WORK_DIR}"
     COMMAND_ERROR_IS_FATAL ANY)
 
 execute_process(
@@ -43,6 +47,7 @@ execute_process(
 execute_process(
     COMMAND "${LLD_LINK}" /nologo /dll /machine:x64 /subsystem:windows
             /entry:DllMain /export:DllMain /nodefaultlib /Brepro
-            "/implib:${WORK_DIR}/${library}.lib" "/out:${OUTPUT}"
-            "${WORK_DIR}/${library}_dllmain.obj" "${WORK_DIR}/${library}.res"
+            "/implib:${library}.lib" "/out:${OUTPUT}"
+            "${library}_dllmain.obj" "${library}.res"
+    WORKING_DIRECTORY "${WORK_DIR}"
     COMMAND_ERROR_IS_FATAL ANY)
