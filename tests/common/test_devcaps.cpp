@@ -152,8 +152,8 @@ TEST_F(DevCapsTest, FailedPrinterQueryLeavesTheDecisionToTheDocumentFlag) {
     EXPECT_EQ(gdi_.ulHorzRes, 4900u);
 }
 
-TEST_F(DevCapsTest, NonPositiveZoomDoesNotScale) {
-    for (LONG zoom : {0, -50}) {
+TEST_F(DevCapsTest, ZoomOutsideItsRangeDoesNotScale) {
+    for (LONG zoom : {0, -50, 24, 401, 65535}) {
         DRIVER_DEVMODE user = DefaultUserDevmode();
         user.dmPrivate.iZoom = zoom;
         ASSERT_NE(Enable(&user.dmPublic), nullptr);

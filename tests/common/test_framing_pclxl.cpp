@@ -182,6 +182,9 @@ TEST_F(XlFramingTest, ZoomSetsOriginAndScale) {
     const Case cases[] = {
         {50, Hex({0xD3, 0x64, 0x00, 0x64, 0x00, 0xF8, 0x2A}), Hex({0xD5, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x3F})},
         {150, Hex({0xD3, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x2A}), Hex({0xD5, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0xC0, 0x3F})},
+        // Outside the settings' range the page is not zoomed.
+        {401, Hex({0xD3, 0x64, 0x00, 0x64, 0x00, 0xF8, 0x2A}), Hex({0xD5, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F})},
+        {20000, Hex({0xD3, 0x64, 0x00, 0x64, 0x00, 0xF8, 0x2A}), Hex({0xD5, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F})},
     };
     for (const Case& c : cases) {
         vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
@@ -251,11 +254,26 @@ TEST_F(XlFramingTest, SpoolerFailureStopsTheDocument) {
     ASSERT_NE(Open(DefaultUserDevmode(true, 0)), nullptr);
     std::u16string name = u"doc";
     ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
-    ASSERT_TRUE(DrvStartPage(pso_));
-    EXPECT_TRUE(DrvSendPage(pso_));
+    ASSERT_TRUE(DrvStartPage(pso_)) << "the page is still in the stream's buffer";
+    EXPECT_FALSE(DrvSendPage(pso_)) << "the page did not reach the printer";
     EXPECT_FALSE(DrvEndDoc(pso_, 0)) << "a document that did not reach the printer is not reported as printed";
     EXPECT_TRUE(standin::JobHadWriteFailure(job_));
     EXPECT_LE(standin::JobBytes(job_).size(), 300u);
+}
+
+TEST_F(XlFramingTest, PaperSizeTheStreamCannotCarryFailsThePageStart) {
+    // A fit-to-paper target of -3276.8 mm by 100 mm: no uint16 media size.
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+    user.dmPrivate.bFitToPaper = 1;
+    user.dmPrivate.iFitPaperWidth = -32768;
+    user.dmPrivate.iFitPaperLength = 1000;
+    ASSERT_NE(Open(user), nullptr);
+    std::u16string name = u"doc";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    EXPECT_FALSE(DrvStartPage(pso_));
+    EXPECT_FALSE(DrvEndDoc(pso_, ED_ABORTDOC));
+    const Bytes out = standin::JobBytes(job_);
+    EXPECT_EQ(Find(out, Hex({0xF8, 0x2F})), std::string::npos) << "no custom media size was written";
 }
 
 TEST_F(XlFramingTest, WatermarkIsRefusedUntilBuilt) {

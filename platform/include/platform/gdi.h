@@ -66,6 +66,9 @@ inline constexpr ULONG BMF_32BPP = 6;
 
 inline constexpr USHORT BMF_TOPDOWN = 0x0001;
 
+// DrvEndDoc's flag for a document the application abandoned.
+inline constexpr FLONG ED_ABORTDOC = 0x00000001;
+
 inline constexpr USHORT STYPE_BITMAP = 0;
 inline constexpr USHORT STYPE_DEVICE = 1;
 

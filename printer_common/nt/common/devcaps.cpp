@@ -80,9 +80,9 @@ void UpdateCustomPaperEntries(PDEV_CORE* pdev) {
         row.iLeftOffset = 100;
         row.iTopOffset = 100;
         row.iPhysicalWidth = SaturateToLong(pub.dmPaperWidth * 600.0 / 254.0);
-        row.iPrintableWidth = row.iPhysicalWidth - 200;
+        row.iPrintableWidth = SaturateToLong(row.iPhysicalWidth - 200.0);
         row.iPhysicalHeight = SaturateToLong(pub.dmPaperLength * 600.0 / 254.0);
-        row.iPrintableHeight = row.iPhysicalHeight - 200;
+        row.iPrintableHeight = SaturateToLong(row.iPhysicalHeight - 200.0);
         row.iWidthMM = SaturateToLong(pub.dmPaperWidth / 10.0);
         row.iHeightMM = SaturateToLong(pub.dmPaperLength / 10.0);
     }
@@ -95,8 +95,9 @@ void UpdateCustomPaperEntries(PDEV_CORE* pdev) {
         row.iTopOffset = 100;
         row.iPhysicalWidth = SaturateToLong(width * 600.0 / 254.0);
         row.iPhysicalHeight = SaturateToLong(length * 600.0 / 254.0);
-        row.iPrintableWidth = row.iPhysicalWidth - 2 * row.iLeftOffset;
-        row.iPrintableHeight = row.iPhysicalHeight - 2 * row.iTopOffset;
+        // The sizes come from the settings as given: saturate, never wrap.
+        row.iPrintableWidth = SaturateToLong(row.iPhysicalWidth - 2.0 * row.iLeftOffset);
+        row.iPrintableHeight = SaturateToLong(row.iPhysicalHeight - 2.0 * row.iTopOffset);
         row.iWidthMM = SaturateToLong(width / 10.0);
         row.iHeightMM = SaturateToLong(length / 10.0);
     }

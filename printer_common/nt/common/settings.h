@@ -25,4 +25,13 @@ inline SHORT DefaultPaperCode(BOOL isLetter) {
     return isLetter ? SHORT{1} : SHORT{9};
 }
 
+// Whether one page per sheet is zoomed. Only the settings' own range of 25
+// to 400 percent is applied: a zoom of 0 or less would make the page
+// vanish, and a larger one overflows the printer's page-size fields.
+inline constexpr LONG MIN_ZOOM = 25;
+inline constexpr LONG MAX_ZOOM = 400;
+inline bool ZoomApplies(const PRIVATE_DEVMODE& priv) {
+    return priv.iZoom != 100 && priv.iZoom >= MIN_ZOOM && priv.iZoom <= MAX_ZOOM;
+}
+
 }  // namespace vdra

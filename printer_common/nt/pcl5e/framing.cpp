@@ -89,7 +89,7 @@ BOOL PlacePage(PDEV* pdev, LONG pagesPerSheet, LONG cell) {
     pdev->rclBorderBox = RECTL{0, 0, 0, 0};
     pdev->sSheetOrientation = pdev->dm.dmPublic.dmOrientation;
     if (pagesPerSheet == 1) {
-        if (priv.iZoom != 100 && priv.iZoom > 0) {
+        if (ZoomApplies(priv)) {
             float scale = static_cast<float>(priv.iZoom / 100.0);
             pdev->rclPageBox =
                 RECTL{x0, y0, SaturateToLong(static_cast<double>(static_cast<float>(pdev->cxPrintable) * scale)),

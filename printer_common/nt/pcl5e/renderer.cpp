@@ -6,6 +6,7 @@
 
 #include "../common/ddi.h"
 #include "../common/ddi_entries.h"
+#include "../common/settings.h"
 #include "framing.h"
 #include "page_layout.h"
 #include "pcl_write.h"
@@ -39,8 +40,7 @@ void RendererDisablePDEV(PDEV_CORE* core) {
 bool RendererCapabilityScale(PDEV_CORE* pdev, float& sx, float& sy) {
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
     if (priv.iPagesPerSheet == 1) {
-        // A zoom of 0 or less would make the page vanish; it is not applied.
-        if (priv.iZoom != 100 && priv.iZoom > 0) {
+        if (ZoomApplies(priv)) {
             sx = sy = static_cast<float>(priv.iZoom / 100.0);
             return true;
         }

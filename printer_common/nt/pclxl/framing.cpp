@@ -114,8 +114,7 @@ BOOL PlacePage(PDEV* pdev, LONG pagesPerSheet, LONG cell, BYTE& landscape, SHORT
         return TRUE;
     }
     pdev->rclBorderBox = RECTL{0, 0, 0, 0};
-    // A zoom of 0 or less would make the page vanish; it is not applied.
-    if (priv.iZoom != 100 && priv.iZoom > 0) {
+    if (ZoomApplies(priv)) {
         float s = static_cast<float>(priv.iZoom / 100.0);
         pdev->rclPageBox = RECTL{0, 0, SaturateToLong(static_cast<double>(static_cast<float>(w) * s)),
                                  SaturateToLong(static_cast<double>(static_cast<float>(h) * s))};
@@ -371,7 +370,9 @@ BOOL DrvStartPage(SURFOBJ* pso) {
         SetState(pdev, BOOKLET_REVERSE_PAGE_DATA);
     }
     DebugTrace("Exiting DrvStartPage\n");
-    return TRUE;
+    // A stream in error writes nothing more: the page could not be set up
+    // (a value the stream cannot carry, a printer or page store that failed).
+    return s->sError == XL_ERROR_NONE ? TRUE : FALSE;
 }
 
 BOOL DrvSendPage(SURFOBJ* pso) {
@@ -403,11 +404,12 @@ BOOL DrvSendPage(SURFOBJ* pso) {
         XL_FlushStreamBuffer(s);
         XL_RouteStoreData(&s->Route, BOOKLET_REVERSE_NEW_FRAME, nullptr, 0);
     }
-    if (priv.bBooklet == 0) {
-        FlushStream(&s->Route.OutputStream, s->Route.hPrinter);
+    BOOL result = s->sError == XL_ERROR_NONE ? TRUE : FALSE;
+    if (priv.bBooklet == 0 && !FlushStream(&s->Route.OutputStream, s->Route.hPrinter)) {
+        result = FALSE;
     }
     DebugTrace("Exiting DrvSendPage\n");
-    return TRUE;
+    return result;
 }
 
 BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
