@@ -1,0 +1,77 @@
+// Runs one three-page document of blank pages per settings record, each on
+// a spooler job and a PDEV of its own, with an all-users folder of the
+// test's own for the page store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "booklet_support.h"
+#include "common/pdev_core.h"
+#include "frame_fixture.h"
+
+namespace testsupport {
+
+class AnySettingsJob : public FrameTest {
+protected:
+    // Refused: DrvStartDoc said no. Abandoned: a page call said no, and the
+    // document was ended as the engine ends an abandoned one.
+    enum class Outcome { Printed, Refused, Abandoned };
+
+    void SetUp() override {
+        FrameTest::SetUp();
+        standin::SetAllUsersFolder(allUsers_.Wide().c_str());
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        EXPECT_EQ(booklettest::Join(allUsers_.Entries()), "") << "page files or folders left behind";
+    }
+
+    // A document may be refused only at its start, and only for a watermark,
+    // which is not drawn. A failed page call abandons the document; whether
+    // the settings explain it is the test's to say.
+    Outcome Print(const vdra::DRIVER_DEVMODE& user, std::vector<BYTE>& bytes) {
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+        user_ = user;
+        DHPDEV dhpdev = Enable(&user_.dmPublic);
+        if (dhpdev == nullptr) {
+            ADD_FAILURE() << "the settings were refused";
+            return Outcome::Refused;
+        }
+        HSURF hsurf = DrvEnableSurface(dhpdev);
+        EXPECT_NE(hsurf, nullptr);
+        SURFOBJ* pso = standin::SurfaceObject(hsurf);
+        std::u16string name = u"any";
+        Outcome outcome = Outcome::Printed;
+        if (!DrvStartDoc(pso, name.data(), 1)) {
+            EXPECT_NE(vdra::CoreOf(dhpdev)->dm.dmPrivate.bWatermark, 0) << "refused without a watermark";
+            outcome = Outcome::Refused;
+        } else {
+            for (int page = 1; page <= 3 && outcome == Outcome::Printed; ++page) {
+                if (!DrvStartPage(pso) || !DrvSendPage(pso)) {
+                    outcome = Outcome::Abandoned;
+                }
+            }
+            if (outcome == Outcome::Abandoned) {
+                DrvEndDoc(pso, ED_ABORTDOC);
+            } else {
+                EXPECT_TRUE(DrvEndDoc(pso, 0));
+            }
+        }
+        settingsUsed_ = vdra::CoreOf(dhpdev)->dm;
+        DrvDisableSurface(dhpdev);
+        Disable(dhpdev);
+        bytes = standin::JobBytes(job_);
+        return outcome;
+    }
+
+    vdra::DRIVER_DEVMODE user_{};
+    // The PDEV's own settings after the merge, of the last document.
+    vdra::DRIVER_DEVMODE settingsUsed_{};
+    booklettest::ScratchFolder allUsers_;
+};
+
+}  // namespace testsupport
