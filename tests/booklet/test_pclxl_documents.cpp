@@ -219,6 +219,25 @@ TEST_F(XlDocumentTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
     EXPECT_EQ(Events(decoded), "B 1 E B 2 E B 3 E B 5 4 E");
 }
 
+// The stream and store a document started with are replaced when it starts
+// again before its first page; the fixture sees that nothing is left.
+TEST_F(XlDocumentTest, AStoreReplacedBeforeTheFirstPageLeavesNothing) {
+    DHPDEV first = Open(kReverse1Simplex);
+    ASSERT_NE(first, nullptr);
+    StartDoc(first);
+    StartDoc(first);
+    DHPDEV second = Open(kReverse1Simplex);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(DrvResetPDEV(first, second));
+    Close(first);
+    StartDoc(second);
+    Pages(second, 1, 2);
+    EXPECT_TRUE(DrvEndDoc(Surface(second), 0));
+    xlcheck::Decoded decoded = xlcheck::DecodeJob(Printed());
+    EXPECT_TRUE(decoded.ok()) << decoded.Report();
+    EXPECT_EQ(Markers(decoded), "2 1");
+}
+
 TEST_F(XlDocumentTest, ADeviceDisabledWithoutEndDocLeavesNoPageFile) {
     for (const Layout& layout : {kBooklet, kReverse2Duplex}) {
         DHPDEV dhpdev = Open(layout);

@@ -136,6 +136,11 @@ TEST_F(DevCapsTest, ZoomScalesOnlyWhilePrinting) {
     EXPECT_EQ(gdi_.ulHorzRes, 4900u);
     ASSERT_NE(Enable(&user.dmPublic, u""), nullptr);
     EXPECT_EQ(gdi_.ulHorzRes, 4900u);
+    // Shorter than the port name.
+    ASSERT_NE(Enable(&user.dmPublic, u"L"), nullptr);
+    EXPECT_EQ(gdi_.ulHorzRes, 4900u);
+    ASSERT_NE(Enable(&user.dmPublic, u"xLPT1"), nullptr);
+    EXPECT_EQ(gdi_.ulHorzRes, 4900u);
 
     // Within a document every context scales.
     vdra::SetInStartDoc(true);
@@ -158,6 +163,26 @@ TEST_F(DevCapsTest, ZoomOutsideItsRangeDoesNotScale) {
         user.dmPrivate.iZoom = zoom;
         ASSERT_NE(Enable(&user.dmPublic), nullptr);
         EXPECT_EQ(gdi_.ulHorzRes, 4900u) << zoom;
+    }
+}
+
+TEST_F(DevCapsTest, FitToAPaperWithoutAreaDoesNotScale) {
+    // An unlisted target selects the custom row, empty without a custom
+    // paper; a user size of 5 mm has no printable area.
+    struct Case {
+        LONG target;
+        LONG width;
+        LONG length;
+    };
+    for (const Case& c : {Case{500, 0, 0}, Case{9, 50, 50}}) {
+        DRIVER_DEVMODE user = DefaultUserDevmode();
+        user.dmPrivate.bFitToPaper = 1;
+        user.dmPrivate.iFitMode = 1;
+        user.dmPrivate.iFitPaperSize = c.target;
+        user.dmPrivate.iFitPaperWidth = c.width;
+        user.dmPrivate.iFitPaperLength = c.length;
+        ASSERT_NE(Enable(&user.dmPublic), nullptr) << c.target;
+        EXPECT_EQ(gdi_.ulHorzRes, 4900u) << c.target;
     }
 }
 

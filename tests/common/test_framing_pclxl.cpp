@@ -256,24 +256,60 @@ TEST_F(XlFramingTest, SpoolerFailureStopsTheDocument) {
     ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
     ASSERT_TRUE(DrvStartPage(pso_)) << "the page is still in the stream's buffer";
     EXPECT_FALSE(DrvSendPage(pso_)) << "the page did not reach the printer";
+    EXPECT_FALSE(DrvStartPage(pso_)) << "the stream is in error";
     EXPECT_FALSE(DrvEndDoc(pso_, 0)) << "a document that did not reach the printer is not reported as printed";
     EXPECT_TRUE(standin::JobHadWriteFailure(job_));
     EXPECT_LE(standin::JobBytes(job_).size(), 300u);
 }
 
-TEST_F(XlFramingTest, PaperSizeTheStreamCannotCarryFailsThePageStart) {
-    // A fit-to-paper target of -3276.8 mm by 100 mm: no uint16 media size.
-    vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
-    user.dmPrivate.bFitToPaper = 1;
-    user.dmPrivate.iFitPaperWidth = -32768;
-    user.dmPrivate.iFitPaperLength = 1000;
-    ASSERT_NE(Open(user), nullptr);
+TEST_F(XlFramingTest, OneLostWriteFailsTheWholeDocument) {
+    ASSERT_NE(Open(DefaultUserDevmode(true, 0)), nullptr);
+    // Only the first send fails: page 1's flush.
+    standin::ArmFault(standin::Fault::WritePrinter, 1);
     std::u16string name = u"doc";
     ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    EXPECT_TRUE(DrvStartPage(pso_));
+    EXPECT_FALSE(DrvSendPage(pso_));
     EXPECT_FALSE(DrvStartPage(pso_));
-    EXPECT_FALSE(DrvEndDoc(pso_, ED_ABORTDOC));
-    const Bytes out = standin::JobBytes(job_);
-    EXPECT_EQ(Find(out, Hex({0xF8, 0x2F})), std::string::npos) << "no custom media size was written";
+    EXPECT_FALSE(DrvEndDoc(pso_, 0));
+
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    EXPECT_TRUE(DrvStartPage(pso_));
+    EXPECT_TRUE(DrvSendPage(pso_));
+    EXPECT_TRUE(DrvEndDoc(pso_, 0)) << "the next document starts sound";
+}
+
+TEST_F(XlFramingTest, FitToAPaperWithoutAreaKeepsThePageScale) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+    user.dmPrivate.bFitToPaper = 1;
+    user.dmPrivate.iFitMode = 1;
+    user.dmPrivate.iFitPaperSize = 500;
+    user.dmPrivate.iFitPaperWidth = 0;
+    user.dmPrivate.iFitPaperLength = 0;
+    const Bytes out = PrintWith(user);
+    EXPECT_NE(Find(out, Hex({0xD5, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F, 0xF8, 0x2B})), std::string::npos)
+        << "a scale of 1";
+}
+
+TEST_F(XlFramingTest, FitUserSizeOutsideItsRangeIsNoSize) {
+    struct Case {
+        LONG width;
+        LONG length;
+        bool custom;
+    };
+    const Bytes customSize = Hex({0xF8, 0x2F});
+    const Bytes letter = Hex({0xC0, 0x00, 0xF8, 0x25});
+    for (const Case& c : {Case{1000, 1500, true}, Case{-32768, 1000, false}, Case{0, 1000, false},
+                          Case{1000, 32768, false}, Case{INT32_MAX, INT32_MAX, false}}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+        user.dmPrivate.bFitToPaper = 1;
+        user.dmPrivate.iFitPaperSize = 1;
+        user.dmPrivate.iFitPaperWidth = c.width;
+        user.dmPrivate.iFitPaperLength = c.length;
+        const Bytes out = PrintWith(user);
+        EXPECT_EQ(Find(out, customSize) != std::string::npos, c.custom) << c.width << " x " << c.length;
+        EXPECT_EQ(Find(out, letter) != std::string::npos, !c.custom) << c.width << " x " << c.length;
+    }
 }
 
 TEST_F(XlFramingTest, WatermarkIsRefusedUntilBuilt) {

@@ -112,7 +112,9 @@ TEST_F(OutputStreamTest, FailedSendOfAFullBufferDropsTheRest) {
     standin::ArmFault(standin::Fault::WritePrinter, 1);
     std::vector<BYTE> bytes = Bytes(1500);
     DWORD written = 0;
+    written = 1;
     EXPECT_FALSE(StreamWritePrinter(&stream_, job_, bytes.data(), 1500, &written));
+    EXPECT_EQ(written, 0u) << "nothing is counted as written";
     EXPECT_EQ(stream_.count, 0);
     EXPECT_TRUE(standin::JobBytes(job_).empty());
 }
@@ -136,6 +138,7 @@ TEST_F(OutputStreamTest, DirectSendFailureIsReported) {
     std::vector<BYTE> bytes = Bytes(3000);
     DWORD written = 0;
     EXPECT_FALSE(StreamWritePrinter(&stream_, job_, bytes.data(), 3000, &written));
+    EXPECT_EQ(written, 0u);
     EXPECT_EQ(stream_.count, 0);
 }
 

@@ -188,8 +188,10 @@ TEST_F(FramingTest, LayoutsWithoutCellsFailThePageStart) {
         ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
         EXPECT_FALSE(DrvStartPage(pso_)) << perSheet;
         EXPECT_EQ(pdev->iPageCount, 0);
+        EXPECT_FALSE(DrvStartPage(pso_)) << perSheet;
         EXPECT_TRUE(DrvSendPage(pso_)) << "never divides by " << perSheet;
         EXPECT_TRUE(DrvEndDoc(pso_, 0));
+        EXPECT_LE(Count(Output(), "@PJL ENTER LANGUAGE=PCL"), 1) << "a retried page start writes no second header";
         DrvDisableSurface(vdra::HandleOf(pdev));
         Disable(vdra::HandleOf(pdev));
     }
@@ -205,10 +207,31 @@ TEST_F(FramingTest, SpoolerFailureInMidPageIsReported) {
     ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
     // The page start fits the buffer; its bytes fail when they are sent.
     EXPECT_TRUE(DrvStartPage(pso_));
-    EXPECT_TRUE(DrvSendPage(pso_));
+    EXPECT_FALSE(DrvSendPage(pso_)) << "the page did not reach the printer";
     EXPECT_FALSE(DrvEndDoc(pso_, 0));
     EXPECT_TRUE(standin::JobHadWriteFailure(job_));
     EXPECT_LE(standin::JobBytes(job_).size(), 400u);
+}
+
+TEST_F(FramingTest, OneLostWriteFailsTheWholeDocument) {
+    ASSERT_NE(Open(DefaultUserDevmode()), nullptr);
+    // Only the first send fails: page 1's flush. Page 2 reaches the printer,
+    // but the document is incomplete.
+    standin::ArmFault(standin::Fault::WritePrinter, 1);
+    std::u16string name = u"x";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    EXPECT_TRUE(DrvStartPage(pso_));
+    EXPECT_FALSE(DrvSendPage(pso_));
+    EXPECT_TRUE(DrvStartPage(pso_));
+    EXPECT_FALSE(DrvSendPage(pso_)) << "the document has already lost a page";
+    EXPECT_FALSE(DrvEndDoc(pso_, 0));
+    EXPECT_FALSE(standin::JobBytes(job_).empty()) << "the later writes went through";
+
+    // The next document starts sound.
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    EXPECT_TRUE(DrvStartPage(pso_));
+    EXPECT_TRUE(DrvSendPage(pso_));
+    EXPECT_TRUE(DrvEndDoc(pso_, 0));
 }
 
 TEST_F(FramingTest, HpglSwitchesWriteOnlyOnChange) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/ddi.h"
 #include "common/devmode_private.h"
@@ -47,9 +48,12 @@ protected:
             << standin::DescribeDifference(before_, standin::TakeSnapshot());
     }
 
-    // Enables a PDEV; it is disabled at the end of the test.
+    // Enables a PDEV; it is disabled at the end of the test. The address is
+    // handed over in a block of exactly its size, so that a read past its
+    // end shows under the address sanitizer.
     DHPDEV Enable(const DEVMODEW* dm, const char16_t* logAddress = u"LPT1:") {
-        std::u16string address = logAddress != nullptr ? logAddress : u"";
+        std::u16string text = logAddress != nullptr ? logAddress : u"";
+        std::vector<char16_t> address(text.c_str(), text.c_str() + text.size() + 1);
         HSURF patterns[6];
         for (HSURF& p : patterns) {
             p = reinterpret_cast<HSURF>(1);

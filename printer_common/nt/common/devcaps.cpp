@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "paper.h"
+#include "settings.h"
 #include "platform/engine.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
@@ -50,12 +51,15 @@ bool ContainsText(const WCHAR* haystack, const WCHAR* needle) {
     if (haystack == nullptr || needleLength == 0) {
         return false;
     }
+    // Compared character by character, so nothing past the haystack's end
+    // is read when it is shorter than the needle.
     for (const WCHAR* p = haystack; *p != 0; ++p) {
-        if (std::memcmp(p, needle, needleLength * sizeof(WCHAR)) == 0) {
-            return true;
+        std::size_t i = 0;
+        while (i < needleLength && p[i] == needle[i]) {
+            ++i;
         }
-        if (WStrLen(p) < needleLength) {
-            break;
+        if (i == needleLength) {
+            return true;
         }
     }
     return false;
@@ -86,7 +90,7 @@ void UpdateCustomPaperEntries(PDEV_CORE* pdev) {
         row.iWidthMM = SaturateToLong(pub.dmPaperWidth / 10.0);
         row.iHeightMM = SaturateToLong(pub.dmPaperLength / 10.0);
     }
-    if (priv.bFitToPaper != 0 && priv.iFitPaperWidth != 0 && priv.iFitPaperLength != 0) {
+    if (priv.bFitToPaper != 0 && HasFitUserSize(priv)) {
         bool portrait = pub.dmOrientation == DMORIENT_PORTRAIT;
         LONG width = portrait ? priv.iFitPaperWidth : priv.iFitPaperLength;
         LONG length = portrait ? priv.iFitPaperLength : priv.iFitPaperWidth;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "pdev_core.h"
+#include "settings.h"
 #include "platform/engine.h"
 #include "platform/system.h"
 
@@ -92,13 +93,26 @@ void FitToPaperRows(const PDEV_CORE* pdev, int& source, int& target) {
     if (target < 0) {
         target = PAPER_ROW_CUSTOM;
     }
-    if (priv.iFitPaperWidth != 0 && priv.iFitPaperLength != 0) {
+    if (HasFitUserSize(priv)) {
         target = PAPER_ROW_FIT_USER;
     }
     if (pub.dmOrientation == DMORIENT_LANDSCAPE) {
         source += PAPER_ROWS_PER_ORIENTATION;
         target += PAPER_ROWS_PER_ORIENTATION;
     }
+}
+
+bool FitToPaperApplies(const PDEV_CORE* pdev) {
+    if (pdev->dm.dmPrivate.bFitToPaper == 0) {
+        return false;
+    }
+    int source = 0;
+    int target = 0;
+    FitToPaperRows(pdev, source, target);
+    const PAPER_INFO& from = PaperRow(pdev, source);
+    const PAPER_INFO& to = PaperRow(pdev, target);
+    return from.iPrintableWidth > 0 && from.iPrintableHeight > 0 && to.iPrintableWidth > 0 &&
+           to.iPrintableHeight > 0;
 }
 
 int CurrentPaperRow(const PDEV_CORE* pdev) {

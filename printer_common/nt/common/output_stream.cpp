@@ -28,12 +28,9 @@ BOOL WriteAll(HANDLE hPrinter, const BYTE* bytes, DWORD n) {
     return TRUE;
 }
 
-}  // namespace
-
-BOOL StreamWritePrinter(OUTPUT_STREAM* stream, HANDLE hPrinter, const void* bytes, DWORD n, DWORD* written) {
-    if (written != nullptr) {
-        *written = n;
-    }
+// Appends to the buffer, sending it when full; a remainder larger than the
+// buffer goes straight from the caller's memory.
+BOOL AppendOrSend(OUTPUT_STREAM* stream, HANDLE hPrinter, const void* bytes, DWORD n) {
     if (stream == nullptr || (bytes == nullptr && n != 0)) {
         return FALSE;
     }
@@ -58,6 +55,16 @@ BOOL StreamWritePrinter(OUTPUT_STREAM* stream, HANDLE hPrinter, const void* byte
     std::memcpy(stream->data, in + room, rest);
     stream->count = static_cast<LONG>(rest);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL StreamWritePrinter(OUTPUT_STREAM* stream, HANDLE hPrinter, const void* bytes, DWORD n, DWORD* written) {
+    BOOL ok = AppendOrSend(stream, hPrinter, bytes, n);
+    if (written != nullptr) {
+        *written = ok ? n : 0;
+    }
+    return ok;
 }
 
 BOOL FlushStream(OUTPUT_STREAM* stream, HANDLE hPrinter) {

@@ -13,8 +13,8 @@ struct OUTPUT_STREAM {
 };
 
 // Appends n bytes, sending full buffers (and a remainder larger than the
-// buffer, straight from the caller's memory) to the spooler. *written is set
-// to n.
+// buffer, straight from the caller's memory) to the spooler. *written is n,
+// or 0 when the bytes did not all reach the buffer or the spooler.
 BOOL StreamWritePrinter(OUTPUT_STREAM* stream, HANDLE hPrinter, const void* bytes, DWORD n, DWORD* written);
 // Sends the buffered bytes, also when there are none, and empties the buffer
 // whatever the result.

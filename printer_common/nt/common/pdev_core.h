@@ -126,6 +126,10 @@ void FreeHeapList(HEAP_LIST* list);
 // row for a custom or unlisted size) and the fit target (the user-size row
 // when one is given), both in the page's orientation.
 void FitToPaperRows(const PDEV_CORE* pdev, int& source, int& target);
+// Whether fit-to-paper scales the page: it is asked for and both rows have
+// a printable area. An unlisted paper selects the custom row, which is empty
+// without a custom size; scaling to or from it would make the page vanish.
+bool FitToPaperApplies(const PDEV_CORE* pdev);
 
 // A row of the paper table as this PDEV sees it.
 const PAPER_INFO& PaperRow(const PDEV_CORE* pdev, int row);

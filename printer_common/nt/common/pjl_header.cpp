@@ -78,7 +78,7 @@ void AddPaper(PDEV_CORE* pdev, Group& group) {
     LONG width = 0;
     if (priv.bFitToPaper != 0) {
         paper = priv.iFitPaperSize;
-        custom = priv.iFitPaperWidth != 0 && priv.iFitPaperLength != 0;
+        custom = HasFitUserSize(priv);
         length = priv.iFitPaperLength;
         width = priv.iFitPaperWidth;
     } else {

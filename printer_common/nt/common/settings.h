@@ -34,4 +34,13 @@ inline bool ZoomApplies(const PRIVATE_DEVMODE& priv) {
     return priv.iZoom != 100 && priv.iZoom >= MIN_ZOOM && priv.iZoom <= MAX_ZOOM;
 }
 
+// Whether the fit-to-paper target is a size of the user's own: both sides
+// given, in 0.1 mm, within what a custom form can hold. A side of 0 or less
+// or beyond that is no size, and the listed target paper is used.
+inline constexpr LONG MAX_FIT_USER_SIZE = 32767;
+inline bool HasFitUserSize(const PRIVATE_DEVMODE& priv) {
+    return priv.iFitPaperWidth > 0 && priv.iFitPaperWidth <= MAX_FIT_USER_SIZE && priv.iFitPaperLength > 0 &&
+           priv.iFitPaperLength <= MAX_FIT_USER_SIZE;
+}
+
 }  // namespace vdra

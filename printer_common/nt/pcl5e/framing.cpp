@@ -95,7 +95,7 @@ BOOL PlacePage(PDEV* pdev, LONG pagesPerSheet, LONG cell) {
                 RECTL{x0, y0, SaturateToLong(static_cast<double>(static_cast<float>(pdev->cxPrintable) * scale)),
                       SaturateToLong(static_cast<double>(static_cast<float>(pdev->cyPrintable) * scale))};
             pdev->fScaleX = pdev->fScaleY = scale;
-        } else if (priv.bFitToPaper != 0) {
+        } else if (FitToPaperApplies(pdev)) {
             GetFitToPaperPageValues(pdev, nullptr, nullptr, &pdev->fScaleX, &pdev->fScaleY, &pdev->rclPageBox);
         } else {
             pdev->rclPageBox = RECTL{x0, y0, pdev->cxPrintable, pdev->cyPrintable};
@@ -266,6 +266,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/) {
     ClearGreyPatternCache(pdev);
     if (pdev->iPageCount == 0) {
         pdev->dm.dmPrivate.bPJLSent = 0;
+        pdev->bOutputFailed = 0;
     }
     return TRUE;
 }
@@ -291,7 +292,9 @@ BOOL DrvStartPage(SURFOBJ* pso) {
         return FALSE;
     }
 
-    if (count == 0) {
+    // A first page that failed after the job header is tried again without
+    // a second header.
+    if (count == 0 && priv.bPJLSent == 0) {
         if (storing) {
             SetState(pdev, BOOKLET_REVERSE_START_DOC);
         }
@@ -390,7 +393,7 @@ BOOL DrvSendPage(SURFOBJ* pso) {
     } else {
         FlushOutput(pdev);
     }
-    return TRUE;
+    return pdev->bOutputFailed == 0 ? TRUE : FALSE;
 }
 
 BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
@@ -434,5 +437,5 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
         written = FlushOutput(pdev) && written;
     }
     pdev->iPageCount = 0;
-    return written;
+    return written && pdev->bOutputFailed == 0 ? TRUE : FALSE;
 }

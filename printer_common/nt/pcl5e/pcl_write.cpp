@@ -9,6 +9,17 @@ bool InBookletOrReverse(const PDEV* pdev) {
     return pdev->dm.dmPrivate.bBooklet != 0 || pdev->dm.dmPrivate.bReversePrint != 0;
 }
 
+namespace {
+
+BOOL Noted(PDEV* pdev, BOOL ok) {
+    if (!ok) {
+        pdev->bOutputFailed = 1;
+    }
+    return ok;
+}
+
+}  // namespace
+
 BOOL PCL_Write(PDEV* pdev, const void* bytes, DWORD n) {
     if (pdev == nullptr || bytes == nullptr) {
         return FALSE;
@@ -17,10 +28,11 @@ BOOL PCL_Write(PDEV* pdev, const void* bytes, DWORD n) {
         if (n == 0) {
             return TRUE;
         }
-        return Booklet_Reverse_StoreData(pdev, pdev->iBooklet_Reverse_State, static_cast<const BYTE*>(bytes), n);
+        return Noted(pdev, Booklet_Reverse_StoreData(pdev, pdev->iBooklet_Reverse_State,
+                                                     static_cast<const BYTE*>(bytes), n));
     }
     DWORD written = 0;
-    return StreamWritePrinter(&pdev->OutputStream, pdev->hPrinter, bytes, n, &written);
+    return Noted(pdev, StreamWritePrinter(&pdev->OutputStream, pdev->hPrinter, bytes, n, &written));
 }
 
 BOOL PCL_WriteString(PDEV* pdev, const char* text) {
@@ -31,7 +43,7 @@ BOOL PCL_WriteString(PDEV* pdev, const char* text) {
 }
 
 BOOL FlushOutput(PDEV* pdev) {
-    return FlushStream(&pdev->OutputStream, pdev->hPrinter);
+    return Noted(pdev, FlushStream(&pdev->OutputStream, pdev->hPrinter));
 }
 
 }  // namespace vdra::pcl5e

@@ -59,6 +59,9 @@ struct PDEV : PDEV_CORE {
     LONG bWatermarkDone;
     LONG GreyPatternIdCache[GREY_PATTERN_CACHE_SIZE];
     OUTPUT_STREAM OutputStream;
+    // A write of this document did not reach the printer or the page store:
+    // the document is not reported as printed.
+    LONG bOutputFailed;
     PCL_STATE_CACHE StateCache;
 
     // The halftone state, rebuilt from the density before every use.

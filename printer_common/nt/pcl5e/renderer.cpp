@@ -44,7 +44,7 @@ bool RendererCapabilityScale(PDEV_CORE* pdev, float& sx, float& sy) {
             sx = sy = static_cast<float>(priv.iZoom / 100.0);
             return true;
         }
-        if (priv.bFitToPaper != 0) {
+        if (FitToPaperApplies(pdev)) {
             pcl5e::GetFitToPaperPageValues(pdev, nullptr, nullptr, &sx, &sy, nullptr);
             return true;
         }

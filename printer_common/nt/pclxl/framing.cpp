@@ -121,7 +121,7 @@ BOOL PlacePage(PDEV* pdev, LONG pagesPerSheet, LONG cell, BYTE& landscape, SHORT
         pdev->fScaleX = pdev->fScaleY = s;
         SHORT origin = s < 1.0f ? Low16(pdev->iResolution / 6) : SHORT{0};
         originX = originY = origin;
-    } else if (priv.bFitToPaper != 0) {
+    } else if (FitToPaperApplies(pdev)) {
         RECTL box{};
         GetFitToPaperPageValues(pdev, &originX, &originY, &pdev->fScaleX, &pdev->fScaleY, &box);
         pdev->rclPageBox = box;
@@ -164,7 +164,7 @@ BOOL XL_BeginPage(PDEV* pdev, BYTE landscape) {
     const bool custom = pdev->iPaperWidth != 0 && pdev->iPaperLength != 0;
     LONG x = pdev->iPaperWidth;
     LONG y = pdev->iPaperLength;
-    if (priv.bFitToPaper != 0 && priv.iFitPaperWidth != 0 && priv.iFitPaperLength != 0 &&
+    if (priv.bFitToPaper != 0 && HasFitUserSize(priv) &&
         pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE) {
         LONG swap = x;
         x = y;
@@ -265,9 +265,12 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/) {
         std::memcpy(pdev->pwszDocName, pwszDocName, bytes);
     }
     if (pdev->pStream == nullptr || pdev->iPageCount == 0) {
-        // A stream left by a document that never ended goes first.
+        // A stream left by a document that never ended goes first, with
+        // its page store.
         if (pdev->pStream != nullptr) {
+            DiscardBookletReverseStore(pdev->pStream->Route.pBooklet_Reverse_Info);
             HP_DeleteStream(pdev->pStream);
+            pdev->pStream = nullptr;
         }
         pdev->pStream = HP_NewStream(XL_STREAM_BUFFER_SIZE, XL_StreamOutput, 0);
         DebugTrace("HP_NewStream completed\n");
@@ -404,12 +407,11 @@ BOOL DrvSendPage(SURFOBJ* pso) {
         XL_FlushStreamBuffer(s);
         XL_RouteStoreData(&s->Route, BOOKLET_REVERSE_NEW_FRAME, nullptr, 0);
     }
-    BOOL result = s->sError == XL_ERROR_NONE ? TRUE : FALSE;
-    if (priv.bBooklet == 0 && !FlushStream(&s->Route.OutputStream, s->Route.hPrinter)) {
-        result = FALSE;
+    if (priv.bBooklet == 0) {
+        XL_FlushRouteToPrinter(s);
     }
     DebugTrace("Exiting DrvSendPage\n");
-    return result;
+    return s->sError == XL_ERROR_NONE ? TRUE : FALSE;
 }
 
 BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
@@ -443,15 +445,12 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
         WriteRawWhileClean(s, kUniversalExit, sizeof(kUniversalExit) - 1);
     }
     XL_FlushStreamBuffer(s);
-    BOOL result = TRUE;
-    if (priv.bBooklet == 0 && !FlushStream(&s->Route.OutputStream, s->Route.hPrinter)) {
-        result = FALSE;
+    if (priv.bBooklet == 0) {
+        XL_FlushRouteToPrinter(s);
     }
     // A document whose bytes did not all reach the printer (or the page
     // store) is not reported as printed.
-    if (s->sError != XL_ERROR_NONE) {
-        result = FALSE;
-    }
+    const BOOL result = s->sError == XL_ERROR_NONE ? TRUE : FALSE;
     DiscardBookletReverseStore(s->Route.pBooklet_Reverse_Info);
     HP_DeleteStream(s);
     pdev->pStream = nullptr;

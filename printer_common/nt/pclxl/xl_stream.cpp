@@ -187,6 +187,18 @@ void XL_StreamOutput(XL_STREAM* pStream, DWORD /*dwUser*/, BYTE* /*pBuffer*/, LO
     detail::SetStreamError(pStream, XL_ERROR_WRITE_FAILED);
 }
 
+BOOL XL_FlushRouteToPrinter(XL_STREAM* pStream) {
+    if (pStream == nullptr) {
+        return FALSE;
+    }
+    if (!FlushStream(&pStream->Route.OutputStream, pStream->Route.hPrinter)) {
+        DebugTrace("Write to printer failed\n");
+        detail::SetStreamError(pStream, XL_ERROR_WRITE_FAILED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void XL_WriteStreamHeader(XL_STREAM* pStream, LONG protocolClass, LONG revision, const char* comment,
                           LONG commentLength) {
     if (!detail::Writable(pStream)) {

@@ -94,6 +94,10 @@ void XL_FlushStreamBuffer(XL_STREAM* pStream);
 // call of the sink goes through here.
 BOOL XL_RouteStoreData(XL_OUTPUT_ROUTE* pdevparams, LONG iState, const BYTE* pBytes, DWORD cbBytes);
 
+// Sends the route's spooler buffer. A failure puts the stream in error: the
+// bytes are lost, so the document cannot be reported as printed.
+BOOL XL_FlushRouteToPrinter(XL_STREAM* pStream);
+
 // The driver's callback: to the page store in booklet or reverse-order
 // printing, otherwise to the spooler buffer of the route.
 void XL_StreamOutput(XL_STREAM* pStream, DWORD dwUser, BYTE* pBuffer, LONG cbUsed);
