@@ -107,6 +107,19 @@ TEST_F(DevCapsTest, CustomPaperFillsItsOwnRow) {
     EXPECT_EQ(gdi_.ulVertRes, 6815u);
 }
 
+TEST_F(DevCapsTest, PaperSmallerThanItsMarginsHasNoArea) {
+    DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPublic.dmPaperSize = 261;
+    user.dmPrivate.CustomForms[0] = vdra::CUSTOM_FORM{{}, 0.1f, 0.1f, 2};
+    DHPDEV pdev = Enable(&user.dmPublic);
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_EQ(gdi_.ulHorzRes, 0u);
+    EXPECT_EQ(gdi_.ulVertRes, 0u);
+    EXPECT_EQ(gdi_.ulHorzSize, 0u);
+    EXPECT_EQ(gdi_.ulVertSize, 0u);
+    EXPECT_EQ(DrvEnableSurface(pdev), nullptr) << "no surface without an area";
+}
+
 TEST_F(DevCapsTest, TwoPdevsKeepTheirOwnCustomRows) {
     DRIVER_DEVMODE first = DefaultUserDevmode();
     first.dmPublic.dmPaperSize = 261;

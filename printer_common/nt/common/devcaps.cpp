@@ -44,6 +44,10 @@ void SetLogFont(LOGFONTW& font, LONG height, BYTE pitchAndFamily, const WCHAR* f
     WStrCopyPad(font.lfFaceName, face, LF_FACESIZE);
 }
 
+ULONG NotBelowZero(double value) {
+    return value > 0 ? SaturateToUlong(value) : 0;
+}
+
 // haystack contains needle, both NUL-terminated; an empty needle matches
 // nothing.
 bool ContainsText(const WCHAR* haystack, const WCHAR* needle) {
@@ -151,8 +155,10 @@ BOOL FillPclDevCaps(PDEV_CORE* pdev, ULONG cjCaps, ULONG* pdevcaps, LPCWSTR pwsz
         horzMargin = static_cast<LONG>(static_cast<double>(paper.iLeftOffset * 508 / 6000.0f) + 0.55);
         vertMargin = static_cast<LONG>(static_cast<double>(paper.iTopOffset * 508 / 6000.0f) + 0.55);
     }
-    gdi.ulHorzSize = static_cast<ULONG>(paper.iWidthMM - horzMargin);
-    gdi.ulVertSize = static_cast<ULONG>(paper.iHeightMM - vertMargin);
+    // A custom paper smaller than its margins has no printable area: its
+    // sizes are 0, never wrapped into huge unsigned ones.
+    gdi.ulHorzSize = NotBelowZero(paper.iWidthMM - static_cast<double>(horzMargin));
+    gdi.ulVertSize = NotBelowZero(paper.iHeightMM - static_cast<double>(vertMargin));
     if (scale != 0) {
         gdi.ulHorzSize = SaturateToUlong(gdi.ulHorzSize * (100.0 / scale));
         gdi.ulVertSize = SaturateToUlong(gdi.ulVertSize * (100.0 / scale));
@@ -173,8 +179,8 @@ BOOL FillPclDevCaps(PDEV_CORE* pdev, ULONG cjCaps, ULONG* pdevcaps, LPCWSTR pwsz
     }
     gdi.ptlPhysOffset.x = AtResolution(paper.iLeftOffset, dpi);
     gdi.ptlPhysOffset.y = AtResolution(paper.iTopOffset, dpi);
-    gdi.ulHorzRes = static_cast<ULONG>(AtResolution(paper.iPrintableWidth, dpi));
-    gdi.ulVertRes = static_cast<ULONG>(AtResolution(paper.iPrintableHeight, dpi));
+    gdi.ulHorzRes = NotBelowZero(AtResolution(paper.iPrintableWidth, dpi));
+    gdi.ulVertRes = NotBelowZero(AtResolution(paper.iPrintableHeight, dpi));
 
     gdi.cBitsPixel = 1;
     gdi.cPlanes = 1;
