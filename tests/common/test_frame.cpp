@@ -141,7 +141,9 @@ TEST_F(PdevTest, EveryFailedAllocationLeavesNothingBehind) {
         standin::ArmFault(standin::Fault::GlobalAlloc, k);
         DHPDEV pdev = Enable(nullptr);
         standin::ClearFaults();
-        // The merge's temporary copy may fail without failing the call.
+        // Without a caller's record there is no merge copy and no INI
+        // lookup: every allocation is needed.
+        EXPECT_EQ(pdev, nullptr) << "allocation " << k << " failed unseen";
         if (pdev != nullptr) {
             Disable(pdev);
         }
