@@ -85,6 +85,7 @@ TEST_F(StoreTest, EachSectionStateFilesItsBytesWhereTheyBelong) {
     EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_PAGE_DATA, "2"));
     EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_NEW_FRAME, ""));
     EXPECT_TRUE(Store(9, "zz")) << "an unknown state is accepted and ignored";
+    EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_PAGE_DATA, "x")) << "no page is open: the bytes go nowhere";
 
     EXPECT_EQ(Kept(info_->header), "H1H2");
     EXPECT_EQ(Kept(info_->startPage), "<") << "the first page-start chunk only";

@@ -305,7 +305,9 @@ BOOL StoreBookletReverseData(BOOKLET_REVERSE_INFO*& info, LONG state, const BYTE
             CloseOpenFile(info);
             return TRUE;
         case BOOKLET_REVERSE_PAGE_DATA:
-            if (!WriteToOpenFile(info, bytes, n)) {
+            // Between a frame's end and the next page start no page is
+            // open; such bytes belong to no page.
+            if (info->hFile != nullptr && !WriteToOpenFile(info, bytes, n)) {
                 info->bFailed = 1;
                 return FALSE;
             }
