@@ -72,7 +72,7 @@ ResidentText::ResidentText(const DdiTable& ddi, DHPDEV pdev, ULONG fontCount, LO
 
 ResidentText::~ResidentText() {
     for (auto& [key, font] : m_fonts) {
-        standin::DeleteFontObject(font);
+        standin::DeleteFontObject(font.object);
     }
 }
 
@@ -101,11 +101,15 @@ bool ResidentText::FindFace(const std::string& name, Face& face) {
     return true;
 }
 
-FONTOBJ* ResidentText::FontFor(const Face& face, double points) {
+const ResidentText::Font* ResidentText::FontFor(const Face& face, double points) {
     auto key = std::make_pair(face.index, points);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) {
-        return it->second;
+        return &it->second;
+    }
+    auto queryData = m_ddi.Get<decltype(&DrvQueryFontData)>(INDEX_DrvQueryFontData);
+    if (queryData == nullptr) {
+        return nullptr;
     }
     IFIMETRICS ifi;
     std::memcpy(&ifi, face.metrics.data(), sizeof(ifi));
@@ -117,11 +121,18 @@ FONTOBJ* ResidentText::FontFor(const Face& face, double points) {
     config.xform = standin::FontTransform(ifi.fwdUnitsPerEm > 0 ? pixelsPerEm / ifi.fwdUnitsPerEm : 1.0, 0.0);
     config.cxMax = static_cast<ULONG>(std::lround(ifi.fwdMaxCharInc * (ifi.fwdUnitsPerEm > 0 ? pixelsPerEm / ifi.fwdUnitsPerEm : 1.0)));
     config.pifi = reinterpret_cast<const IFIMETRICS*>(face.metrics.data());
-    FONTOBJ* font = standin::CreateFontObject(config);
-    if (font != nullptr) {
-        m_fonts.emplace(key, font);
+    Font font;
+    font.object = standin::CreateFontObject(config);
+    if (font.object == nullptr) {
+        return nullptr;
     }
-    return font;
+    // As the engine realises a device font: the driver's extents first.
+    if (queryData(m_pdev, font.object, QFD_MAXEXTENTS, 0, nullptr, &font.extents,
+                  sizeof(font.extents)) == FD_ERROR) {
+        standin::DeleteFontObject(font.object);
+        return nullptr;
+    }
+    return &m_fonts.emplace(key, font).first->second;
 }
 
 ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, std::string& message) {
@@ -139,11 +150,16 @@ ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG
     const auto* set = queryTree != nullptr
                           ? static_cast<const FD_GLYPHSET*>(queryTree(m_pdev, 0, face.index, QFT_GLYPHSET, &id))
                           : nullptr;
-    FONTOBJ* font = FontFor(face, call.points);
-    if (set == nullptr || font == nullptr || queryData == nullptr || textOut == nullptr) {
+    if (set == nullptr || queryData == nullptr || textOut == nullptr) {
         message = where + "the driver gives no glyph set for \"" + call.face + "\"";
         return Result::Refused;
     }
+    const Font* realised = FontFor(face, call.points);
+    if (realised == nullptr) {
+        message = where + "the driver gives no extents for \"" + call.face + "\"";
+        return Result::Refused;
+    }
+    FONTOBJ* font = realised->object;
     if (glyphMode != nullptr && !m_glyphModeAsked[face.index]) {
         m_glyphModeAsked[face.index] = true;
         glyphMode(m_pdev, font);
@@ -168,13 +184,11 @@ ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG
     if (glyphs.empty()) {
         return Result::Drawn;
     }
-    IFIMETRICS ifi;
-    std::memcpy(&ifi, face.metrics.data(), sizeof(ifi));
-    double scale = ifi.fwdUnitsPerEm > 0 ? call.points * m_dpi / 72.0 / ifi.fwdUnitsPerEm : 1.0;
+    // The background box from the driver's extents (28.4 fixed point).
     STROBJ string{};
     string.cGlyphs = static_cast<ULONG>(glyphs.size());
-    string.rclBkGround = RECTL{call.x, y - static_cast<LONG>(std::lround(ifi.fwdWinAscender * scale)), x,
-                               y + static_cast<LONG>(std::lround(ifi.fwdWinDescender * scale))};
+    string.rclBkGround = RECTL{call.x, y - ((realised->extents.fxMaxAscender + 8) >> 4), x,
+                               y + ((realised->extents.fxMaxDescender + 8) >> 4)};
     string.pgp = glyphs.data();
     string.pwszOrg = text.data();
     CLIPOBJ clip{};

@@ -1,7 +1,7 @@
 // Text in the printer's resident fonts, as the engine hands it to a driver:
 // it finds the face among the driver's fonts, turns the characters into
 // glyph handles through the driver's glyph set, asks the driver for the
-// advances and calls DrvTextOut.
+// font's extents and the advances, and calls DrvTextOut.
 #pragma once
 
 #include <map>
@@ -31,8 +31,15 @@ private:
         ULONG index = 0;
         std::vector<BYTE> metrics;  // the IFIMETRICS the driver gave
     };
+    // A realised font and the extents the driver gave for it.
+    struct Font {
+        FONTOBJ* object = nullptr;
+        FD_DEVICEMETRICS extents{};
+    };
     bool FindFace(const std::string& name, Face& face);
-    FONTOBJ* FontFor(const Face& face, double points);
+    // The font of the face at the size; nullptr when the driver gives no
+    // extents for it.
+    const Font* FontFor(const Face& face, double points);
 
     const DdiTable& m_ddi;
     DHPDEV m_pdev;
@@ -41,7 +48,7 @@ private:
     RECTL m_surface;
     bool m_facesRead = false;
     std::map<std::u16string, Face> m_faces;
-    std::map<std::pair<ULONG, double>, FONTOBJ*> m_fonts;
+    std::map<std::pair<ULONG, double>, Font> m_fonts;
     std::map<ULONG, bool> m_glyphModeAsked;
 };
 
