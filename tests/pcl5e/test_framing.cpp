@@ -51,6 +51,16 @@ TEST_F(FramingTest, A4ChangesThePaperAndThePictureFrame) {
     EXPECT_NE(out.find(ESC "*c5712x8176y0T"), std::string::npos);
 }
 
+TEST_F(FramingTest, PictureFrameStaysWithinWhatThePrinterTakes) {
+    // Ledger at 400 percent: 10000 dots high is 48000 decipoints.
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPublic.dmPaperSize = 4;
+    user.dmPrivate.iZoom = 400;
+    ASSERT_NE(Open(user), nullptr);
+    std::string out = PrintBlankPages(1);
+    EXPECT_NE(out.find(ESC "*c30720x32767y0T"), std::string::npos);
+}
+
 TEST_F(FramingTest, SecondPageRepeatsThePageSetupInSimplexOnly) {
     ASSERT_NE(Open(DefaultUserDevmode()), nullptr);
     std::string simplex = PrintBlankPages(2);

@@ -1,5 +1,6 @@
 #include "framing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "../common/booklet_store.h"
@@ -206,11 +207,16 @@ void MirrorBackSideOffsets(const PDEV* pdev, BOOL backSide, LONG* x, LONG* y, SH
     }
 }
 
+// The largest picture frame side the printer takes, in decipoints. A large
+// paper zoomed far asks for more; the frame is anchored at its top-left
+// corner, so only its part far beyond any sheet is lost.
+constexpr ULONG kMaxPictureFrame = 32767;
+
 BOOL HPGL_InitPage(PDEV* pdev) {
     const auto resolution = static_cast<ULONG>(pdev->iResolution > 0 ? pdev->iResolution : 600);
-    if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", 0, 0) ||
-        !PCL_WriteCommand(pdev, "\x1b*c%dx%dy0T", pdev->ulHorzRes * 720u / resolution,
-                          pdev->ulVertRes * 720u / resolution) ||
+    const ULONG width = std::min(pdev->ulHorzRes * 720u / resolution, kMaxPictureFrame);
+    const ULONG height = std::min(pdev->ulVertRes * 720u / resolution, kMaxPictureFrame);
+    if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", 0, 0) || !PCL_WriteCommand(pdev, "\x1b*c%dx%dy0T", width, height) ||
         !EnterHPGL2(pdev) || !PCL_WriteString(pdev, "IN;") || !PCL_WriteString(pdev, "TR0") ||
         !PCL_WriteString(pdev, resolution == 300 ? "SC0,3.3867,0,-3.3867,2" : "SC0,1.69335,0,-1.69335,2") ||
         !PCL_WriteString(pdev, "IR0,100,0,100PU0,0") || !ExitHPGL2(pdev)) {
