@@ -153,7 +153,11 @@ BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
     ppd->flags = flags;
     ppd->count = static_cast<ULONG>(take);
     ppd->pptfx = record->batch.get();
-    return record->subpath < record->subpaths.size() ? TRUE : FALSE;
+    if (record->subpath < record->subpaths.size()) {
+        return TRUE;
+    }
+    // The last batch: FALSE with it, or TRUE and an empty batch next.
+    return standin::ShouldFail(standin::Fault::PathEmptyLastBatch) ? TRUE : FALSE;
 }
 
 void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx) {

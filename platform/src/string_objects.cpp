@@ -87,7 +87,11 @@ BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
     record->next += take;
     *pc = static_cast<ULONG>(take);
     *ppgpos = first;
-    return record->next < record->glyphs.size() ? TRUE : FALSE;
+    if (record->next < record->glyphs.size()) {
+        return TRUE;
+    }
+    // The last glyphs: FALSE with them, or TRUE and an empty batch next.
+    return standin::ShouldFail(standin::Fault::StringEmptyLastBatch) ? TRUE : FALSE;
 }
 
 namespace standin {

@@ -313,6 +313,36 @@ TEST_F(BandStrokeTest, ATriangleAcrossBandsIsDrawnOnceInPageCoordinates) {
     EXPECT_EQ(drawn, reference) << "every vertex once, the closing side included";
 }
 
+TEST_F(BandStrokeTest, AnEmptyLastBatchChangesNothing) {
+    standin::PathObjectConfig path = Triangle(0);
+    path.subpaths.push_back({Fix(400, 60), {{false, {Fix(700, 90)}}}, false, false});
+    SetBand(0);
+    for (ULONG batchPoints : {0u, 1u}) {
+        SCOPED_TRACE("batch " + std::to_string(batchPoints));
+        path.batchPoints = batchPoints;
+        std::string runs[2];
+        for (bool emptyLast : {false, true}) {
+            UpdatePrinterStateCache(pdev_, CACHE_ALL);
+            if (emptyLast) {
+                standin::ArmFault(standin::Fault::PathEmptyLastBatch, 1, true);
+            }
+            ASSERT_TRUE(Stroke(path));
+            standin::ClearFaults();
+            runs[emptyLast ? 1 : 0] = Written();
+        }
+        EXPECT_EQ(runs[1], runs[0]);
+        std::set<Dot> expected;
+        for (auto [a, b] : {std::pair{Dot{100, 1000}, Dot{300, 1150}}, std::pair{Dot{300, 1150}, Dot{50, 1300}},
+                            std::pair{Dot{50, 1300}, Dot{100, 1000}}, std::pair{Dot{400, 60}, Dot{700, 90}}}) {
+            std::set<Dot> side = LineDots(a.first, a.second, b.first, b.second);
+            expected.insert(side.begin(), side.end());
+        }
+        // The band ends at 1100: what lies below it is the next band's.
+        std::erase_if(expected, [](const Dot& d) { return d.second >= vdra::BAND_HEIGHT; });
+        EXPECT_EQ(DotSet(page_ink::ReadInk(runs[1]).pages.front()), expected) << "every subpath, the last included";
+    }
+}
+
 TEST_F(BandStrokeTest, StylesGiveDashesOrSolidLines) {
     standin::PathObjectConfig line;
     line.subpaths.push_back({Fix(0, 50), {{false, {Fix(300, 50)}}}, false, false});

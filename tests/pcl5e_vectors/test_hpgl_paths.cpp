@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "hpgl_geometry.h"
 #include "pcl5e/hpgl_paths.h"
@@ -246,6 +247,92 @@ TEST_F(HpglPathTest, AMalformedCurveBatchClosesThePolygon) {
     std::string stroke = Written();
     EXPECT_EQ(testsupport::Count(stroke, "PM1;"), 1) << "between the first two subpaths";
     EXPECT_EQ(testsupport::Count(stroke, "PM2"), 0) << "a stroke has no polygon to close";
+}
+
+// Every call that walks a path, once per walk of the call.
+struct WalkCase {
+    const char* name;
+    bool line;  // a lone two-point path, as the engine sends a line
+    int walks;
+    std::function<BOOL(PATHOBJ*)> draw;
+};
+
+class EmptyLastBatchTest : public VectorTest {
+protected:
+    // Each run starts from the same printer state, so that both write their
+    // state in full; the brushes are solid black or white, which download no
+    // pattern the second run would find cached. The clip walks of the calls
+    // end with an empty batch as well.
+    std::string Run(const WalkCase& c, ULONG batchPoints, bool emptyLast) {
+        UpdatePrinterStateCache(pdev_, CACHE_ALL);
+        Written();
+        standin::PathObjectConfig config = MixedPath(batchPoints);
+        if (c.line) {
+            config.subpaths = {{Fix(10, 20), {{false, {Fix(300, 400)}}}, false, false}};
+        }
+        PATHOBJ* ppo = Path(config);
+        if (emptyLast) {
+            standin::ArmFault(standin::Fault::PathEmptyLastBatch, 1, true);
+            standin::ArmFault(standin::Fault::ClipEmptyLastBatch, 1, true);
+        }
+        EXPECT_TRUE(c.draw(ppo));
+        standin::ClearFaults();
+        return Written();
+    }
+};
+
+TEST_F(EmptyLastBatchTest, ChangesNoByteOfAnyPathCall) {
+    const std::vector<RECTL> three{{0, 0, 100, 50}, {200, 0, 300, 50}, {0, 60, 300, 90}};
+    LINEATTRS cosmetic{};
+    cosmetic.elWidth.l = 1;
+    const WalkCase cases[] = {
+        {"stroke", false, 1,
+         [&](PATHOBJ* ppo) {
+             return DrvStrokePath(pso_, ppo, Clip(DC_TRIVIAL, RECTL{0, 0, 4800, 6400}), nullptr, Solid(0), nullptr,
+                                  &cosmetic, COPY_PEN);
+         }},
+        {"stroke per clip rectangle", false, 3,
+         [&](PATHOBJ* ppo) {
+             return DrvStrokePath(pso_, ppo, Clip(DC_COMPLEX, {}, three), nullptr, Solid(0), nullptr, nullptr,
+                                  COPY_PEN);
+         }},
+        {"line", true, 1,
+         [&](PATHOBJ* ppo) {
+             return DrvStrokePath(pso_, ppo, nullptr, nullptr, Solid(0), nullptr, &cosmetic, COPY_PEN);
+         }},
+        {"fill", false, 1,
+         [&](PATHOBJ* ppo) { return DrvFillPath(pso_, ppo, nullptr, Solid(0), nullptr, COPY_PEN, FP_WINDINGMODE); }},
+        {"fill in a rectangle", false, 1,
+         [&](PATHOBJ* ppo) {
+             return DrvFillPath(pso_, ppo, Clip(DC_RECT, RECTL{0, 0, 250, 250}), Solid(0), nullptr, COPY_PEN, 0);
+         }},
+        {"fill per clip rectangle", false, 1,
+         [&](PATHOBJ* ppo) {
+             return DrvFillPath(pso_, ppo, Clip(DC_COMPLEX, {}, three), Solid(0), nullptr, COPY_PEN, 0);
+         }},
+        {"fill and edge", false, 1,
+         [&](PATHOBJ* ppo) {
+             return DrvStrokeAndFillPath(pso_, ppo, nullptr, nullptr, Solid(0), &cosmetic, Solid(0xFFFFFF), nullptr,
+                                         COPY_PEN, 0);
+         }},
+        {"fill and edge per clip rectangle", false, 3,
+         [&](PATHOBJ* ppo) {
+             return DrvStrokeAndFillPath(pso_, ppo, Clip(DC_COMPLEX, {}, three), nullptr, Solid(0), nullptr, Solid(0),
+                                         nullptr, COPY_PEN, FP_WINDINGMODE);
+         }},
+    };
+    for (const WalkCase& c : cases) {
+        for (ULONG batchPoints : {0u, 1u}) {
+            SCOPED_TRACE(std::string(c.name) + " batch " + std::to_string(batchPoints));
+            const std::string plain = Run(c, batchPoints, false);
+            const std::string emptyLast = Run(c, batchPoints, true);
+            EXPECT_EQ(::testing::PrintToString(emptyLast), ::testing::PrintToString(plain));
+            const int between = c.line ? 0 : 2;
+            EXPECT_EQ(testsupport::Count(emptyLast, "PM1;"), c.walks * between)
+                << "between subpaths, none after the last";
+            EXPECT_EQ(pdev_->bPolygonModeOpen, 0);
+        }
+    }
 }
 
 struct StyleCase {

@@ -415,6 +415,60 @@ TEST_F(PathTest, BatchesOfEverySize) {
     }
 }
 
+TEST_F(PathTest, WalkEndsWithTheLastBatchOrAnEmptyOne) {
+    standin::PathObjectConfig line;
+    line.subpaths = {{Fx(1, 2), {{false, {Fx(3, 4)}}}, false}};
+    const struct {
+        const char* name;
+        standin::PathObjectConfig config;
+    } paths[] = {{"empty", {}}, {"one line", line}, {"every kind", EverySegmentKind(0)}};
+    for (const auto& path : paths) {
+        for (ULONG batchPoints : {0u, 1u}) {
+            for (bool emptyLast : {false, true}) {
+                SCOPED_TRACE(std::string(path.name) + " batch " + std::to_string(batchPoints) +
+                             (emptyLast ? " empty last batch" : ""));
+                standin::ResetForTest();
+                standin::PathObjectConfig config = path.config;
+                config.batchPoints = batchPoints;
+                PathPtr ppo(standin::CreatePathObject(config));
+                ASSERT_NE(ppo, nullptr);
+                BOOL ended = FALSE;
+                const std::size_t plain = WalkPath(ppo.get(), &ended).size();
+                ASSERT_TRUE(ended);
+
+                if (emptyLast) {
+                    standin::ArmFault(Fault::PathEmptyLastBatch, 1, true);
+                }
+                std::vector<PathBatch> batches = WalkPath(ppo.get(), &ended);
+                EXPECT_TRUE(ended) << "FALSE at the end and after it";
+                ASSERT_FALSE(batches.empty());
+                const bool endsEmpty = config.subpaths.empty() || emptyLast;
+                EXPECT_EQ(batches.back().points.empty(), endsEmpty);
+                EXPECT_EQ(batches.size(), plain + (emptyLast && !config.subpaths.empty() ? 1 : 0));
+                if (endsEmpty) {
+                    EXPECT_EQ(batches.back().flags, 0u) << "an empty batch carries no flags";
+                    batches.pop_back();
+                }
+                CheckWalk(batches, ExpectedSubpaths(config), batchPoints);
+            }
+        }
+    }
+}
+
+TEST_F(PathTest, EmptyLastBatchCountsOnlyLastBatches) {
+    PathPtr ppo(standin::CreatePathObject(EverySegmentKind(0)));
+    ASSERT_NE(ppo, nullptr);
+    // The second walk's end, not the second call.
+    standin::ArmFault(Fault::PathEmptyLastBatch, 2);
+    for (bool emptyLast : {false, true, false}) {
+        BOOL ended = FALSE;
+        const std::vector<PathBatch> batches = WalkPath(ppo.get(), &ended);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(batches.size(), emptyLast ? 7u : 6u);
+        EXPECT_EQ(batches.back().points.empty(), emptyLast);
+    }
+}
+
 TEST_F(PathTest, WholeRunsAndTheirFlags) {
     PathPtr path(standin::CreatePathObject(EverySegmentKind(0)));
     ASSERT_NE(path, nullptr);
@@ -654,6 +708,65 @@ TEST_F(StringTest, BatchesEndWithFalseAndErrorsAtBatchK) {
                 GLYPHPOS* pgp = nullptr;
                 EXPECT_EQ(STROBJ_bEnum(str.get(), &count, &pgp), FALSE);
                 EXPECT_EQ(count, 0u) << "a glyph after the end";
+            }
+        }
+    }
+}
+
+TEST_F(StringTest, WalkEndsWithTheLastGlyphsOrAnEmptyBatch) {
+    for (std::size_t glyphCount : {0u, 5u}) {
+        for (bool whole : {true, false}) {
+            for (ULONG batch : {0u, 2u}) {
+                for (bool emptyLast : {false, true}) {
+                    SCOPED_TRACE(std::to_string(glyphCount) + " glyphs " + (whole ? "whole" : "batched") + " batch " +
+                                 std::to_string(batch) + (emptyLast ? " empty last batch" : ""));
+                    standin::ResetForTest();
+                    if (emptyLast) {
+                        standin::ArmFault(Fault::StringEmptyLastBatch, 1, true);
+                    }
+                    standin::StringObjectConfig config;
+                    config.glyphs = FiveGlyphs();
+                    config.glyphs.resize(glyphCount);
+                    config.whole = whole;
+                    config.batch = batch;
+                    StringPtr str(standin::CreateStringObject(config));
+                    ASSERT_NE(str, nullptr);
+
+                    STROBJ_vEnumStart(str.get());
+                    std::vector<HGLYPH> seen;
+                    std::vector<ULONG> counts;
+                    std::vector<BOOL> results;
+                    BOOL result = TRUE;
+                    while (result == TRUE && results.size() < 20) {
+                        ULONG count = 99;
+                        GLYPHPOS* pgp = nullptr;
+                        result = STROBJ_bEnum(str.get(), &count, &pgp);
+                        results.push_back(result);
+                        counts.push_back(count);
+                        for (ULONG i = 0; i < count && pgp != nullptr; ++i) {
+                            seen.push_back(pgp[i].hg);
+                        }
+                    }
+                    std::vector<HGLYPH> expected;
+                    for (const GLYPHPOS& g : config.glyphs) {
+                        expected.push_back(g.hg);
+                    }
+                    EXPECT_EQ(seen, expected) << "each glyph once";
+                    const std::size_t full = glyphCount == 0 ? 1 : batch == 0 ? 1 : (glyphCount + batch - 1) / batch;
+                    const bool extra = emptyLast && glyphCount != 0;
+                    ASSERT_EQ(results.size(), full + (extra ? 1 : 0));
+                    for (std::size_t i = 0; i + 1 < results.size(); ++i) {
+                        EXPECT_EQ(results[i], TRUE) << "call " << i + 1;
+                        EXPECT_GT(counts[i], 0u) << "an empty batch before the end, call " << i + 1;
+                    }
+                    EXPECT_EQ(results.back(), FALSE);
+                    EXPECT_EQ(counts.back() == 0, glyphCount == 0 || emptyLast) << "FALSE comes with the last glyphs";
+
+                    ULONG count = 99;
+                    GLYPHPOS* pgp = nullptr;
+                    EXPECT_EQ(STROBJ_bEnum(str.get(), &count, &pgp), FALSE);
+                    EXPECT_EQ(count, 0u) << "a glyph after the end";
+                }
             }
         }
     }

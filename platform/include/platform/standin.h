@@ -66,10 +66,16 @@ enum class Fault {
     // PATHOBJ_bEnum: the k-th curve batch holds one point fewer, so its count
     // is no multiple of 3; the withheld point opens the next batch.
     PathMalformedBatch,
+    // PATHOBJ_bEnum: the k-th call that delivers the last batch says TRUE,
+    // so the walk ends with FALSE and count 0 on the next call.
+    PathEmptyLastBatch,
     // STROBJ_bEnum: the k-th call delivers one glyph.
     StringBatchOne,
     // STROBJ_bEnum: the k-th call gives -1 and moves nothing on.
     StringEnumError,
+    // STROBJ_bEnum: the k-th call that delivers the last glyphs says TRUE,
+    // so the walk ends with FALSE and c = 0 on the next call.
+    StringEmptyLastBatch,
     Count
 };
 

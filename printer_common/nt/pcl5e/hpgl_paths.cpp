@@ -228,6 +228,9 @@ BOOL HPGL_SendPath(PATHOBJ* ppo, XFORMOBJ* pxo, LINEATTRS* pla, ULONG /*rop*/, c
 
     DOT_POINT start{};
     DOT_POINT current{};
+    // The separator waits for the next subpath's points: the enumerator may
+    // say more follow and then deliver an empty last batch.
+    bool subpathEnded = false;
     BOOL more = FALSE;
     do {
         PATHDATA pd{};
@@ -237,6 +240,10 @@ BOOL HPGL_SendPath(PATHOBJ* ppo, XFORMOBJ* pxo, LINEATTRS* pla, ULONG /*rop*/, c
         }
         ULONG first = 0;
         BatchWriter out(pdev);
+        if (subpathEnded) {
+            out.Put("PM1;");
+            subpathEnded = false;
+        }
         if ((pd.flags & PD_BEGINSUBPATH) != 0) {
             start = current = ToDots(pdev, pd.pptfx[0]);
             out.Put("PE=<");
@@ -288,9 +295,7 @@ BOOL HPGL_SendPath(PATHOBJ* ppo, XFORMOBJ* pxo, LINEATTRS* pla, ULONG /*rop*/, c
                 out.Put(";");
                 current = start;
             }
-            if (more) {
-                out.Put("PM1;");
-            }
+            subpathEnded = true;
         }
         if (!out.Flush()) {
             return FALSE;
