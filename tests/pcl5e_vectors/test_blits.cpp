@@ -353,6 +353,40 @@ TEST_F(VectorBlitTest, StretchingDoublesEveryRow) {
     }
 }
 
+// The inked dots of a stream, as (x, y).
+std::set<std::pair<int, int>> InkedDots(const std::string& stream) {
+    const std::vector<std::pair<int, int>> dots = page_ink::ReadInk(stream).pages.front().Dots();
+    return std::set<std::pair<int, int>>(dots.begin(), dots.end());
+}
+
+std::set<std::pair<int, int>> Block(int left, int top, int right, int bottom) {
+    std::set<std::pair<int, int>> dots;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            dots.insert({x, y});
+        }
+    }
+    return dots;
+}
+
+TEST_F(VectorBlitTest, SourcesPastTheBitmapKeepTheirScale) {
+    SURFOBJ* black = Bitmap(SIZEL{8, 8}, BMF_24BPP);
+    // One to one from column 4: the bitmap's last four columns, nothing
+    // beside them.
+    RECTL target{100, 200, 108, 208};
+    POINTL origin{4, 0};
+    ASSERT_TRUE(
+        DrvBitBlt(pso_, black, nullptr, nullptr, SwapXlate(), &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(InkedDots(Stream()), Block(100, 200, 104, 208));
+    // Twice the size: each of those columns two wide, and the rows past the
+    // bitmap's bottom left out as well.
+    RECTL wide{100, 200, 116, 216};
+    RECTL source{4, 4, 12, 12};
+    ASSERT_TRUE(
+        DrvStretchBlt(pso_, black, nullptr, nullptr, SwapXlate(), nullptr, nullptr, &wide, &source, nullptr, 3));
+    EXPECT_EQ(InkedDots(Stream()), Block(100, 200, 108, 208));
+}
+
 TEST_F(VectorBlitTest, AnInvertedStretchIsTheEngines) {
     SURFOBJ* src = Striped(*this, false);
     RECTL target{0, 40, 16, 0};
