@@ -426,6 +426,18 @@ TEST_F(RasterBlitTest, CopiesGoToTheBandsPlaceOnThePage) {
     EXPECT_TRUE(ink.Inked(11, 1117));
 }
 
+TEST_F(RasterBlitTest, CopiesPastTheBitmapAreCutToIt) {
+    SetBand(1100);
+    SURFOBJ* src = Bitmap(SIZEL{8, 8}, BMF_24BPP);  // black
+    RECTL rect{4, 10, 12, 18};
+    POINTL origin{4, 2};
+    ASSERT_TRUE(DrvCopyBits(pso_, src, nullptr, SwapXlate(), &rect, &origin));
+    const std::string bytes = Written();
+    EXPECT_NE(bytes.find("\x1b*p4x1110Y\x1b*r8T\x1b*r8S\x1b*r1A"), std::string::npos)
+        << "the image keeps the size of the copy";
+    EXPECT_EQ(InkedDots(bytes), Block(4, 1110, 8, 1116)) << "only what the bitmap holds, one to one";
+}
+
 TEST_F(RasterBlitTest, SourceImagesInABandKeepToIt) {
     SetBand(1100);
     SURFOBJ* src = Bitmap(SIZEL{8, 40}, BMF_24BPP);  // black

@@ -182,13 +182,13 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     if (bpp == 0 || psoSrc->pvBits == nullptr) {
         return FALSE;
     }
-    // The rows top first, as the caller counts them.
+    // The rows top first, as the caller counts them. Where the rectangle
+    // reaches past the bitmap the image has no pixels: they are left white,
+    // as in every other bitmap the halftoner cuts.
     RECTL src{std::min(prclSrc->left, prclSrc->right), std::min(prclSrc->top, prclSrc->bottom), 0, 0};
     src.right = src.left + w;
     src.bottom = src.top + h;
-    if (src.left < 0 || src.top < 0 || src.right > psoSrc->sizlBitmap.cx || src.bottom > psoSrc->sizlBitmap.cy) {
-        return FALSE;
-    }
+    const RECTL inside = IntersectRectl(src, RECTL{0, 0, psoSrc->sizlBitmap.cx, psoSrc->sizlBitmap.cy});
     const RECTL target{prclTrg->left, prclTrg->top, prclTrg->left + w, prclTrg->top + h};
 
     if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", target.left, target.top)) {
@@ -211,13 +211,17 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     SURFOBJ* source = psoSrc;
     SURFOBJ copy{};
     RECTL stored = src;
-    if (bpp >= 24 && pxlo != nullptr && (pxlo->flXlate & XO_TRIVIAL) == 0 && !IsRGBSwapXlate(pxlo, bpp)) {
-        copy = TranslatedCopy(psoSrc, pxlo, src, blocks.pjCopy);
+    if (IsEmptyRectl(inside)) {
+        source = nullptr;
+    } else if (bpp >= 24 && pxlo != nullptr && (pxlo->flXlate & XO_TRIVIAL) == 0 && !IsRGBSwapXlate(pxlo, bpp)) {
+        copy = TranslatedCopy(psoSrc, pxlo, inside, blocks.pjCopy);
         if (blocks.pjCopy == nullptr) {
             return FALSE;
         }
         source = &copy;
-        stored = RECTL{0, 0, w, h};
+        stored = RECTL{src.left - inside.left, src.top - inside.top, 0, 0};
+        stored.right = stored.left + w;
+        stored.bottom = stored.top + h;
     } else if ((psoSrc->fjBitmap & BMF_TOPDOWN) == 0) {
         stored.top = psoSrc->sizlBitmap.cy - src.bottom;
         stored.bottom = stored.top + h;
@@ -226,8 +230,8 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     SURFOBJ device{};
     device.dhpdev = HandleOf(pdev);
     RECTL halftoneTarget = target;
-    if (!BuildMonoBitmap(&device, source, source == &copy ? nullptr : pxlo, &halftoneTarget, &stored, blocks.pjStaging,
-                         &staging)) {
+    if (source != nullptr && !BuildMonoBitmap(&device, source, source == &copy ? nullptr : pxlo, &halftoneTarget,
+                                              &stored, blocks.pjStaging, &staging)) {
         return FALSE;
     }
 
