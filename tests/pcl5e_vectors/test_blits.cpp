@@ -294,6 +294,48 @@ TEST_F(RasterBlitTest, SolidPatternCopiesAskTheEngineFirst) {
     EXPECT_EQ(standin::FallbackCalls().size(), 2u) << "other brushes never go to the engine";
 }
 
+// The image a clip piece that misses the target still makes.
+std::string EmptyImage(int y, const char* mode) {
+    return "\x1b*p0x" + std::to_string(y) + "Y\x1b*r0T\x1b*r0S\x1b*r1A" + mode + "\x1b*r0C";
+}
+
+TEST_F(VectorBlitTest, ClipPiecesMissingTheTargetSendEmptyImages) {
+    SURFOBJ* src = Source();
+    RECTL target{10, 20, 26, 36};
+    POINTL origin{0, 0};
+    ASSERT_TRUE(DrvBitBlt(pso_, src, nullptr, Clip(DC_RECT, RECTL{100, 100, 120, 120}), SwapXlate(), &target, &origin,
+                          nullptr, nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(Written(), "\x1b%1A\x1b*v1N\x1b*v1O\x1b*l204O" + EmptyImage(0, "\x1b*b3M"));
+    RECTL row{10, 20, 26, 21};
+    ASSERT_TRUE(DrvBitBlt(pso_, src, nullptr, Clip(DC_RECT, RECTL{0, 0, 5, 5}), SwapXlate(), &row, &origin, nullptr,
+                          nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(Written(), EmptyImage(0, "\x1b*b0M")) << "a one-row target sends unencoded rows";
+
+    // Among the pieces of a complex clip the missing one is an image too.
+    CLIPOBJ* pco = Clip(DC_COMPLEX, RECTL{0, 0, 26, 36}, {{0, 0, 5, 5}, {10, 20, 18, 36}});
+    ASSERT_TRUE(
+        DrvBitBlt(pso_, src, nullptr, pco, SwapXlate(), &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+    const std::string bytes = Written();
+    EXPECT_EQ(testsupport::Count(bytes, "\x1b*r1A"), 2);
+    EXPECT_EQ(bytes.find(EmptyImage(0, "\x1b*b3M")), 0u);
+    EXPECT_NE(bytes.find("\x1b*p10x20Y\x1b*r16T\x1b*r8S\x1b*r1A"), std::string::npos);
+}
+
+TEST_F(RasterBlitTest, ClipPiecesMissingTheTargetSendEmptyImagesAtTheBandsTop) {
+    SetBand(2200);
+    SURFOBJ* src = Source();
+    RECTL target{10, 20, 26, 36};
+    POINTL origin{0, 0};
+    ASSERT_TRUE(DrvBitBlt(pso_, src, nullptr, Clip(DC_RECT, RECTL{100, 100, 120, 120}), SwapXlate(), &target, &origin,
+                          nullptr, nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(Written(), "\x1b*v1N\x1b*v1O\x1b*l204O" + EmptyImage(2200, "\x1b*b3M"));
+    // A target wholly below the band leaves an empty piece as well.
+    RECTL below{10, 1200, 26, 1216};
+    ASSERT_TRUE(
+        DrvBitBlt(pso_, src, nullptr, nullptr, SwapXlate(), &below, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(Written(), EmptyImage(2200, "\x1b*b3M"));
+}
+
 TEST_F(VectorBlitTest, PatternAndSourceSelectThePatternFirst) {
     RECTL target{0, 0, 16, 16};
     POINTL origin{0, 0};

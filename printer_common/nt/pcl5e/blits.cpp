@@ -58,8 +58,9 @@ struct STAGING {
 };
 
 // The source halftoned into a staging buffer the size of the target and sent
-// as one raster image per visible clip piece. In raster mode the screen
-// runs in page coordinates and nothing outside the band is sent.
+// as one raster image per clip piece; a piece that misses the target still
+// makes an image, of no rows. In raster mode the screen runs in page
+// coordinates and nothing outside the band is sent.
 BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL& rclTrg, RECTL rclSrc,
                      PDEV* pdev) {
     const RECTL target = NormalizedRectl(rclTrg);
@@ -90,9 +91,6 @@ BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
     auto send = [&](RECTL piece) {
         if (raster) {
             piece = IntersectRectl(piece, BandSurface(pdev));
-        }
-        if (IsEmptyRectl(IntersectRectl(piece, target))) {
-            return TRUE;
         }
         return SendMonoBitmap(&piece, &target, staging.pjBits, rowBytes, h, pdev, w);
     };
