@@ -436,9 +436,34 @@ TEST_F(VectorBlitTest, AnInvertedStretchIsTheEngines) {
     standin::AccountSnapshot before = standin::TakeSnapshot();
     EXPECT_TRUE(DrvStretchBlt(pso_, src, nullptr, nullptr, nullptr, nullptr, nullptr, &target, &source, nullptr, 3));
     EXPECT_EQ(before, standin::TakeSnapshot()) << "no buffer left behind";
+    EXPECT_EQ(Written(), "\x1b%1A\x1b*v1N\x1b*v1O\x1b*l204O") << "HP-GL/2 left and the image state set first";
     ASSERT_EQ(standin::FallbackCalls().size(), 1u);
     EXPECT_EQ(standin::FallbackCalls()[0].kind, standin::FallbackKind::StretchBlt);
     EXPECT_EQ(standin::FallbackCalls()[0].targetRect.top, 40);
+}
+
+TEST_F(VectorBlitTest, AStretchWithoutItsBuffersFailsBeforeTheState) {
+    SURFOBJ* src = Striped(*this, false);
+    RECTL source{0, 0, 8, 20};
+    // Upright and inverted alike; the record or the buffer may be missing.
+    for (RECTL target : {RECTL{0, 0, 16, 40}, RECTL{0, 40, 16, 0}}) {
+        for (unsigned failing : {1u, 2u}) {
+            pdev_->StateCache.bInHPGL2 = 1;
+            UpdatePrinterStateCache(pdev_, CACHE_ALL);
+            const std::size_t sent = standin::JobBytes(job_).size();
+            standin::AccountSnapshot before = standin::TakeSnapshot();
+            standin::ArmFault(standin::Fault::GlobalAlloc, failing);
+            EXPECT_FALSE(
+                DrvStretchBlt(pso_, src, nullptr, nullptr, nullptr, nullptr, nullptr, &target, &source, nullptr, 3));
+            standin::ClearFaults();
+            EXPECT_EQ(before, standin::TakeSnapshot()) << "allocation " << failing;
+            const std::vector<BYTE>& job = standin::JobBytes(job_);
+            EXPECT_EQ(std::string(job.begin() + static_cast<std::ptrdiff_t>(sent), job.end()), "\x1b%1A")
+                << "HP-GL/2 left and flushed, no state for the image; allocation " << failing;
+            EXPECT_TRUE(standin::FallbackCalls().empty()) << "nothing handed to the engine";
+            Written();
+        }
+    }
 }
 
 TEST_F(VectorBlitTest, CopiesFromTheDeviceAreErasedAndToBitmapsRefused) {
