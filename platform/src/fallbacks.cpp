@@ -80,8 +80,11 @@ struct ClipArea {
 };
 
 // A source pixel as a device colour: indices and 5-5-5 words through the
-// translation; direct colours decoded when there is none.
-ULONG SourceColor(const SURFOBJ* pso, XLATEOBJ* pxlo, LONG x, LONG y) {
+// translation; direct colours decoded when there is none. Without a
+// translation a 24- or 32-bit pixel is already in the target's colours: the
+// device's are red first, the stand-in's own bitmaps store theirs blue
+// first.
+ULONG SourceColor(const SURFOBJ* pso, XLATEOBJ* pxlo, LONG x, LONG y, bool toDevice) {
     if (pso == nullptr || pso->pvScan0 == nullptr) {
         // The device surface reads back white.
         return WHITE;
@@ -110,11 +113,11 @@ ULONG SourceColor(const SURFOBJ* pso, XLATEOBJ* pxlo, LONG x, LONG y) {
         case BMF_32BPP: {
             const ULONG step = pso->iBitmapFormat == BMF_24BPP ? 3 : 4;
             const BYTE* p = row + static_cast<long long>(x) * step;
-            // Stored blue, green, red.
-            if (direct) {
-                return p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
+            const ULONG value = p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
+            if (!direct) {
+                return XLATEOBJ_iXlate(pxlo, value);
             }
-            return XLATEOBJ_iXlate(pxlo, p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16));
+            return toDevice ? value : p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
         }
         default:
             return WHITE;
@@ -136,6 +139,7 @@ bool Drawable(const SURFOBJ* pso) {
 }
 
 struct BlitArgs {
+    bool toDevice;
     SURFOBJ* source;
     SURFOBJ* mask;
     CLIPOBJ* clip;
@@ -179,7 +183,8 @@ bool BlitOnBitmap(SURFOBJ* dst, const BlitArgs& a, POINTL shift) {
             }
             const LONG dx = x - target.left;
             const LONG dy = y - target.top;
-            const ULONG source = SourceColor(a.source, a.xlate, a.sourcePoint.x + dx, a.sourcePoint.y + dy);
+            const ULONG source =
+                SourceColor(a.source, a.xlate, a.sourcePoint.x + dx, a.sourcePoint.y + dy, a.toDevice);
             const bool front = a.mask == nullptr || MaskBit(a.mask, a.maskPoint.x + dx, a.maskPoint.y + dy);
             const ULONG d = standin::ReadBitmapColor(dst, x, y);
             standin::WriteBitmapColor(dst, x, y,
@@ -190,6 +195,7 @@ bool BlitOnBitmap(SURFOBJ* dst, const BlitArgs& a, POINTL shift) {
 }
 
 struct StretchArgs {
+    bool toDevice;
     SURFOBJ* source;
     CLIPOBJ* clip;
     XLATEOBJ* xlate;
@@ -228,7 +234,8 @@ bool StretchOnBitmap(SURFOBJ* dst, const StretchArgs& a, POINTL shift) {
             if (flipX) {
                 u = sw - 1 - u;
             }
-            standin::WriteBitmapColor(dst, x, y, SourceColor(a.source, a.xlate, src.left + u, src.top + v));
+            standin::WriteBitmapColor(dst, x, y,
+                                      SourceColor(a.source, a.xlate, src.left + u, src.top + v, a.toDevice));
         }
     }
     return true;
@@ -314,7 +321,7 @@ ULONG ReadBitmapColor(const SURFOBJ* pso, LONG x, LONG y) {
     if (!Drawable(pso) || x < 0 || y < 0 || x >= pso->sizlBitmap.cx || y >= pso->sizlBitmap.cy) {
         return WHITE;
     }
-    return SourceColor(pso, nullptr, x, y);
+    return SourceColor(pso, nullptr, x, y, false);
 }
 
 void WriteBitmapColor(SURFOBJ* pso, LONG x, LONG y, ULONG color) {
@@ -413,7 +420,8 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
     if (psoTrg == nullptr || prclTrg == nullptr) {
         return FALSE;
     }
-    BlitArgs args{psoSrc,
+    BlitArgs args{IsDevice(psoTrg),
+                  psoSrc,
                   psoMask,
                   pco,
                   pxlo,
@@ -450,7 +458,7 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     if (psoDest == nullptr || prclDest == nullptr || prclSrc == nullptr) {
         return FALSE;
     }
-    StretchArgs args{psoSrc, pco, pxlo, *prclDest, *prclSrc};
+    StretchArgs args{IsDevice(psoDest), psoSrc, pco, pxlo, *prclDest, *prclSrc};
     if (IsDevice(psoDest)) {
         return standin::RenderThroughBitmap(psoDest, pco, Normalized(*prclDest), PaintStretch, &args);
     }

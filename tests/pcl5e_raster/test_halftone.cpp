@@ -457,35 +457,75 @@ TEST(HalftoneEdges, RefusalsLeaveTheBufferAlone) {
 
 TEST(HalftoneEdges, SourceRectangleIsCutToTheBitmap) {
     auto pdev = PdevWithDensity(0);
+    const auto thresholds = Thresholds(0);
     constexpr int kSide = 10;
+    struct Case {
+        bool topDown;
+        LONG left, top, width, height;  // asked for, top in storage order
+        int dstWidth, dstHeight;
+    };
+    const Case cases[] = {
+        // One to one from column 4 of the 10 wide bitmap: columns 4 to 9
+        // land at 0 to 5, the last two destination columns have no source.
+        {true, 4, 0, 8, 10, 8, 10},
+        {true, -3, 0, 8, 10, 8, 10},
+        {true, 0, 7, 10, 8, 10, 8},
+        {false, 0, -3, 10, 8, 10, 8},  // below the bottom row of a bottom-up bitmap
+        {false, 0, 7, 10, 8, 10, 8},   // above its top row
+        // Scaled: the scale is the asked rectangle's.
+        {true, -3, 0, 8, 10, 12, 12},
+        {true, 0, -4, 10, 9, 12, 12},
+        {true, 6, 0, 9, 10, 12, 12},
+        {false, 0, 7, 10, 8, 12, 12},
+        {true, -2, -2, 20, 20, 12, 12},
+        {true, -5, 3, 40, 4, 7, 9},
+    };
+    for (const Case& c : cases) {
+        BitmapPtr bitmap = RandomBitmap(24, kSide, kSide, c.topDown, 9);
+        Source source(bitmap.get(), {});
+        // Pixels without a source keep what the buffer held, whatever it was.
+        for (BYTE fill : {BYTE{0x00}, BYTE{0xFF}}) {
+            Destination dst(c.dstWidth, c.dstHeight, 0, fill);
+            ASSERT_EQ(HalftoneStretchDIB(pdev.get(), &dst.bm, 0, 0, c.dstWidth, c.dstHeight, c.left, c.top, c.width,
+                                         c.height, bitmap->pvBits, source.header(), dst.buffer.data()),
+                      0);
+            const std::vector<int> columns = MappedIndices(c.width, c.dstWidth);
+            const std::vector<int> rows = MappedIndices(c.height, c.dstHeight);
+            raster_check::MonoBitmap expected(c.dstWidth, c.dstHeight);
+            int drawn = 0;
+            for (int y = 0; y < c.dstHeight; ++y) {
+                const int stored = c.top + rows[c.topDown ? y : c.dstHeight - 1 - y];
+                for (int x = 0; x < c.dstWidth; ++x) {
+                    const int column = c.left + columns[x];
+                    if (stored < 0 || stored >= kSide || column < 0 || column >= kSide) {
+                        expected.set(x, y, fill != 0);
+                        continue;
+                    }
+                    ++drawn;
+                    const int displayed = c.topDown ? stored : kSide - 1 - stored;
+                    const int grey = GreyOf(ColorOfValue(PixelValue(bitmap.get(), column, displayed), 24, {}));
+                    expected.set(x, y, grey < thresholds[Mod12(y) * 12 + Mod12(x)]);
+                }
+            }
+            ASSERT_GT(drawn, 0);
+            ASSERT_LT(drawn, c.dstWidth * c.dstHeight);
+            EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "")
+                << (c.topDown ? "top-down" : "bottom-up") << " rectangle " << c.left << ", " << c.top << ", "
+                << c.width << " x " << c.height << " to " << c.dstWidth << " x " << c.dstHeight << ", buffer "
+                << int{fill};
+        }
+    }
+    // Nothing of the rectangle inside the bitmap, or no destination pixel
+    // taking a column inside it: nothing written.
     BitmapPtr bitmap = RandomBitmap(24, kSide, kSide, true, 9);
     Source source(bitmap.get(), {});
-    auto grey = [&](int left, int top) {
-        return [&, left, top](int column, int row) {
-            return GreyOf(ColorOfValue(PixelValue(bitmap.get(), left + column, top + row), 24, {}));
-        };
-    };
-    struct Case {
-        LONG left, top, width, height;        // asked for, in storage order (top-down)
-        LONG keptLeft, keptTop, keptW, keptH;  // what lies inside the bitmap
-    };
-    for (Case c : {Case{-3, 0, 8, 10, 0, 0, 5, 10}, Case{0, -4, 10, 9, 0, 0, 10, 5}, Case{6, 0, 9, 10, 6, 0, 4, 10},
-                   Case{0, 7, 10, 8, 0, 7, 10, 3}, Case{-2, -2, 20, 20, 0, 0, 10, 10}}) {
-        Destination dst(12, 12);
-        ASSERT_EQ(HalftoneStretchDIB(pdev.get(), &dst.bm, 0, 0, 12, 12, c.left, c.top, c.width, c.height,
-                                     bitmap->pvBits, source.header(), dst.buffer.data()),
+    for (auto [left, width, dstWidth] : {std::array<LONG, 3>{10, 4, 12}, {-30, 31, 3}}) {
+        Destination dst(dstWidth, 12, 0, 0x11);
+        EXPECT_EQ(HalftoneStretchDIB(pdev.get(), &dst.bm, 0, 0, dstWidth, 12, left, 0, width, 4, bitmap->pvBits,
+                                     source.header(), dst.buffer.data()),
                   0);
-        const MonoBitmap expected =
-            ExpectedHalftone(grey(c.keptLeft, c.keptTop), c.keptW, c.keptH, true, 12, 12, 0, 0, Thresholds(0));
-        EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "")
-            << "rectangle " << c.left << ", " << c.top << ", " << c.width << " x " << c.height;
+        EXPECT_EQ(dst.buffer, std::vector<BYTE>(dst.buffer.size(), 0x11)) << left << ", " << width;
     }
-    // Nothing of the rectangle inside the bitmap: nothing written.
-    Destination dst(12, 12, 0, 0x11);
-    EXPECT_EQ(HalftoneStretchDIB(pdev.get(), &dst.bm, 0, 0, 12, 12, 10, 0, 4, 4, bitmap->pvBits, source.header(),
-                                 dst.buffer.data()),
-              0);
-    EXPECT_EQ(dst.buffer, std::vector<BYTE>(dst.buffer.size(), 0x11));
 }
 
 TEST(HalftoneEdges, ShortColourTableReadsBlackBeyondIt) {

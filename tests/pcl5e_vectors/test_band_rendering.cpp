@@ -145,6 +145,77 @@ TEST_F(BandTest, TheScreenRunsOnAcrossBands) {
     }
 }
 
+// A band bitmap of red columns (0 to 11) and blue ones (12 to 23), its
+// bytes in the order the translation calls for.
+struct ByteOrderCase {
+    const char* name;
+    ULONG format;
+    enum { None, Trivial, Swap, Other } xlate;
+};
+
+class BandBitmapColourTest : public BandTest, public ::testing::WithParamInterface<ByteOrderCase> {};
+
+TEST_P(BandBitmapColourTest, RedAndBlueWhateverTheTranslation) {
+    const ByteOrderCase c = GetParam();
+    SetBand(1100);
+    const ULONG bytes = c.format == BMF_24BPP ? 3 : 4;
+    SURFOBJ* bits = Bitmap(SIZEL{24, 12}, c.format);
+    // Under the exchange pixels are stored blue first, otherwise they are
+    // device colours, red first; a fourth byte means nothing.
+    const BYTE red[] = {0xFF, 0x00, 0x00, 0x7F};
+    const BYTE blue[] = {0x00, 0x00, 0xFF, 0x7F};
+    const bool blueFirst = c.xlate == ByteOrderCase::Swap;
+    for (LONG y = 0; y < 12; ++y) {
+        for (LONG x = 0; x < 24; ++x) {
+            const BYTE* pixel = (x < 12) != blueFirst ? red : blue;
+            std::memcpy(standin::BitmapRow(bits, y) + x * bytes, pixel, bytes);
+        }
+    }
+    XLATEOBJ* pxlo = nullptr;
+    if (c.xlate == ByteOrderCase::Trivial) {
+        pxlo = Xlate(standin::XlateConfig{});
+    } else if (c.xlate == ByteOrderCase::Swap) {
+        pxlo = SwapXlate();
+    } else if (c.xlate == ByteOrderCase::Other) {
+        standin::XlateConfig config;
+        config.flXlate = 0;
+        config.iSrcType = PAL_RGB;
+        pxlo = Xlate(config);
+    }
+    const RECTL target{30, 40, 54, 52};
+    // The whole bitmap, and a copy from column 6 whose last six columns lie
+    // past the bitmap.
+    for (LONG from : {0, 6}) {
+        const POINTL origin{from, 0};
+        ASSERT_TRUE(DownLoadSurface(bits, nullptr, pxlo, &target, &origin, pdev_));
+        std::set<Dot> expected;
+        for (int y = 1140; y < 1152; ++y) {
+            for (int x = 30; x < 54; ++x) {
+                const int column = from + x - 30;
+                if (column >= 24) {
+                    continue;  // no source: white
+                }
+                const int grey = column < 12 ? 76 : 25;
+                if (grey < pdev_->DitherThresholds[(y % 12) * 12 + x % 12]) {
+                    expected.insert({x, y});
+                }
+            }
+        }
+        EXPECT_EQ(DotSet(Ink()), expected) << "from column " << from;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, BandBitmapColourTest,
+                         ::testing::Values(ByteOrderCase{"None24", BMF_24BPP, ByteOrderCase::None},
+                                           ByteOrderCase{"Trivial24", BMF_24BPP, ByteOrderCase::Trivial},
+                                           ByteOrderCase{"Swap24", BMF_24BPP, ByteOrderCase::Swap},
+                                           ByteOrderCase{"Other24", BMF_24BPP, ByteOrderCase::Other},
+                                           ByteOrderCase{"None32", BMF_32BPP, ByteOrderCase::None},
+                                           ByteOrderCase{"Trivial32", BMF_32BPP, ByteOrderCase::Trivial},
+                                           ByteOrderCase{"Swap32", BMF_32BPP, ByteOrderCase::Swap},
+                                           ByteOrderCase{"Other32", BMF_32BPP, ByteOrderCase::Other}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST(RgbSwapXlate, OnlyARedBlueExchangeQualifies) {
     standin::XlateConfig swapConfig;
     swapConfig.flXlate = 0;

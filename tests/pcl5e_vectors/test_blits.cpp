@@ -294,6 +294,48 @@ TEST_F(RasterBlitTest, SolidPatternCopiesAskTheEngineFirst) {
     EXPECT_EQ(standin::FallbackCalls().size(), 2u) << "other brushes never go to the engine";
 }
 
+// The image a clip piece that misses the target still makes.
+std::string EmptyImage(int y, const char* mode) {
+    return "\x1b*p0x" + std::to_string(y) + "Y\x1b*r0T\x1b*r0S\x1b*r1A" + mode + "\x1b*r0C";
+}
+
+TEST_F(VectorBlitTest, ClipPiecesMissingTheTargetSendEmptyImages) {
+    SURFOBJ* src = Source();
+    RECTL target{10, 20, 26, 36};
+    POINTL origin{0, 0};
+    ASSERT_TRUE(DrvBitBlt(pso_, src, nullptr, Clip(DC_RECT, RECTL{100, 100, 120, 120}), SwapXlate(), &target, &origin,
+                          nullptr, nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(Written(), "\x1b%1A\x1b*v1N\x1b*v1O\x1b*l204O" + EmptyImage(0, "\x1b*b3M"));
+    RECTL row{10, 20, 26, 21};
+    ASSERT_TRUE(DrvBitBlt(pso_, src, nullptr, Clip(DC_RECT, RECTL{0, 0, 5, 5}), SwapXlate(), &row, &origin, nullptr,
+                          nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(Written(), EmptyImage(0, "\x1b*b0M")) << "a one-row target sends unencoded rows";
+
+    // Among the pieces of a complex clip the missing one is an image too.
+    CLIPOBJ* pco = Clip(DC_COMPLEX, RECTL{0, 0, 26, 36}, {{0, 0, 5, 5}, {10, 20, 18, 36}});
+    ASSERT_TRUE(
+        DrvBitBlt(pso_, src, nullptr, pco, SwapXlate(), &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+    const std::string bytes = Written();
+    EXPECT_EQ(testsupport::Count(bytes, "\x1b*r1A"), 2);
+    EXPECT_EQ(bytes.find(EmptyImage(0, "\x1b*b3M")), 0u);
+    EXPECT_NE(bytes.find("\x1b*p10x20Y\x1b*r16T\x1b*r8S\x1b*r1A"), std::string::npos);
+}
+
+TEST_F(RasterBlitTest, ClipPiecesMissingTheTargetSendEmptyImagesAtTheBandsTop) {
+    SetBand(2200);
+    SURFOBJ* src = Source();
+    RECTL target{10, 20, 26, 36};
+    POINTL origin{0, 0};
+    ASSERT_TRUE(DrvBitBlt(pso_, src, nullptr, Clip(DC_RECT, RECTL{100, 100, 120, 120}), SwapXlate(), &target, &origin,
+                          nullptr, nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(Written(), "\x1b*v1N\x1b*v1O\x1b*l204O" + EmptyImage(2200, "\x1b*b3M"));
+    // A target wholly below the band leaves an empty piece as well.
+    RECTL below{10, 1200, 26, 1216};
+    ASSERT_TRUE(
+        DrvBitBlt(pso_, src, nullptr, nullptr, SwapXlate(), &below, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(Written(), EmptyImage(2200, "\x1b*b3M"));
+}
+
 TEST_F(VectorBlitTest, PatternAndSourceSelectThePatternFirst) {
     RECTL target{0, 0, 16, 16};
     POINTL origin{0, 0};
@@ -353,6 +395,40 @@ TEST_F(VectorBlitTest, StretchingDoublesEveryRow) {
     }
 }
 
+// The inked dots of a stream, as (x, y).
+std::set<std::pair<int, int>> InkedDots(const std::string& stream) {
+    const std::vector<std::pair<int, int>> dots = page_ink::ReadInk(stream).pages.front().Dots();
+    return std::set<std::pair<int, int>>(dots.begin(), dots.end());
+}
+
+std::set<std::pair<int, int>> Block(int left, int top, int right, int bottom) {
+    std::set<std::pair<int, int>> dots;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            dots.insert({x, y});
+        }
+    }
+    return dots;
+}
+
+TEST_F(VectorBlitTest, SourcesPastTheBitmapKeepTheirScale) {
+    SURFOBJ* black = Bitmap(SIZEL{8, 8}, BMF_24BPP);
+    // One to one from column 4: the bitmap's last four columns, nothing
+    // beside them.
+    RECTL target{100, 200, 108, 208};
+    POINTL origin{4, 0};
+    ASSERT_TRUE(
+        DrvBitBlt(pso_, black, nullptr, nullptr, SwapXlate(), &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(InkedDots(Stream()), Block(100, 200, 104, 208));
+    // Twice the size: each of those columns two wide, and the rows past the
+    // bitmap's bottom left out as well.
+    RECTL wide{100, 200, 116, 216};
+    RECTL source{4, 4, 12, 12};
+    ASSERT_TRUE(
+        DrvStretchBlt(pso_, black, nullptr, nullptr, SwapXlate(), nullptr, nullptr, &wide, &source, nullptr, 3));
+    EXPECT_EQ(InkedDots(Stream()), Block(100, 200, 108, 208));
+}
+
 TEST_F(VectorBlitTest, AnInvertedStretchIsTheEngines) {
     SURFOBJ* src = Striped(*this, false);
     RECTL target{0, 40, 16, 0};
@@ -360,9 +436,34 @@ TEST_F(VectorBlitTest, AnInvertedStretchIsTheEngines) {
     standin::AccountSnapshot before = standin::TakeSnapshot();
     EXPECT_TRUE(DrvStretchBlt(pso_, src, nullptr, nullptr, nullptr, nullptr, nullptr, &target, &source, nullptr, 3));
     EXPECT_EQ(before, standin::TakeSnapshot()) << "no buffer left behind";
+    EXPECT_EQ(Written(), "\x1b%1A\x1b*v1N\x1b*v1O\x1b*l204O") << "HP-GL/2 left and the image state set first";
     ASSERT_EQ(standin::FallbackCalls().size(), 1u);
     EXPECT_EQ(standin::FallbackCalls()[0].kind, standin::FallbackKind::StretchBlt);
     EXPECT_EQ(standin::FallbackCalls()[0].targetRect.top, 40);
+}
+
+TEST_F(VectorBlitTest, AStretchWithoutItsBuffersFailsBeforeTheState) {
+    SURFOBJ* src = Striped(*this, false);
+    RECTL source{0, 0, 8, 20};
+    // Upright and inverted alike; the record or the buffer may be missing.
+    for (RECTL target : {RECTL{0, 0, 16, 40}, RECTL{0, 40, 16, 0}}) {
+        for (unsigned failing : {1u, 2u}) {
+            pdev_->StateCache.bInHPGL2 = 1;
+            UpdatePrinterStateCache(pdev_, CACHE_ALL);
+            const std::size_t sent = standin::JobBytes(job_).size();
+            standin::AccountSnapshot before = standin::TakeSnapshot();
+            standin::ArmFault(standin::Fault::GlobalAlloc, failing);
+            EXPECT_FALSE(
+                DrvStretchBlt(pso_, src, nullptr, nullptr, nullptr, nullptr, nullptr, &target, &source, nullptr, 3));
+            standin::ClearFaults();
+            EXPECT_EQ(before, standin::TakeSnapshot()) << "allocation " << failing;
+            const std::vector<BYTE>& job = standin::JobBytes(job_);
+            EXPECT_EQ(std::string(job.begin() + static_cast<std::ptrdiff_t>(sent), job.end()), "\x1b%1A")
+                << "HP-GL/2 left and flushed, no state for the image; allocation " << failing;
+            EXPECT_TRUE(standin::FallbackCalls().empty()) << "nothing handed to the engine";
+            Written();
+        }
+    }
 }
 
 TEST_F(VectorBlitTest, CopiesFromTheDeviceAreErasedAndToBitmapsRefused) {
@@ -390,6 +491,18 @@ TEST_F(RasterBlitTest, CopiesGoToTheBandsPlaceOnThePage) {
     EXPECT_EQ(ink.dots.size(), 64u);
     EXPECT_TRUE(ink.Inked(4, 1110));
     EXPECT_TRUE(ink.Inked(11, 1117));
+}
+
+TEST_F(RasterBlitTest, CopiesPastTheBitmapAreCutToIt) {
+    SetBand(1100);
+    SURFOBJ* src = Bitmap(SIZEL{8, 8}, BMF_24BPP);  // black
+    RECTL rect{4, 10, 12, 18};
+    POINTL origin{4, 2};
+    ASSERT_TRUE(DrvCopyBits(pso_, src, nullptr, SwapXlate(), &rect, &origin));
+    const std::string bytes = Written();
+    EXPECT_NE(bytes.find("\x1b*p4x1110Y\x1b*r8T\x1b*r8S\x1b*r1A"), std::string::npos)
+        << "the image keeps the size of the copy";
+    EXPECT_EQ(InkedDots(bytes), Block(4, 1110, 8, 1116)) << "only what the bitmap holds, one to one";
 }
 
 TEST_F(RasterBlitTest, SourceImagesInABandKeepToIt) {

@@ -3,6 +3,8 @@
 // the driver's DrvCopyBits.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "page_ink.h"
 #include "platform/engine.h"
 #include "vector_fixture.h"
@@ -140,6 +142,57 @@ TEST_F(RasterRenderTest, OnTheDeviceTheDriverCopiesTheBitmapToTheBand) {
     EXPECT_TRUE(ink.Inked(10, 1110));
     EXPECT_TRUE(ink.Inked(19, 1119));
     EXPECT_EQ(ink.MostTimes(), 1);
+}
+
+TEST_F(RasterRenderTest, SourcesWithoutATranslationAreInDeviceColours) {
+    // A 24-bpp source of red columns (0 to 11) and blue ones (12 to 23):
+    // device colours, red first, under no translation or a trivial one;
+    // blue first under the red-blue exchange.
+    auto source = [&](bool blueFirst) {
+        SURFOBJ* pso = Bitmap(SIZEL{24, 12}, BMF_24BPP);
+        for (LONG y = 0; y < 12; ++y) {
+            for (LONG x = 0; x < 24; ++x) {
+                BYTE* p = standin::BitmapRow(pso, y) + 3 * x;
+                p[(x < 12) != blueFirst ? 0 : 2] = 0xFF;
+            }
+        }
+        return pso;
+    };
+    standin::XlateConfig trivial;
+    standin::XlateConfig swap;
+    swap.flXlate = 0;
+    swap.iSrcType = PAL_BGR;
+    const struct {
+        const char* name;
+        XLATEOBJ* xlate;
+        bool blueFirst;
+    } cases[] = {{"none", nullptr, false}, {"trivial", Xlate(trivial), false}, {"exchange", Xlate(swap), true}};
+    RECTL target{30, 40, 54, 52};
+    POINTL origin{0, 0};
+    RECTL whole{0, 0, 24, 12};
+    for (const auto& c : cases) {
+        SURFOBJ* src = source(c.blueFirst);
+        ASSERT_TRUE(EngBitBlt(pso_, src, nullptr, nullptr, c.xlate, &target, &origin, nullptr, nullptr, nullptr,
+                              0xCCCC));
+        const std::string blit = Written();
+        ASSERT_TRUE(
+            EngStretchBlt(pso_, src, nullptr, nullptr, c.xlate, nullptr, nullptr, &target, &whole, nullptr, 3));
+        const std::string stretch = Written();
+        using DotSet = std::set<std::pair<int, int>>;
+        DotSet expected;
+        for (int y = 1140; y < 1152; ++y) {
+            for (int x = 30; x < 54; ++x) {
+                const int grey = x - 30 < 12 ? 76 : 25;
+                if (grey < pdev_->DitherThresholds[(y % 12) * 12 + x % 12]) {
+                    expected.insert({x, y});
+                }
+            }
+        }
+        for (const auto& [call, bytes] : {std::pair{"blit", blit}, std::pair{"stretch", stretch}}) {
+            const std::vector<std::pair<int, int>> dots = page_ink::ReadInk(bytes).pages.front().Dots();
+            EXPECT_EQ(DotSet(dots.begin(), dots.end()), expected) << c.name << ", " << call;
+        }
+    }
 }
 
 TEST_F(RenderTest, ErasingTheDeviceSendsAWhiteImage) {

@@ -78,9 +78,8 @@ BOOL ForEachPiece(CLIPOBJ* pco, const RECTL& target, PDEV* pdev, Fill fill) {
     return TRUE;
 }
 
-// A copy of a 24- or 32-bit piece with each pixel put through the
-// translation, for translations other than the plain red-blue exchange the
-// halftoner assumes. Top-down 24 bits per pixel, blue first.
+// A copy of a 24- or 32-bit piece in the halftoner's order, each pixel's
+// device colour written blue first. Top-down, 24 bits per pixel.
 SURFOBJ TranslatedCopy(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL& src, BYTE*& block) {
     SURFOBJ copy{};
     const LONG w = src.right - src.left;
@@ -90,6 +89,7 @@ SURFOBJ TranslatedCopy(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL& src, BYTE*&
     if (block == nullptr) {
         return copy;
     }
+    const bool translate = pxlo != nullptr && (pxlo->flXlate & XO_TRIVIAL) == 0;
     const ULONG bytes = BitsPerPixelOf(psoSrc->iBitmapFormat) / 8;
     for (LONG y = 0; y < h; ++y) {
         const BYTE* in = static_cast<const BYTE*>(psoSrc->pvScan0) +
@@ -97,8 +97,8 @@ SURFOBJ TranslatedCopy(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL& src, BYTE*&
                          static_cast<long long>(src.left) * bytes;
         BYTE* out = block + static_cast<SIZE_T>(y) * static_cast<SIZE_T>(stride);
         for (LONG x = 0; x < w; ++x) {
-            ULONG pixel = in[0] | (in[1] << 8) | (in[2] << 16);
-            ULONG colour = XLATEOBJ_iXlate(pxlo, pixel);
+            const ULONG pixel = in[0] | (in[1] << 8) | (in[2] << 16);
+            const ULONG colour = translate ? XLATEOBJ_iXlate(pxlo, pixel) : pixel;
             out[0] = static_cast<BYTE>(colour >> 16);
             out[1] = static_cast<BYTE>(colour >> 8);
             out[2] = static_cast<BYTE>(colour);
@@ -182,13 +182,13 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     if (bpp == 0 || psoSrc->pvBits == nullptr) {
         return FALSE;
     }
-    // The rows top first, as the caller counts them.
+    // The rows top first, as the caller counts them. Where the rectangle
+    // reaches past the bitmap the image has no pixels: they are left white,
+    // as in every other bitmap the halftoner cuts.
     RECTL src{std::min(prclSrc->left, prclSrc->right), std::min(prclSrc->top, prclSrc->bottom), 0, 0};
     src.right = src.left + w;
     src.bottom = src.top + h;
-    if (src.left < 0 || src.top < 0 || src.right > psoSrc->sizlBitmap.cx || src.bottom > psoSrc->sizlBitmap.cy) {
-        return FALSE;
-    }
+    const RECTL inside = IntersectRectl(src, RECTL{0, 0, psoSrc->sizlBitmap.cx, psoSrc->sizlBitmap.cy});
     const RECTL target{prclTrg->left, prclTrg->top, prclTrg->left + w, prclTrg->top + h};
 
     if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", target.left, target.top)) {
@@ -211,13 +211,21 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     SURFOBJ* source = psoSrc;
     SURFOBJ copy{};
     RECTL stored = src;
-    if (bpp >= 24 && pxlo != nullptr && (pxlo->flXlate & XO_TRIVIAL) == 0 && !IsRGBSwapXlate(pxlo, bpp)) {
-        copy = TranslatedCopy(psoSrc, pxlo, src, blocks.pjCopy);
+    if (IsEmptyRectl(inside)) {
+        source = nullptr;
+    } else if (bpp >= 24 && !IsRGBSwapXlate(pxlo, bpp)) {
+        // Under a red-blue exchange 24- and 32-bit pixels are stored blue
+        // first, as the halftoner reads them. Without a translation, or with
+        // a trivial one, they are device colours already, stored red first;
+        // any other translation gives the device colour pixel by pixel.
+        copy = TranslatedCopy(psoSrc, pxlo, inside, blocks.pjCopy);
         if (blocks.pjCopy == nullptr) {
             return FALSE;
         }
         source = &copy;
-        stored = RECTL{0, 0, w, h};
+        stored = RECTL{src.left - inside.left, src.top - inside.top, 0, 0};
+        stored.right = stored.left + w;
+        stored.bottom = stored.top + h;
     } else if ((psoSrc->fjBitmap & BMF_TOPDOWN) == 0) {
         stored.top = psoSrc->sizlBitmap.cy - src.bottom;
         stored.bottom = stored.top + h;
@@ -226,8 +234,8 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     SURFOBJ device{};
     device.dhpdev = HandleOf(pdev);
     RECTL halftoneTarget = target;
-    if (!BuildMonoBitmap(&device, source, source == &copy ? nullptr : pxlo, &halftoneTarget, &stored, blocks.pjStaging,
-                         &staging)) {
+    if (source != nullptr && !BuildMonoBitmap(&device, source, source == &copy ? nullptr : pxlo, &halftoneTarget,
+                                              &stored, blocks.pjStaging, &staging)) {
         return FALSE;
     }
 

@@ -34,11 +34,15 @@ bool HasPixels(const SURFOBJ* pso) { return pso != nullptr && pso->iType == STYP
 // coordinates.
 RECTL BandSurface(const PDEV* pdev) { return RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT}; }
 
-void SetRasterState(PDEV* pdev, LONG rop3) {
-    ExitHPGL2(pdev);
+void SetImageState(PDEV* pdev, LONG rop3) {
     PCL_SetSourceTransparency(pdev, 1);
     PCL_SetPatternTransparency(pdev);
     PCL_SetRop(pdev, rop3);
+}
+
+void SetRasterState(PDEV* pdev, LONG rop3) {
+    ExitHPGL2(pdev);
+    SetImageState(pdev, rop3);
 }
 
 void FlushUnlessStored(PDEV* pdev) {
@@ -47,35 +51,56 @@ void FlushUnlessStored(PDEV* pdev) {
     }
 }
 
+// The zeroed 1-bit buffer a target rectangle is halftoned into, with the
+// BITMAP record that describes it; none for an empty target.
 struct STAGING {
     BITMAP* pbm = nullptr;
     BYTE* pjBits = nullptr;
 
-    ~STAGING() {
+    STAGING() = default;
+    STAGING(const STAGING&) = delete;
+    STAGING& operator=(const STAGING&) = delete;
+    ~STAGING() { Free(); }
+
+    bool Allocate(const RECTL& rclTrg) {
+        const RECTL target = NormalizedRectl(rclTrg);
+        const LONG w = target.right - target.left;
+        const LONG h = target.bottom - target.top;
+        if (w <= 0 || h <= 0) {
+            return true;
+        }
+        const LONG rowBytes = StagingRowBytes(w);
+        pbm = reinterpret_cast<BITMAP*>(GlobalAlloc(GPTR, sizeof(BITMAP)));
+        pjBits = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(h) * static_cast<SIZE_T>(rowBytes)));
+        if (pbm == nullptr || pjBits == nullptr) {
+            Free();
+            return false;
+        }
+        *pbm = BITMAP{0, w, h, rowBytes, 1, 1, nullptr};
+        return true;
+    }
+
+    void Free() {
         GlobalFree(reinterpret_cast<HGLOBAL>(pjBits));
         GlobalFree(reinterpret_cast<HGLOBAL>(pbm));
+        pjBits = nullptr;
+        pbm = nullptr;
     }
 };
 
-// The source halftoned into a staging buffer the size of the target and sent
-// as one raster image per visible clip piece. In raster mode the screen
+// The source halftoned into the staging buffer, which Allocate made for the
+// target, and sent as one raster image per clip piece; a piece that misses
+// the target still makes an image, of no rows. In raster mode the screen
 // runs in page coordinates and nothing outside the band is sent.
 BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL& rclTrg, RECTL rclSrc,
-                     PDEV* pdev) {
+                     PDEV* pdev, STAGING& staging) {
     const RECTL target = NormalizedRectl(rclTrg);
     const LONG w = target.right - target.left;
     const LONG h = target.bottom - target.top;
     if (w <= 0 || h <= 0) {
         return TRUE;
     }
-    const LONG rowBytes = StagingRowBytes(w);
-    STAGING staging;
-    staging.pbm = reinterpret_cast<BITMAP*>(GlobalAlloc(GPTR, sizeof(BITMAP)));
-    staging.pjBits = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(h) * static_cast<SIZE_T>(rowBytes)));
-    if (staging.pbm == nullptr || staging.pjBits == nullptr) {
-        return FALSE;
-    }
-    *staging.pbm = BITMAP{0, w, h, rowBytes, 1, 1, nullptr};
+    const LONG rowBytes = staging.pbm->bmWidthBytes;
 
     const bool raster = RasterMode(pdev);
     RECTL halftoneTarget = target;
@@ -90,9 +115,6 @@ BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
     auto send = [&](RECTL piece) {
         if (raster) {
             piece = IntersectRectl(piece, BandSurface(pdev));
-        }
-        if (IsEmptyRectl(IntersectRectl(piece, target))) {
-            return TRUE;
         }
         return SendMonoBitmap(&piece, &target, staging.pjBits, rowBytes, h, pdev, w);
     };
@@ -114,6 +136,15 @@ BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
         }
     } while (more && result);
     return result;
+}
+
+BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL& rclTrg, RECTL rclSrc,
+                     PDEV* pdev) {
+    STAGING staging;
+    if (!staging.Allocate(rclTrg)) {
+        return FALSE;
+    }
+    return SendSourceImage(psoTrg, psoSrc, pco, pxlo, rclTrg, rclSrc, pdev, staging);
 }
 
 }  // namespace
@@ -231,12 +262,23 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     if (!bValidatePDEV(pdev)) {
         return FALSE;
     }
-    // A vertically mirrored target is the engine's to draw, and so is a
-    // source without pixels.
-    if (prclDest->bottom < prclDest->top || !HasPixels(psoSrc)) {
+    // A source without pixels is the engine's to draw.
+    if (!HasPixels(psoSrc)) {
         return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
     }
-    SetRasterState(pdev, SOURCE_COPY);
+    ExitHPGL2(pdev);
+    STAGING staging;
+    if (!staging.Allocate(*prclDest)) {
+        FlushUnlessStored(pdev);
+        return FALSE;
+    }
+    SetImageState(pdev, SOURCE_COPY);
+    // A vertically mirrored target is the engine's to draw as well, with
+    // the image's state already set.
+    if (prclDest->bottom < prclDest->top) {
+        staging.Free();
+        return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+    }
     // The engine counts source rows from the top; the halftoner in storage
     // order, which for a bottom-up bitmap starts at the bottom.
     RECTL src = NormalizedRectl(*prclSrc);
@@ -245,7 +287,8 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
         src.bottom = psoSrc->sizlBitmap.cy - src.top;
         src.top = top;
     }
-    BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, *prclDest, src, pdev);
+    BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, *prclDest, src, pdev, staging);
+    staging.Free();
     FlushUnlessStored(pdev);
     return result;
 }

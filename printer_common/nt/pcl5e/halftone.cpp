@@ -1,5 +1,6 @@
 #include "halftone.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -91,13 +92,16 @@ struct HTSTRETCHSTATE {
     std::int64_t yError;
     LONG yRemainder;
     LONG yModulus;
-    std::ptrdiff_t lSrcStride;
     ULONG bpp;
     BOOL bTopDown;
-    const BYTE* pjSrcRow;
     BYTE* pjDstRow;
-    // The source column of each destination pixel; NULL for a one-to-one
-    // copy.
+    // The destination pixels whose source column lies in the bitmap: all of
+    // them unless the rectangle reaches past its left or right edge.
+    LONG xFirst;
+    LONG xEnd;
+    // The source column of each destination pixel from xFirst to xEnd,
+    // counted from the bitmap column the rows start at; NULL for a one-to-one
+    // copy of a rectangle inside the bitmap.
     LONG* plSrcColumn;
     // The grey sums of the current source row, one per destination pixel.
     SUM* psSums;
@@ -212,13 +216,14 @@ VDRA_HOT_LOOP void HtSumsOf32BitRow(const BYTE* row, SUM* sums, LONG n) {
     HtSumsOfDirectRow<4>(row, sums, n);
 }
 
-// The grey sums of one source row, one per destination pixel.
+// The grey sums of one source row, one per destination pixel that has a
+// source.
 template <ULONG Bpp>
 void HtFetchRow(const HTSTRETCHSTATE& st, const BYTE* row) {
     SUM* sums = st.psSums;
     const LONG n = st.cxDst;
     if (const LONG* column = st.plSrcColumn) {
-        for (LONG x = 0; x < n; ++x) {
+        for (LONG x = st.xFirst; x < st.xEnd; ++x) {
             sums[x] = HtSourceSum<Bpp>(st, row, column[x]);
         }
     } else if constexpr (Bpp == 24) {
@@ -243,12 +248,36 @@ inline BYTE HtPackFlags(const BYTE* flags) {
     return static_cast<BYTE>((word * 0x8040201008040201ull) >> 56);
 }
 
+// A destination row of which only the pixels from xFirst to xEnd have a
+// source; the others keep what the buffer holds.
+void HtDitherSpan(const HTSTRETCHSTATE& st, const SUM* thresholds) {
+    const LONG phase = PositiveMod12(st.xDitherOrg);
+    BYTE* out = st.pjDstRow;
+    for (LONG x = st.xFirst; x < st.xEnd; ++x) {
+        const auto bit = static_cast<BYTE>(0x80u >> (x & 7));
+        BYTE& b = out[x >> 3];
+        const bool ink = st.psSums[x] < thresholds[(phase + x % DITHER_SIZE) % DITHER_SIZE];
+        b = static_cast<BYTE>(ink ? b | bit : b & ~bit);
+    }
+    // HtEndDestRow, when the row's last pixel was drawn.
+    const LONG rest = st.cxDst % 8;
+    if (st.xEnd == st.cxDst && rest != 0) {
+        const unsigned mask = 0xFFu >> rest;
+        BYTE& last = out[st.cxDst >> 3];
+        last = static_cast<BYTE>((last & ~mask) | (~last & mask));
+    }
+}
+
 // One destination row from the sums at the row's screen phase. The flags of
 // a group of 24 pixels (three bytes, two screen periods) come from one pass
 // over fixed offsets, which the compiler can run in vector registers.
 void HtDitherRow(const HTSTRETCHSTATE& st, std::int64_t ditherRow) {
     SUM line[kGroup];
     const SUM* thresholds = st.awThreshold + PositiveMod12(ditherRow) * DITHER_SIZE;
+    if (st.xFirst != 0 || st.xEnd != st.cxDst) {
+        HtDitherSpan(st, thresholds);
+        return;
+    }
     const LONG phase = PositiveMod12(st.xDitherOrg);
     for (LONG k = 0; k < kGroup; ++k) {
         line[k] = thresholds[(phase + k) % DITHER_SIZE];
@@ -358,57 +387,48 @@ LONG HalftoneStretchDIB(const PDEV* pdev, BITMAP* pbmDst, LONG xDitherOrg, LONG 
         return -1;
     }
 
-    // InitHalftoneStretch, source side: the rectangle is cut to the bitmap.
+    // InitHalftoneStretch, source side. The scale is that of the rectangle
+    // asked for; where it reaches past the bitmap there are no pixels, and
+    // the destination pixels mapped there are not drawn.
     const LONG bitmapWidth = pbmi->biWidth;
     const std::int64_t stride = (std::int64_t{bitmapWidth} * bpp + 31) / 32 * 4;
     std::int64_t bitmapHeight = pbmi->biHeight < 0 ? -std::int64_t{pbmi->biHeight} : pbmi->biHeight;
     if (pbmi->biSizeImage != 0 && stride > 0 && bitmapHeight > pbmi->biSizeImage / stride) {
         bitmapHeight = pbmi->biSizeImage / stride;
     }
-    std::int64_t left = xSrc;
-    std::int64_t top = ySrc;
-    std::int64_t width = cxSrc;
-    std::int64_t height = cySrc;
-    if (top < 0) {
-        height += top;
-        top = 0;
+    if (bitmapWidth <= 0 || cxSrc <= 0 || cySrc <= 0) {
+        return 0;
     }
-    if (left < 0) {
-        width += left;
-        left = 0;
-    }
-    if (left + width > bitmapWidth) {
-        width = bitmapWidth - left;
-    }
-    if (top + height > bitmapHeight) {
-        height = bitmapHeight - top;
-    }
-    if (bitmapWidth <= 0 || width <= 0 || height <= 0) {
+    const std::int64_t left = xSrc > 0 ? xSrc : 0;
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{xSrc} + cxSrc, bitmapWidth);
+    const std::int64_t top = ySrc > 0 ? ySrc : 0;
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{ySrc} + cySrc, bitmapHeight);
+    if (left >= right || top >= bottom) {
         return 0;
     }
 
-    const bool scaled = cxDst != width;
+    const bool cut = left != xSrc || right != std::int64_t{xSrc} + cxSrc;
+    const bool mapped = cxDst != cxSrc || cut;
     const std::size_t cbState = (sizeof(HTSTRETCHSTATE) + 15) / 16 * 16;
     const std::size_t cbSums = (static_cast<std::size_t>(cxDst) * sizeof(SUM) + 15) / 16 * 16;
-    const std::size_t cbColumns = scaled ? static_cast<std::size_t>(cxDst) * sizeof(LONG) : 0;
+    const std::size_t cbColumns = mapped ? static_cast<std::size_t>(cxDst) * sizeof(LONG) : 0;
     auto* block = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, cbState + cbSums + cbColumns));
     if (block == nullptr) {
         return -1;
     }
     auto* st = reinterpret_cast<HTSTRETCHSTATE*>(block);
     st->psSums = reinterpret_cast<SUM*>(block + cbState);
-    st->plSrcColumn = scaled ? reinterpret_cast<LONG*>(block + cbState + cbSums) : nullptr;
+    st->plSrcColumn = mapped ? reinterpret_cast<LONG*>(block + cbState + cbSums) : nullptr;
     st->xDitherOrg = xDitherOrg;
     st->cxDst = cxDst;
     st->cyDst = cyDst;
-    st->cxSrc = static_cast<LONG>(width);
-    st->cySrc = static_cast<LONG>(height);
+    st->cxSrc = cxSrc;
+    st->cySrc = cySrc;
     st->bpp = bpp;
     st->bTopDown = pbmi->biHeight < 0;
-    st->lSrcStride = static_cast<std::ptrdiff_t>(stride);
     const std::int64_t firstBit = std::int64_t{bpp} * left;
     st->xSrcBit = static_cast<LONG>(firstBit % 8);
-    st->pjSrcRow = static_cast<const BYTE*>(pvSrcBits) + stride * top + firstBit / 8;
+    const BYTE* firstColumn = static_cast<const BYTE*>(pvSrcBits) + firstBit / 8;
     for (int i = 0; i < DITHER_CELLS; ++i) {
         st->awThreshold[i] = static_cast<SUM>(pdev->DitherThresholds[i] * 10);
     }
@@ -422,8 +442,25 @@ LONG HalftoneStretchDIB(const PDEV* pdev, BITMAP* pbmDst, LONG xDitherOrg, LONG 
             st->awTableSum[i] = SumOfRGB(table[4 * i], table[4 * i + 1], table[4 * i + 2]);
         }
     }
-    if (scaled) {
-        BuildColumnMap(st->plSrcColumn, st->cxSrc, cxDst);
+    st->xFirst = 0;
+    st->xEnd = cxDst;
+    if (mapped) {
+        LONG* column = st->plSrcColumn;
+        BuildColumnMap(column, cxSrc, cxDst);
+        // The columns are in order, so those inside the bitmap are one run.
+        LONG x = 0;
+        while (x < cxDst && std::int64_t{xSrc} + column[x] < left) {
+            ++x;
+        }
+        st->xFirst = x;
+        for (; x < cxDst && std::int64_t{xSrc} + column[x] < right; ++x) {
+            column[x] = static_cast<LONG>(std::int64_t{xSrc} + column[x] - left);
+        }
+        st->xEnd = x;
+        if (st->xFirst == st->xEnd) {
+            GlobalFree(reinterpret_cast<HGLOBAL>(block));
+            return 0;
+        }
     }
 
     // InitHalftoneStretch, rows.
@@ -443,15 +480,19 @@ LONG HalftoneStretchDIB(const PDEV* pdev, BITMAP* pbmDst, LONG xDitherOrg, LONG 
     LONG row = st->bTopDown ? 0 : cyDst - 1;
     const LONG rowStep = st->bTopDown ? 1 : -1;
     const std::ptrdiff_t dstStride = pbmDst->bmWidthBytes;
-    LONG consumed = 0;
+    // The stored row the current destination rows come from.
+    std::int64_t source = ySrc;
+    std::int64_t consumed = 0;
     bool fetch = true;
     for (;;) {
         while (st->yRepeat > 0) {
-            // HtBeginDestRow ... HtEndDestRow
-            st->pjDstRow = pjBuffer + dstStride * row;
-            st->yDither = std::int64_t{yDitherOrg} + row;
-            produce(*st, st->pjSrcRow, fetch, st->yDither);
-            fetch = false;
+            if (source >= top) {
+                // HtBeginDestRow ... HtEndDestRow
+                st->pjDstRow = pjBuffer + dstStride * row;
+                st->yDither = std::int64_t{yDitherOrg} + row;
+                produce(*st, firstColumn + stride * source, fetch, st->yDither);
+                fetch = false;
+            }
             --st->yRepeat;
             // HtNextDestRow
             row += rowStep;
@@ -462,10 +503,11 @@ LONG HalftoneStretchDIB(const PDEV* pdev, BITMAP* pbmDst, LONG xDitherOrg, LONG 
         }
         const LONG advance = HtStepSourceRows(*st);
         consumed += advance;
-        if (consumed >= st->cySrc) {
+        // The rows past the bitmap's end have no pixels to draw either.
+        if (consumed >= st->cySrc || source + advance >= bottom) {
             break;
         }
-        st->pjSrcRow += st->lSrcStride * advance;
+        source += advance;
         fetch = true;
     }
     GlobalFree(reinterpret_cast<HGLOBAL>(block));

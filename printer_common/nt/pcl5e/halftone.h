@@ -25,10 +25,11 @@ void BuildDitherMatrix(PDEV* pdev);
 // height) of the bitmap described by pbmi and its colour table, scaled to
 // cxDst x cyDst, into pjBuffer, which pbmDst describes and which the caller
 // has zeroed. The dither origin is where the destination lies on the page
-// and fixes the phase of the screen. The source rectangle is cut to the
-// bitmap. Returns 0, or -1 (the buffer untouched) when the work record
-// cannot be allocated, the bit count is not 1, 4, 8, 16, 24 or 32, or the
-// destination does not fit the buffer.
+// and fixes the phase of the screen. A source rectangle reaching past the
+// bitmap keeps its scale: the destination pixels that map outside the
+// bitmap are not drawn. Returns 0, or -1 (the buffer untouched) when the
+// work record cannot be allocated, the bit count is not 1, 4, 8, 16, 24 or
+// 32, or the destination does not fit the buffer.
 LONG HalftoneStretchDIB(const PDEV* pdev, BITMAP* pbmDst, LONG xDitherOrg, LONG yDitherOrg, LONG cxDst, LONG cyDst,
                         LONG xSrc, LONG ySrc, LONG cxSrc, LONG cySrc, const void* pvSrcBits,
                         const BITMAPINFOHEADER* pbmi, BYTE* pjBuffer);
