@@ -19,6 +19,7 @@ namespace {
 // well inside the 4 GiB an engine bitmap may have.
 constexpr std::uint64_t kMaxSide = 100000;
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 bool ReadFile(const std::string& path, std::vector<BYTE>& bytes, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -138,11 +139,25 @@ bool ReadPnm(const std::vector<BYTE>& bytes, const std::string& path, Image& ima
     const bool colour = kind == '3' || kind == '6';
     const std::uint64_t channels = colour ? 3 : 1;
     const std::uint64_t samples = width * height * channels;
+    const std::string truncated = path + ": the picture data is truncated or malformed";
+    // The least the raster takes in the file, checked before the picture is
+    // made: a short file must not make a header's size be allocated. A plain
+    // sample is at least one character.
+    const bool raw = kind >= '4';
+    const std::uint64_t sampleBytes = maxval > 255 ? 2 : 1;
+    const std::uint64_t leastBytes = !raw ? samples : (kind == '4' ? (width + 7) / 8 * height : samples * sampleBytes);
+    if (raw && !in.EndHeader()) {
+        error = path + ": the PNM header is malformed";
+        return false;
+    }
+    if (in.Remaining() < leastBytes) {
+        error = truncated;
+        return false;
+    }
     image.kind = bitmap ? Image::Kind::Bilevel : (colour ? Image::Kind::Colour : Image::Kind::Grey);
     image.width = static_cast<LONG>(width);
     image.height = static_cast<LONG>(height);
     image.samples.assign(samples, 0);
-    const std::string truncated = path + ": the picture data is truncated or malformed";
     if (kind == '1') {
         for (std::uint64_t i = 0; i < samples; ++i) {
             int bit = 0;
@@ -165,16 +180,9 @@ bool ReadPnm(const std::vector<BYTE>& bytes, const std::string& path, Image& ima
         }
         return true;
     }
-    if (!in.EndHeader()) {
-        error = path + ": the PNM header is malformed";
-        return false;
-    }
+    // A raw raster is all there, as checked above.
     if (kind == '4') {
         const std::uint64_t rowBytes = (width + 7) / 8;
-        if (in.Remaining() < rowBytes * height) {
-            error = truncated;
-            return false;
-        }
         for (std::uint64_t y = 0; y < height; ++y) {
             const BYTE* row = in.Here() + y * rowBytes;
             for (std::uint64_t x = 0; x < width; ++x) {
@@ -182,11 +190,6 @@ bool ReadPnm(const std::vector<BYTE>& bytes, const std::string& path, Image& ima
             }
         }
         return true;
-    }
-    const std::uint64_t sampleBytes = maxval > 255 ? 2 : 1;
-    if (in.Remaining() < samples * sampleBytes) {
-        error = truncated;
-        return false;
     }
     const BYTE* raster = in.Here();
     for (std::uint64_t i = 0; i < samples; ++i) {
@@ -257,6 +260,14 @@ bool DecodePng(const std::vector<BYTE>& bytes, Image& image, std::vector<BYTE>& 
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
         std::uint64_t{width} * height > kMaxPixels) {
         message = "the picture is empty or too large";
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    // Deflate packs at most about 1032 bytes into one, so a raster that
+    // cannot be in the file is refused before its size is allocated.
+    const std::uint64_t storedBytes = (std::uint64_t{png_get_rowbytes(png, info)} + 1) * height;
+    if (storedBytes > kMaxDeflateRatio * bytes.size()) {
+        message = "the picture data is cut short";
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,16 @@ const unsigned char kGreyAlpha[] = {
     0x02, 0x00, 0x00, 0x00, 0x0B, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x30, 0x06, 0x00,
     0x00, 0x36, 0x00, 0x34, 0x39, 0x32, 0xD3, 0x91, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44,
     0xAE, 0x42, 0x60, 0x82,
+};
+
+// kRgb's data under a header that says 16000 x 16000: far more than its
+// few compressed bytes can hold.
+const unsigned char kRgbHugeHeader[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x3E, 0x80, 0x00, 0x00, 0x3E, 0x80, 0x08, 0x02, 0x00, 0x00, 0x00, 0xCE, 0x1C, 0x48,
+    0x89, 0x00, 0x00, 0x00, 0x17, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xC0,
+    0x00, 0xC1, 0x5C, 0x22, 0x72, 0x1A, 0x46, 0x36, 0x6E, 0x01, 0x51, 0x00, 0x33, 0x59, 0x04, 0xC0,
+    0xE4, 0x24, 0x98, 0xCB, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
 };
 
 template <std::size_t N>
@@ -155,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"ZeroWidth", "P5 0 1 255\n", "empty"},
                       BadFile{"TooLarge", "P5 100001 1 255\n", "too large"},
                       BadFile{"CutRaster", std::string("P6 2 1 255\n") + "\x01\x02\x03", "truncated"},
+                      // Refused before the header's size is allocated.
+                      BadFile{"HugeHeaderRaw", "P6 16384 16384 255\n\x01\x02\x03", "truncated"},
+                      BadFile{"HugeHeaderPlain", "P3 16384 16384 255\n1 2 3", "truncated"},
+                      BadFile{"HugeHeaderPng", FileBytes(kRgbHugeHeader), "cut short"},
                       BadFile{"ValueAboveMaximum", "P2 1 1 15 16", "truncated or malformed"},
                       BadFile{"NoBlankAfterHeader", "P5 1 1 255", "header is malformed"},
                       BadFile{"CutPng", FileBytes(kRgb).substr(0, 50), "not a readable PNG"},
@@ -162,6 +177,55 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 class ImageLoadTest : public standintest::StandinTest {};
+
+// Image files are outside input: damaged forms of every good file either
+// read as a whole picture or are refused with the file named, and a picture
+// that reads becomes an engine bitmap.
+TEST_F(ImageLoadTest, DamagedFilesReadWholeOrAreRefused) {
+    standintest::TempDir dir;
+    const std::string path = (dir.path() / "damaged.img").string();
+    std::mt19937 random(0x1A6E);
+    const std::string good[] = {"P1\n4 2\n1 0 0 1\n0110",
+                                "P2 3 1 15 0 7 15",
+                                "P3\n2 1\n100\n100 0 50 0 100 1",
+                                std::string("P4\n10 2\n") + "\xB0\x40\xFF\xC0",
+                                std::string("P5 2 1 65535\n") + std::string("\xFF\xFF\x80\x00", 4),
+                                std::string("P6\n1 1\n255\n") + "\x01\x02\x03",
+                                FileBytes(kRgb),
+                                FileBytes(kPalette),
+                                FileBytes(kRgba),
+                                FileBytes(kGreyAlpha)};
+    int read = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string bytes = good[random() % std::size(good)];
+        for (int edit = 1 + static_cast<int>(random() % 4); edit > 0 && !bytes.empty(); --edit) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 4) {
+                case 0: bytes[at] = static_cast<char>(random()); break;
+                case 1: bytes.resize(at); break;
+                case 2: bytes.insert(at, 1, "0123456789 \n#"[random() % 14]); break;
+                default: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
+            }
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        standin::Image image;
+        std::string error;
+        if (!standin::LoadImageFile(path, image, error)) {
+            EXPECT_NE(error.find(path), std::string::npos) << error;
+            continue;
+        }
+        ++read;
+        const std::size_t channels = image.kind == Kind::Colour ? 3 : 1;
+        ASSERT_GT(image.width, 0);
+        ASSERT_GT(image.height, 0);
+        ASSERT_EQ(image.samples.size(), static_cast<std::size_t>(image.width) * image.height * channels);
+        standin::ImageBitmap bitmap;
+        if (standin::CreateImageBitmap(image, bitmap)) {
+            standin::DeleteImageBitmap(bitmap);
+        }
+    }
+    EXPECT_GT(read, 100) << "some damage leaves a readable picture";
+}
 
 TEST_F(ImageLoadTest, MissingFileIsNamed) {
     standin::Image image;
