@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "booklet_support.h"
 #include "common/pdev_core.h"
 #include "frame_fixture.h"
+#include "random_settings.h"
 
 namespace testsupport {
 
@@ -66,6 +70,35 @@ protected:
         Disable(dhpdev);
         bytes = standin::JobBytes(job_);
         return outcome;
+    }
+
+    // Prints random records from the seed; check(bytes) reads each printed
+    // job back. Only a pages-per-sheet value outside drawnLayouts may stop a
+    // document, and most records must print.
+    template <typename Check>
+    void PrintRandomRecords(std::uint32_t seed, std::initializer_list<LONG> drawnLayouts, Check check) {
+        RandomSettings settings(seed);
+        int printed = 0;
+        int abandoned = 0;
+        for (int record = 0; record < 400; ++record) {
+            const vdra::DRIVER_DEVMODE user = settings.Next();
+            SCOPED_TRACE("record " + std::to_string(record) + ":" + RandomSettings::Changes(user));
+            std::vector<BYTE> bytes;
+            const Outcome outcome = Print(user, bytes);
+            if (outcome == Outcome::Abandoned) {
+                const LONG perSheet = settingsUsed_.dmPrivate.iPagesPerSheet;
+                EXPECT_EQ(std::find(drawnLayouts.begin(), drawnLayouts.end(), perSheet), drawnLayouts.end())
+                    << perSheet << " pages per sheet";
+                ++abandoned;
+            } else if (outcome == Outcome::Printed) {
+                ++printed;
+                check(bytes);
+            }
+            if (HasFailure()) {
+                return;
+            }
+        }
+        EXPECT_GT(printed, 300) << "too few records printed to say much (" << abandoned << " abandoned)";
     }
 
     vdra::DRIVER_DEVMODE user_{};
