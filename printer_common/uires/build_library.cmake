@@ -28,7 +28,7 @@ execute_process(
     COMMAND_ERROR_IS_FATAL ANY)
 
 # llvm-rc and lld-link read any argument that starts with a slash as an
-# option (a source under /check/... would be taken for /C), so their input
+# option (an absolute path beginning /c would be taken for /C), so their input
 # files are named relative to the work folder.
 execute_process(
     COMMAND "${LLVM_RC}" /no-preprocess /C 65001 /I "${ART_DIR}"
