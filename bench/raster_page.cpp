@@ -146,6 +146,8 @@ private:
 
 struct Results {
     double driverSeconds = 0;
+    double halftoneSeconds = 0;
+    double sendSeconds = 0;
     std::size_t driverBytes = 0;
     std::optional<double> ghostscriptSeconds;
     std::size_t ghostscriptBytes = 0;
@@ -168,16 +170,23 @@ void BM_DriverHalftoneAndDeltaRow(benchmark::State& state) {
     std::vector<BYTE> staging(static_cast<std::size_t>(stride) * kHeight);
     BITMAP bm{0, kWidth, kHeight, stride, 1, 1, nullptr};
     std::size_t bytes = 0;
+    double halftoneSeconds = 0;
+    double sendSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::fill(staging.begin(), staging.end(), 0);
         state.ResumeTiming();
         RECTL target{0, 0, kWidth, kHeight};
         RECTL source{0, 0, kWidth, kHeight};
+        const auto start = std::chrono::steady_clock::now();
         BOOL built = vdra::pcl5e::BuildMonoBitmap(engine.Surface(), engine.Bitmap(), nullptr, &target, &source,
                                                   staging.data(), &bm);
+        const auto halftoned = std::chrono::steady_clock::now();
         BOOL sent = vdra::pcl5e::SendMonoBitmap(&target, &target, staging.data(), stride, kHeight, engine.Pdev(),
                                                 kWidth);
+        const auto done = std::chrono::steady_clock::now();
+        halftoneSeconds += std::chrono::duration<double>(halftoned - start).count();
+        sendSeconds += std::chrono::duration<double>(done - halftoned).count();
         state.PauseTiming();
         bytes = engine.NextJob();
         if (!built || !sent) {
@@ -186,6 +195,11 @@ void BM_DriverHalftoneAndDeltaRow(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["output_bytes"] = static_cast<double>(bytes);
+    const double runs = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["halftone_ms"] = halftoneSeconds / runs * 1e3;
+    state.counters["send_ms"] = sendSeconds / runs * 1e3;
+    Summary().halftoneSeconds = halftoneSeconds / runs;
+    Summary().sendSeconds = sendSeconds / runs;
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
     Summary().driverBytes = bytes;
 }
@@ -271,6 +285,8 @@ int main(int argc, char** argv) {
                 static_cast<long>(kHeight));
     std::printf("%-36s %12s %14s\n", "", "time (ms)", "output (bytes)");
     std::printf("%-36s %12.1f %14zu\n", "driver: halftone + delta row (CPU)", r.driverSeconds * 1e3, r.driverBytes);
+    std::printf("%-36s %12.1f\n", "  of which halftone (wall)", r.halftoneSeconds * 1e3);
+    std::printf("%-36s %12.1f\n", "  of which delta row, output (wall)", r.sendSeconds * 1e3);
     if (r.ghostscriptSeconds) {
         std::printf("%-36s %12.1f %14zu\n", "Ghostscript ljet4 (wall, whole run)", *r.ghostscriptSeconds * 1e3,
                     r.ghostscriptBytes);

@@ -3,6 +3,7 @@
 // block's n + n / 8 + 1 bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -148,6 +149,64 @@ TEST(DeltaRow, EveryRowDecodesBackWithinTheBlock) {
         auto fault = raster_check::apply_delta_row(c.bytes, decoded);
         ASSERT_FALSE(fault) << fault->message;
         ASSERT_EQ(decoded, row);
+    }
+}
+
+// The encoding read plainly, byte by byte: each run of bytes that differ
+// from the seed, in pieces of up to 8, the first piece carrying the offset
+// from the end of the run before.
+Bytes ReferenceDeltaRow(const Bytes& seed, const Bytes& row) {
+    Bytes out;
+    std::size_t previousEnd = 0;
+    for (std::size_t i = 0; i < row.size();) {
+        if (row[i] == seed[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < row.size() && row[end] != seed[end]) ++end;
+        std::size_t offset = i - previousEnd;
+        for (std::size_t start = i; start < end; start += 8) {
+            const std::size_t piece = std::min<std::size_t>(8, end - start);
+            out.push_back(static_cast<std::uint8_t>(((piece - 1) << 5) | std::min<std::size_t>(offset, 31)));
+            if (offset >= 31) {
+                std::size_t rest = offset - 31;
+                for (; rest >= 255; rest -= 255) out.push_back(255);
+                out.push_back(static_cast<std::uint8_t>(rest));
+            }
+            out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(start),
+                       row.begin() + static_cast<std::ptrdiff_t>(start + piece));
+            offset = 0;
+        }
+        previousEnd = end;
+        i = end;
+    }
+    return out;
+}
+
+// Rows are compared with their seeds in blocks: runs that start, end or
+// cross at every place near a block's edge, and rows that end there.
+TEST(DeltaRow, BytesAsThePlainEncodingForRunsAcrossEveryBoundary) {
+    std::vector<std::pair<Bytes, Bytes>> rows = HardRows();
+    std::mt19937 random(99);
+    for (std::size_t n : {1u, 7u, 8u, 9u, 63u, 64u, 65u, 127u, 128u, 129u, 200u}) {
+        for (std::size_t at = 0; at < n; at += (n > 70 ? 3 : 1)) {
+            for (std::size_t run : {1u, 2u, 9u, 70u}) {
+                Bytes seed(n);
+                for (auto& b : seed) b = static_cast<std::uint8_t>(random());
+                Bytes row = seed;
+                for (std::size_t k = at; k < at + run && k < n; ++k) row[k] = static_cast<std::uint8_t>(~seed[k]);
+                rows.emplace_back(seed, row);
+            }
+        }
+    }
+    for (const auto& [seed, row] : rows) {
+        Compressed c = Compress(seed, row);
+        ASSERT_EQ(c.result, 1);
+        ASSERT_EQ(c.identical, seed == row);
+        if (!c.identical) {
+            ASSERT_EQ(c.bytes, ReferenceDeltaRow(seed, row)) << "row of " << row.size() << " bytes";
+        }
     }
 }
 

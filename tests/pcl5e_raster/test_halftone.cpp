@@ -377,6 +377,34 @@ TEST_P(HalftoneModelTest, EveryPixelAsTheModelSays) {
     EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "");
 }
 
+// One-to-one copies wide enough that the vector loops of the row kernels
+// run many steps, from columns that start them at every phase of the screen.
+TEST(HalftoneModel, WideOneToOneRowsAsTheModelSays) {
+    auto pdev = PdevWithDensity(0);
+    constexpr int kWidth = 233;
+    constexpr int kHeight = 3;
+    for (int bpp : {8, 16, 24, 32}) {
+        for (LONG left : {0, 1, 5, 8}) {
+            for (LONG width : {200, 203, 216, 225}) {
+                for (LONG xOrigin : {0, -7, 29}) {
+                    BitmapPtr bitmap = RandomBitmap(bpp, kWidth, kHeight, true, static_cast<std::uint32_t>(bpp + width));
+                    const std::vector<ULONG> table = RandomTable(bpp, 7);
+                    Source source(bitmap.get(), table);
+                    Destination dst(width, kHeight);
+                    ASSERT_EQ(Halftone(*pdev, source, dst, left, 0, width, kHeight, xOrigin, 4), 0);
+                    auto grey = [&](int column, int row) {
+                        return GreyOf(ColorOfValue(PixelValue(bitmap.get(), left + column, row), bpp, table));
+                    };
+                    const MonoBitmap expected = ExpectedHalftone(grey, width, kHeight, true, width, kHeight, xOrigin,
+                                                                 4, Thresholds(0));
+                    EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "")
+                        << bpp << " bpp, left " << left << ", width " << width << ", origin " << xOrigin;
+                }
+            }
+        }
+    }
+}
+
 std::vector<ModelCase> ModelCases() {
     std::vector<ModelCase> cases;
     const std::pair<int, int> sizes[] = {{31, 16}, {67, 35}, {13, 7}, {31, 5}, {9, 16}};

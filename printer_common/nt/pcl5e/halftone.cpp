@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "halftone_rows.h"
 #include "platform/system.h"
 
 namespace vdra::pcl5e {
@@ -70,11 +71,7 @@ namespace {
 // A pixel is reduced to s = 3 red + 6 green + blue (0 ... 2550) and inks when
 // s / 10, truncated, lies below its threshold t, that is when s < 10 t: the
 // thresholds are kept times ten, which spares the division per pixel.
-using SUM = std::uint16_t;
-
-// Pixels per group in which both the output bytes (8 pixels) and the screen
-// (12 columns) repeat.
-constexpr LONG kGroup = 24;
+using SUM = HT_SUM;
 
 // The work record of one call. Its counters are 32 and 64 bits wide, so
 // that any size within memory scales; below 16384 pixels the steps are
@@ -189,33 +186,6 @@ inline SUM HtSourceSum(const HTSTRETCHSTATE& st, const BYTE* row, LONG i) {
     }
 }
 
-// The sums of a row of blue-green-red pixels, Bytes apart, copied one to
-// one: the hot loop of a full-page picture. Pixels three bytes apart need
-// byte shuffles to be read in vector registers, which the baseline
-// instruction set lacks; a processor that has them gets its own build of
-// the loop, the result being the same.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define VDRA_HOT_LOOP __attribute__((target_clones("avx2", "default")))
-#else
-#define VDRA_HOT_LOOP
-#endif
-
-template <int Bytes>
-inline void HtSumsOfDirectRow(const BYTE* row, SUM* sums, LONG n) {
-    for (LONG x = 0; x < n; ++x) {
-        const BYTE* p = row + Bytes * static_cast<std::ptrdiff_t>(x);
-        sums[x] = static_cast<SUM>(3 * p[2] + 6 * p[1] + p[0]);
-    }
-}
-
-VDRA_HOT_LOOP void HtSumsOf24BitRow(const BYTE* row, SUM* sums, LONG n) {
-    HtSumsOfDirectRow<3>(row, sums, n);
-}
-
-VDRA_HOT_LOOP void HtSumsOf32BitRow(const BYTE* row, SUM* sums, LONG n) {
-    HtSumsOfDirectRow<4>(row, sums, n);
-}
-
 // The grey sums of one source row, one per destination pixel that has a
 // source.
 template <ULONG Bpp>
@@ -226,26 +196,13 @@ void HtFetchRow(const HTSTRETCHSTATE& st, const BYTE* row) {
         for (LONG x = st.xFirst; x < st.xEnd; ++x) {
             sums[x] = HtSourceSum<Bpp>(st, row, column[x]);
         }
-    } else if constexpr (Bpp == 24) {
-        HtSumsOf24BitRow(row, sums, n);
-    } else if constexpr (Bpp == 32) {
-        HtSumsOf32BitRow(row, sums, n);
+    } else if constexpr (Bpp == 24 || Bpp == 32) {
+        HtSumsOfDirectRow(row, Bpp / 8, sums, n);
     } else {
         for (LONG x = 0; x < n; ++x) {
             sums[x] = HtSourceSum<Bpp>(st, row, x);
         }
     }
-}
-
-// Eight ink flags (0 or 1, the first pixel's first) into one byte, the
-// first pixel in the most significant bit: the multiplication moves flag i
-// to bit 63 - i and leaves nothing else in the top byte.
-inline BYTE HtPackFlags(const BYTE* flags) {
-    std::uint64_t word = 0;
-    for (int j = 0; j < 8; ++j) {
-        word |= std::uint64_t{flags[j]} << (8 * j);
-    }
-    return static_cast<BYTE>((word * 0x8040201008040201ull) >> 56);
 }
 
 // A destination row of which only the pixels from xFirst to xEnd have a
@@ -268,51 +225,36 @@ void HtDitherSpan(const HTSTRETCHSTATE& st, const SUM* thresholds) {
     }
 }
 
-// One destination row from the sums at the row's screen phase. The flags of
-// a group of 24 pixels (three bytes, two screen periods) come from one pass
-// over fixed offsets, which the compiler can run in vector registers.
+// One destination row from the sums at the row's screen phase.
 void HtDitherRow(const HTSTRETCHSTATE& st, std::int64_t ditherRow) {
-    SUM line[kGroup];
     const SUM* thresholds = st.awThreshold + PositiveMod12(ditherRow) * DITHER_SIZE;
     if (st.xFirst != 0 || st.xEnd != st.cxDst) {
         HtDitherSpan(st, thresholds);
         return;
     }
     const LONG phase = PositiveMod12(st.xDitherOrg);
-    for (LONG k = 0; k < kGroup; ++k) {
+    SUM line[HT_INK_LINE];
+    for (LONG k = 0; k < HT_INK_LINE; ++k) {
         line[k] = thresholds[(phase + k) % DITHER_SIZE];
     }
-    const SUM* sums = st.psSums;
-    BYTE* out = st.pjDstRow;
-    const LONG width = st.cxDst;
-    BYTE flags[kGroup];
-    LONG x = 0;
-    for (; x + kGroup <= width; x += kGroup) {
-        for (LONG j = 0; j < kGroup; ++j) {
-            flags[j] = sums[x + j] < line[j] ? 1 : 0;
-        }
-        out[0] = HtPackFlags(flags);
-        out[1] = HtPackFlags(flags + 8);
-        out[2] = HtPackFlags(flags + 16);
-        out += 3;
-    }
-    const LONG rest = width - x;
+    const LONG whole = st.cxDst / 8;
+    HtInkBytes(st.psSums, line, st.pjDstRow, whole);
+    const LONG rest = st.cxDst % 8;
     if (rest == 0) {
         return;
     }
-    for (LONG j = 0; j < kGroup; ++j) {
-        flags[j] = j < rest && sums[x + j] < line[j] ? 1 : 0;
+    unsigned bits = 0;
+    for (LONG j = 0; j < rest; ++j) {
+        const LONG x = 8 * whole + j;
+        if (st.psSums[x] < line[x % HT_INK_LINE]) {
+            bits |= 0x80u >> j;
+        }
     }
-    LONG j = 0;
-    for (; j + 8 <= rest; j += 8) {
-        *out++ = HtPackFlags(flags + j);
-    }
-    if (j < rest) {
-        // HtEndDestRow: the bits after the last pixel keep the complement of
-        // what the buffer held there (1 in a zeroed buffer).
-        const unsigned mask = 0xFFu >> (rest - j);
-        *out = static_cast<BYTE>((~*out & mask) | (HtPackFlags(flags + j) & ~mask));
-    }
+    // HtEndDestRow: the bits after the last pixel keep the complement of
+    // what the buffer held there (1 in a zeroed buffer).
+    const unsigned mask = 0xFFu >> rest;
+    BYTE& last = st.pjDstRow[whole];
+    last = static_cast<BYTE>((~last & mask) | (bits & ~mask));
 }
 
 // One destination row from a source row; the row's sums are fetched once

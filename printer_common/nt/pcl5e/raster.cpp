@@ -1,7 +1,13 @@
 #include "raster.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "../common/helpers.h"
 #include "../common/sprintf.h"
@@ -35,36 +41,72 @@ LONG OffsetExtraBytes(LONG offset) {
     return offset < 31 ? 0 : (offset - 31) / 255 + 1;
 }
 
-// Rows are scanned eight bytes at a time where they agree (or differ)
-// throughout, then byte by byte.
+// The row is compared with its seed once, into a mask of one bit a byte
+// (set where the byte differs), and the runs are read off the mask 64 bytes
+// at a time rather than byte by byte.
+constexpr LONG kMaskBits = 64;
+
 std::uint64_t Load64(const BYTE* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof(v));
     return v;
 }
 
-bool HasZeroByte(std::uint64_t v) {
-    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+// Bit j set where byte j of the eight differs.
+std::uint64_t DifferingBytesOf8(const BYTE* seed, const BYTE* row) {
+    const std::uint64_t v = Load64(row) ^ Load64(seed);
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t high = (((v & kLow7) + kLow7) | v) & ~kLow7;
+    // Gathers the high bit of byte j into bit 56 + j.
+    return ((high >> 7) * 0x0102040810204080ull) >> 56;
 }
 
-LONG EndOfEqualBytes(const BYTE* seed, const BYTE* row, LONG i, LONG n) {
-    while (i + 8 <= n && Load64(row + i) == Load64(seed + i)) {
-        i += 8;
+// One mask word for each 64 bytes; the bits past the row's end are clear.
+void MarkDifferingBytes(const BYTE* seed, const BYTE* row, LONG n, std::uint64_t* mask) {
+    LONG i = 0;
+    for (; i + kMaskBits <= n; i += kMaskBits) {
+        std::uint64_t bits = 0;
+#if defined(__SSE2__)
+        for (int k = 0; k < 4; ++k) {
+            const auto* a = reinterpret_cast<const __m128i*>(row + i + 16 * k);
+            const auto* b = reinterpret_cast<const __m128i*>(seed + i + 16 * k);
+            const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b))));
+            bits |= std::uint64_t{equal} << (16 * k);
+        }
+        bits = ~bits;
+#else
+        for (int k = 0; k < 8; ++k) {
+            bits |= DifferingBytesOf8(seed + i + 8 * k, row + i + 8 * k) << (8 * k);
+        }
+#endif
+        *mask++ = bits;
     }
-    while (i < n && row[i] == seed[i]) {
-        ++i;
+    if (i < n) {
+        std::uint64_t bits = 0;
+        LONG k = 0;
+        for (; i + k + 8 <= n; k += 8) {
+            bits |= DifferingBytesOf8(seed + i + k, row + i + k) << k;
+        }
+        for (; i + k < n; ++k) {
+            bits |= std::uint64_t{row[i + k] != seed[i + k]} << k;
+        }
+        *mask = bits;
     }
-    return i;
 }
 
-LONG EndOfDifferingBytes(const BYTE* seed, const BYTE* row, LONG i, LONG n) {
-    while (i + 8 <= n && !HasZeroByte(Load64(row + i) ^ Load64(seed + i))) {
-        i += 8;
+// The first byte from i on whose mask bit is `differs`, or n.
+LONG NextByteThat(const std::uint64_t* mask, LONG i, LONG n, bool differs) {
+    const std::uint64_t flip = differs ? 0 : ~std::uint64_t{0};
+    LONG word = i / kMaskBits;
+    std::uint64_t bits = (mask[word] ^ flip) & (~std::uint64_t{0} << (i % kMaskBits));
+    const LONG words = (n + kMaskBits - 1) / kMaskBits;
+    while (bits == 0) {
+        if (++word >= words) {
+            return n;
+        }
+        bits = mask[word] ^ flip;
     }
-    while (i < n && row[i] != seed[i]) {
-        ++i;
-    }
-    return i;
+    return std::min<LONG>(word * kMaskBits + std::countr_zero(bits), n);
 }
 
 struct ROW_BUFFERS {
@@ -167,21 +209,25 @@ LONG CompressDeltaRow(const BYTE* seed, const BYTE* row, LONG n, BYTE** ppjOut, 
     *ppjOut = nullptr;
     *pcjOut = 0;
     *pbIdentical = FALSE;
-    const LONG first = EndOfEqualBytes(seed, row, 0, n);
-    if (first >= n) {
+    if (n <= 0 || std::memcmp(seed, row, static_cast<std::size_t>(n)) == 0) {
         *pbIdentical = TRUE;
         return 1;
     }
+    // The output block, then the mask, which goes with the block.
     const std::size_t capacity = static_cast<std::size_t>(n) + static_cast<std::size_t>(n) / 8 + 1;
-    auto* out = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, capacity));
+    const std::size_t maskAt = (capacity + 7) / 8 * 8;
+    const std::size_t maskBytes = (static_cast<std::size_t>(n) + kMaskBits - 1) / kMaskBits * 8;
+    auto* out = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, maskAt + maskBytes));
     if (out == nullptr) {
         return 0;
     }
+    auto* mask = reinterpret_cast<std::uint64_t*>(out + maskAt);
+    MarkDifferingBytes(seed, row, n, mask);
     std::size_t length = 0;
     LONG previousEnd = 0;
-    for (LONG i = first; i < n; i = EndOfEqualBytes(seed, row, i, n)) {
+    for (LONG i = NextByteThat(mask, 0, n, true); i < n; i = NextByteThat(mask, i, n, true)) {
         LONG start = i;
-        i = EndOfDifferingBytes(seed, row, i, n);
+        i = NextByteThat(mask, i, n, false);
         LONG remaining = i - start;
         LONG offset = start - previousEnd;
         // A run goes out in pieces of up to 8 bytes; only the first carries
