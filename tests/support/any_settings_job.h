@@ -21,8 +21,10 @@ namespace testsupport {
 class AnySettingsJob : public FrameTest {
 protected:
     // Refused: DrvStartDoc said no. Abandoned: a page call said no, and the
-    // document was ended as the engine ends an abandoned one.
-    enum class Outcome { Printed, Refused, Abandoned };
+    // document was ended as the engine ends an abandoned one. NoArea: the
+    // settings leave the page no printable area, so there is no surface to
+    // print on.
+    enum class Outcome { Printed, Refused, Abandoned, NoArea };
 
     void SetUp() override {
         FrameTest::SetUp();
@@ -37,20 +39,28 @@ protected:
     // which is not drawn. A failed page call abandons the document; whether
     // the settings explain it is the test's to say.
     Outcome Print(const vdra::DRIVER_DEVMODE& user, std::vector<BYTE>& bytes) {
+        user_ = user;
+        return PrintRecord(&user_.dmPublic, bytes);
+    }
+
+    // As Print, for a record handed over as the caller laid it out.
+    Outcome PrintRecord(const DEVMODEW* record, std::vector<BYTE>& bytes) {
         standin::CloseJob(job_, false);
         job_ = standin::CreateJob(config_);
-        user_ = user;
-        DHPDEV dhpdev = Enable(&user_.dmPublic);
+        DHPDEV dhpdev = Enable(record);
         if (dhpdev == nullptr) {
             ADD_FAILURE() << "the settings were refused";
             return Outcome::Refused;
         }
+        settingsAtEnable_ = vdra::CoreOf(dhpdev)->dm;
         HSURF hsurf = DrvEnableSurface(dhpdev);
-        EXPECT_NE(hsurf, nullptr);
         SURFOBJ* pso = standin::SurfaceObject(hsurf);
         std::u16string name = u"any";
         Outcome outcome = Outcome::Printed;
-        if (!DrvStartDoc(pso, name.data(), 1)) {
+        if (hsurf == nullptr) {
+            EXPECT_TRUE(HasNoArea(dhpdev)) << "no surface for a page with an area";
+            outcome = Outcome::NoArea;
+        } else if (!DrvStartDoc(pso, name.data(), 1)) {
             EXPECT_NE(vdra::CoreOf(dhpdev)->dm.dmPrivate.bWatermark, 0) << "refused without a watermark";
             outcome = Outcome::Refused;
         } else {
@@ -72,6 +82,20 @@ protected:
         return outcome;
     }
 
+    static bool HasNoArea(DHPDEV dhpdev) {
+        const vdra::PDEV_CORE* core = vdra::CoreOf(dhpdev);
+        return core->ulHorzRes == 0 || core->ulVertRes == 0;
+    }
+
+    // Whether an outcome is one the settings explain: a refusal only for a
+    // watermark (Print and PrintAcrossResets check that themselves), a
+    // document abandoned only for a pages-per-sheet value outside
+    // drawnLayouts.
+    static bool AbandonedForItsLayout(const vdra::DRIVER_DEVMODE& used, std::initializer_list<LONG> drawnLayouts) {
+        const LONG perSheet = used.dmPrivate.iPagesPerSheet;
+        return std::find(drawnLayouts.begin(), drawnLayouts.end(), perSheet) == drawnLayouts.end();
+    }
+
     // Prints random records from the seed; check(bytes) reads each printed
     // job back. Only a pages-per-sheet value outside drawnLayouts may stop a
     // document, and most records must print.
@@ -86,9 +110,8 @@ protected:
             std::vector<BYTE> bytes;
             const Outcome outcome = Print(user, bytes);
             if (outcome == Outcome::Abandoned) {
-                const LONG perSheet = settingsUsed_.dmPrivate.iPagesPerSheet;
-                EXPECT_EQ(std::find(drawnLayouts.begin(), drawnLayouts.end(), perSheet), drawnLayouts.end())
-                    << perSheet << " pages per sheet";
+                EXPECT_TRUE(AbandonedForItsLayout(settingsUsed_, drawnLayouts))
+                    << settingsUsed_.dmPrivate.iPagesPerSheet << " pages per sheet";
                 ++abandoned;
             } else if (outcome == Outcome::Printed) {
                 ++printed;
@@ -102,7 +125,9 @@ protected:
     }
 
     vdra::DRIVER_DEVMODE user_{};
-    // The PDEV's own settings after the merge, of the last document.
+    // The PDEV's own settings after the merge, of the last document: as the
+    // enable left them, and as the document left them.
+    vdra::DRIVER_DEVMODE settingsAtEnable_{};
     vdra::DRIVER_DEVMODE settingsUsed_{};
     booklettest::ScratchFolder allUsers_;
 };
