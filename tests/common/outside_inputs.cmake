@@ -8,6 +8,7 @@ foreach(variant vdra5a vdra5b vdra5c vdraxa vdraxb vdraxc)
         set(renderer vdra_pclxl)
     endif()
     add_executable(test_outside_${variant}
+        ${CMAKE_CURRENT_LIST_DIR}/test_outside_devmode.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test_outside_font_queries.cpp
         ${PROJECT_SOURCE_DIR}/printer_common/nt/variants/${variant}.cpp
     )

@@ -82,6 +82,94 @@ protected:
         return outcome;
     }
 
+    // One document over a PDEV for each record, one page on each: between
+    // them the engine's reset, as for a ResetDC in the middle of a job (the
+    // next PDEV enabled, the running document handed over, the old PDEV
+    // gone, the document started again as its continuation). A reset is
+    // refused exactly when the document runs and the next settings lay its
+    // sheets out otherwise; the engine then keeps the old PDEV, and the
+    // page goes there. Refusals of the document are judged as in Print;
+    // settingsUsed_ is of the PDEV the document ended on.
+    Outcome PrintAcrossResets(const std::vector<const DEVMODEW*>& records, std::vector<BYTE>& bytes) {
+        standin::CloseJob(job_, false);
+        job_ = standin::CreateJob(config_);
+        std::u16string name = u"any";
+        Outcome outcome = Outcome::Printed;
+        DHPDEV current = nullptr;
+        SURFOBJ* pso = nullptr;
+        resetsRefused_ = 0;
+        for (std::size_t i = 0; i < records.size() && outcome == Outcome::Printed; ++i) {
+            DHPDEV next = Enable(records[i]);
+            if (next == nullptr) {
+                ADD_FAILURE() << "the settings of PDEV " << i << " were refused";
+                outcome = i == 0 ? Outcome::Refused : Outcome::Abandoned;
+                break;
+            }
+            if (current != nullptr) {
+                const bool relaid = LaysSheetsOutOtherwise(current, next);
+                const bool reset = DrvResetPDEV(current, next) != FALSE;
+                EXPECT_EQ(reset, !relaid) << "reset to PDEV " << i;
+                if (!reset) {
+                    ++resetsRefused_;
+                    Disable(next);
+                    outcome = PrintPage(pso);
+                    continue;
+                }
+            }
+            HSURF hsurf = DrvEnableSurface(next);
+            if (current != nullptr) {
+                DrvDisableSurface(current);
+                Disable(current);
+            }
+            current = next;
+            pso = standin::SurfaceObject(hsurf);
+            if (hsurf == nullptr) {
+                // The engine's reset fails with the surface; the document
+                // the new PDEV took over goes with it.
+                EXPECT_TRUE(HasNoArea(current)) << "no surface for a page with an area";
+                outcome = Outcome::NoArea;
+            } else if (!DrvStartDoc(pso, name.data(), 1)) {
+                EXPECT_NE(vdra::CoreOf(current)->dm.dmPrivate.bWatermark, 0) << "refused without a watermark";
+                outcome = Outcome::Refused;
+                if (i != 0) {
+                    DrvEndDoc(pso, ED_ABORTDOC);  // the engine aborts the running document
+                }
+            } else {
+                outcome = PrintPage(pso);
+            }
+        }
+        if (outcome == Outcome::Abandoned && pso != nullptr) {
+            DrvEndDoc(pso, ED_ABORTDOC);
+        } else if (outcome == Outcome::Printed) {
+            EXPECT_TRUE(DrvEndDoc(pso, 0));
+        }
+        if (current != nullptr) {
+            settingsUsed_ = vdra::CoreOf(current)->dm;
+            DrvDisableSurface(current);
+            Disable(current);
+        }
+        bytes = standin::JobBytes(job_);
+        return outcome;
+    }
+
+    static Outcome PrintPage(SURFOBJ* pso) {
+        return DrvStartPage(pso) && DrvSendPage(pso) ? Outcome::Printed : Outcome::Abandoned;
+    }
+
+    // Whether the next settings would lay out the sheets of the document
+    // running on a PDEV otherwise: pages per sheet, booklet order, or the
+    // order of the pages on an N-up sheet.
+    static bool LaysSheetsOutOtherwise(DHPDEV running, DHPDEV next) {
+        if (vdra::CoreOf(running)->iPageCount == 0) {
+            return false;
+        }
+        const vdra::PRIVATE_DEVMODE& a = vdra::CoreOf(running)->dm.dmPrivate;
+        const vdra::PRIVATE_DEVMODE& b = vdra::CoreOf(next)->dm.dmPrivate;
+        const bool booklet = a.bBooklet != 0;
+        return a.iPagesPerSheet != b.iPagesPerSheet || booklet != (b.bBooklet != 0) ||
+               (a.iPagesPerSheet != 1 && !booklet && a.iNupOrder != b.iNupOrder);
+    }
+
     static bool HasNoArea(DHPDEV dhpdev) {
         const vdra::PDEV_CORE* core = vdra::CoreOf(dhpdev);
         return core->ulHorzRes == 0 || core->ulVertRes == 0;
@@ -129,6 +217,8 @@ protected:
     // enable left them, and as the document left them.
     vdra::DRIVER_DEVMODE settingsAtEnable_{};
     vdra::DRIVER_DEVMODE settingsUsed_{};
+    // The resets of the last PrintAcrossResets that were refused.
+    int resetsRefused_ = 0;
     booklettest::ScratchFolder allUsers_;
 };
 
