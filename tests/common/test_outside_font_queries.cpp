@@ -18,14 +18,12 @@
 #include <vector>
 
 #include "common/device_fonts.h"
-#include "frame_fixture.h"
+#include "font_query_fixture.h"
 #include "platform/fonts.h"
 #include "platform/objects.h"
 #include "platform/standin.h"
 
 namespace {
-
-using testsupport::DefaultUserDevmode;
 
 // A caller's block of exactly n bytes, filled with a marker so that what
 // the driver writes shows; n may be 0, which is still a block of its own.
@@ -55,30 +53,15 @@ bool InTable(ULONG face) { return face >= 1 && face <= kFaces; }
 bool Offered(const Settings& s, ULONG face) { return s.trueTypeMode == 0 && InTable(face); }
 bool Measured(const Settings& s, ULONG face) { return (s.trueTypeMode == 0 || s.watermark != 0) && InTable(face); }
 
-class OutsideFontQueries : public testsupport::FrameTest {
+class OutsideFontQueries : public testsupport::FontQueryFixture {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
-        fontsBefore_ = standin::LiveFontObjects();
-        xformsBefore_ = standin::LiveXformObjects();
+        FontQueryFixture::SetUp();
         for (const Settings& s : kSettings) {
-            vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
-            user.dmPrivate.TrueTypeMode = s.trueTypeMode;
-            user.dmPrivate.bWatermark = s.watermark;
-            user.dmPublic.dmPrintQuality = s.dpi;
-            DHPDEV pdev = Enable(&user.dmPublic);
+            DHPDEV pdev = EnableFonts(s.trueTypeMode, s.watermark, s.dpi);
             ASSERT_NE(pdev, nullptr);
             settingsPdevs_.push_back(pdev);
         }
-    }
-
-    void TearDown() override {
-        for (FONTOBJ* pfo : fonts_) {
-            EXPECT_TRUE(standin::DeleteFontObject(pfo));
-        }
-        EXPECT_EQ(standin::LiveFontObjects(), fontsBefore_);
-        EXPECT_EQ(standin::LiveXformObjects(), xformsBefore_);
-        FrameTest::TearDown();
     }
 
     bool Chance(unsigned oneIn) { return random_() % oneIn == 0; }
@@ -186,15 +169,11 @@ protected:
         bool soundMetrics = false;
         bool soundTransform = false;
         const std::vector<ULONG> metrics = Metrics(face, soundMetrics);
-        standin::FontObjectConfig config;
-        config.iFace = face;
-        config.cxMax = Chance(2) ? static_cast<ULONG>(Below(200)) : Wild32();
-        config.xform = Transform(soundTransform);
-        config.pifi = metrics.empty() ? nullptr : reinterpret_cast<const IFIMETRICS*>(metrics.data());
-        sound = soundMetrics && soundTransform && config.cxMax < 10000;
-        FONTOBJ* pfo = standin::CreateFontObject(config);
-        fonts_.push_back(pfo);
-        return pfo;
+        const ULONG cxMax = Chance(2) ? static_cast<ULONG>(Below(200)) : Wild32();
+        const XFORML xform = Transform(soundTransform);
+        sound = soundMetrics && soundTransform && cxMax < 10000;
+        return DeviceFont(face, xform, metrics.empty() ? nullptr : reinterpret_cast<const IFIMETRICS*>(metrics.data()),
+                          cxMax);
     }
 
     void QueryFont(DHPDEV pdev, const Settings& s) {
@@ -248,11 +227,7 @@ protected:
         SCOPED_TRACE("DrvQueryFontData face " + std::to_string(face) + " mode " + std::to_string(mode) + " glyph " +
                      std::to_string(hg) + (sound ? " sound" : ""));
 
-        std::unique_ptr<GLYPHDATA> gd;
-        if (Chance(2)) {
-            gd.reset(new GLYPHDATA);
-            std::memset(gd.get(), 0x5A, sizeof(GLYPHDATA));
-        }
+        std::unique_ptr<GLYPHDATA> gd(Chance(2) ? new GLYPHDATA(testsupport::Untouched()) : nullptr);
         const GLYPHDATA gdBefore = gd != nullptr ? *gd : GLYPHDATA{};
         std::unique_ptr<Block> buffer;
         ULONG cj = static_cast<ULONG>(OneOf(kSizes));
@@ -323,9 +298,6 @@ protected:
 
     std::mt19937 random_{0xF0A7};
     std::vector<DHPDEV> settingsPdevs_;
-    std::vector<FONTOBJ*> fonts_;
-    long fontsBefore_ = 0;
-    long xformsBefore_ = 0;
 };
 
 TEST_F(OutsideFontQueries, AnyArgumentsGiveTheFailureValueOrTheAnswerAndWriteNoFurther) {
@@ -381,22 +353,11 @@ class PinnedGlyphQueries : public OutsideFontQueries, public ::testing::WithPara
 TEST_P(PinnedGlyphQueries, AnswerOnlyForTheCodesOfTheFont) {
     const PinnedGlyphQuery& q = GetParam();
     DHPDEV pdev = settingsPdevs_.front();
-    ULONG_PTR id = 0;
-    standin::FontObjectConfig config;
-    config.iFace = 7;
-    config.xform = standin::FontTransform(1.0, 0.0);
-    config.pifi = DrvQueryFont(pdev, 0, 7, &id);
-    ASSERT_NE(config.pifi, nullptr);
-    FONTOBJ* pfo = standin::CreateFontObject(config);
-    fonts_.push_back(pfo);
-    std::unique_ptr<GLYPHDATA> gd(q.withRecord ? new GLYPHDATA : nullptr);
-    if (gd != nullptr) {
-        std::memset(gd.get(), 0x5A, sizeof(GLYPHDATA));
-    }
+    FONTOBJ* pfo = QueriedFont(pdev, 7, standin::FontTransform(1.0, 0.0));
+    std::unique_ptr<GLYPHDATA> gd(q.withRecord ? new GLYPHDATA(testsupport::Untouched()) : nullptr);
     EXPECT_EQ(DrvQueryFontData(pdev, pfo, q.mode, q.hg, gd.get(), nullptr, 0), q.expected);
     if (gd != nullptr && q.expected == FD_ERROR) {
-        GLYPHDATA untouched;
-        std::memset(&untouched, 0x5A, sizeof(untouched));
+        const GLYPHDATA untouched = testsupport::Untouched();
         EXPECT_EQ(std::memcmp(gd.get(), &untouched, sizeof(untouched)), 0);
     }
 }
