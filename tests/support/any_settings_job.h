@@ -55,19 +55,10 @@ protected:
         settingsAtEnable_ = vdra::CoreOf(dhpdev)->dm;
         HSURF hsurf = DrvEnableSurface(dhpdev);
         SURFOBJ* pso = standin::SurfaceObject(hsurf);
-        std::u16string name = u"any";
-        Outcome outcome = Outcome::Printed;
-        if (hsurf == nullptr) {
-            EXPECT_TRUE(HasNoArea(dhpdev)) << "no surface for a page with an area";
-            outcome = Outcome::NoArea;
-        } else if (!DrvStartDoc(pso, name.data(), 1)) {
-            EXPECT_NE(vdra::CoreOf(dhpdev)->dm.dmPrivate.bWatermark, 0) << "refused without a watermark";
-            outcome = Outcome::Refused;
-        } else {
+        Outcome outcome = StartDocument(dhpdev, hsurf);
+        if (outcome == Outcome::Printed) {
             for (int page = 1; page <= 3 && outcome == Outcome::Printed; ++page) {
-                if (!DrvStartPage(pso) || !DrvSendPage(pso)) {
-                    outcome = Outcome::Abandoned;
-                }
+                outcome = PrintPage(pso);
             }
             if (outcome == Outcome::Abandoned) {
                 DrvEndDoc(pso, ED_ABORTDOC);
@@ -93,7 +84,6 @@ protected:
     Outcome PrintAcrossResets(const std::vector<const DEVMODEW*>& records, std::vector<BYTE>& bytes) {
         standin::CloseJob(job_, false);
         job_ = standin::CreateJob(config_);
-        std::u16string name = u"any";
         Outcome outcome = Outcome::Printed;
         DHPDEV current = nullptr;
         SURFOBJ* pso = nullptr;
@@ -123,19 +113,13 @@ protected:
             }
             current = next;
             pso = standin::SurfaceObject(hsurf);
-            if (hsurf == nullptr) {
-                // The engine's reset fails with the surface; the document
-                // the new PDEV took over goes with it.
-                EXPECT_TRUE(HasNoArea(current)) << "no surface for a page with an area";
-                outcome = Outcome::NoArea;
-            } else if (!DrvStartDoc(pso, name.data(), 1)) {
-                EXPECT_NE(vdra::CoreOf(current)->dm.dmPrivate.bWatermark, 0) << "refused without a watermark";
-                outcome = Outcome::Refused;
-                if (i != 0) {
-                    DrvEndDoc(pso, ED_ABORTDOC);  // the engine aborts the running document
-                }
-            } else {
+            // Without a surface the engine's reset fails, and the document
+            // the new PDEV took over goes with it.
+            outcome = StartDocument(current, hsurf);
+            if (outcome == Outcome::Printed) {
                 outcome = PrintPage(pso);
+            } else if (outcome == Outcome::Refused && i != 0) {
+                DrvEndDoc(pso, ED_ABORTDOC);  // the engine aborts the running document
             }
         }
         if (outcome == Outcome::Abandoned && pso != nullptr) {
@@ -150,6 +134,22 @@ protected:
         }
         bytes = standin::JobBytes(job_);
         return outcome;
+    }
+
+    // Starts the document on a PDEV's surface, or its continuation after a
+    // reset: Printed when it started, else why not. Without a surface the
+    // page must have no area; a refused start needs a watermark.
+    static Outcome StartDocument(DHPDEV dhpdev, HSURF hsurf) {
+        std::u16string name = u"any";
+        if (hsurf == nullptr) {
+            EXPECT_TRUE(HasNoArea(dhpdev)) << "no surface for a page with an area";
+            return Outcome::NoArea;
+        }
+        if (!DrvStartDoc(standin::SurfaceObject(hsurf), name.data(), 1)) {
+            EXPECT_NE(vdra::CoreOf(dhpdev)->dm.dmPrivate.bWatermark, 0) << "refused without a watermark";
+            return Outcome::Refused;
+        }
+        return Outcome::Printed;
     }
 
     static Outcome PrintPage(SURFOBJ* pso) {
