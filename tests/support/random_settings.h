@@ -54,10 +54,12 @@ public:
 
     // The words that differ from the defaults, "offset=value" each, to say
     // which record failed.
-    static std::string Changes(const vdra::DRIVER_DEVMODE& dm) {
-        vdra::DRIVER_DEVMODE defaults = DefaultUserDevmode(true);
+    static std::string Changes(const vdra::DRIVER_DEVMODE& dm) { return Differences(dm, DefaultUserDevmode(true)); }
+
+    // The words of dm that differ from those of other, "offset=value" each.
+    static std::string Differences(const vdra::DRIVER_DEVMODE& dm, const vdra::DRIVER_DEVMODE& other) {
         const auto* now = reinterpret_cast<const unsigned char*>(&dm);
-        const auto* was = reinterpret_cast<const unsigned char*>(&defaults);
+        const auto* was = reinterpret_cast<const unsigned char*>(&other);
         std::string out;
         for (std::size_t at = 0; at + 4 <= sizeof(dm); at += 4) {
             if (std::memcmp(now + at, was + at, 4) != 0) {

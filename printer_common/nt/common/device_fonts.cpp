@@ -401,7 +401,7 @@ LONG FillupGLYPHDATAStruct(PDEV_CORE* pdev, FONTOBJ* pfo, HGLYPH hg, GLYPHDATA* 
         return -1;
     }
     const USHORT* widths = GetAusCharWidths(pdev, pfo->iFace);
-    if (widths == nullptr || hg >= 256) {
+    if (widths == nullptr || hg >= NUM_DEVICE_FONT_GLYPHS) {
         return -1;
     }
     XFORMOBJ* pxo = nullptr;

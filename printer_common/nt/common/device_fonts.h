@@ -42,6 +42,9 @@ struct JAPANESE_FONT_TABLE {
 extern const JAPANESE_FONT_TABLE JapaneseFontTable;
 extern const char JapaneseFontSelectStrings[NUM_JAPANESE_FONTS][JAPANESE_SELECT_STRING_SIZE];
 
+// Glyph handles are the codes 0..255 of a resident font.
+inline constexpr HGLYPH NUM_DEVICE_FONT_GLYPHS = 256;
+
 // The advance widths of codes 0..255 in font units, or NULL for a font
 // number that is not loaded.
 const USHORT* GetAusCharWidths(PDEV_CORE* pdev, ULONG font);

@@ -70,6 +70,11 @@ LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPH
     switch (iMode) {
         case QFD_GLYPHANDBITMAP:
         case QFD_GLYPHANDOUTLINE:
+            // A handle outside the codes names no glyph, also when only the
+            // size of its bitmap or outline is asked.
+            if (hg >= NUM_DEVICE_FONT_GLYPHS) {
+                return FD_ERROR;
+            }
             if (pgd != nullptr && FillupGLYPHDATAStruct(pdev, pfo, hg, pgd) != 0) {
                 return FD_ERROR;
             }

@@ -33,6 +33,16 @@ DHPDEV FailEnablePDEV(PDEV_CORE* pdev) {
     return nullptr;
 }
 
+// Whether two settings lay a document's pages out on its sheets alike: as
+// many pages to a sheet, in the same order, booklet order in both or in
+// neither.
+bool SameSheetLayout(const PRIVATE_DEVMODE& a, const PRIVATE_DEVMODE& b) {
+    if (a.iPagesPerSheet != b.iPagesPerSheet || (a.bBooklet != 0) != (b.bBooklet != 0)) {
+        return false;
+    }
+    return a.iPagesPerSheet == 1 || a.bBooklet != 0 || a.iNupOrder == b.iNupOrder;
+}
+
 void ResetBands(PDEV_CORE* pdev) {
     pdev->ptlBandOrigin = POINTL{0, 0};
     pdev->rclBand = RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT};
@@ -158,6 +168,14 @@ BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     }
     const PRIVATE_DEVMODE& oldPriv = old->dm.dmPrivate;
     PRIVATE_DEVMODE& newPriv = pdev->dm.dmPrivate;
+    // The pages of a running document are counted into sheets of its
+    // layout and, in booklet order, filed in its page store: settings that
+    // lay them out otherwise cannot take it over. The engine keeps the old
+    // PDEV, and the document goes on as it began.
+    if (old->iPageCount != 0 && !SameSheetLayout(oldPriv, newPriv)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     const LONG pagesPerSheet = oldPriv.iPagesPerSheet;
     const bool booklet = oldPriv.bBooklet != 0;
     const bool fitToPaper = oldPriv.bFitToPaper != 0;
