@@ -1,6 +1,7 @@
 // The built driver libraries as the engine meets them: loaded by name,
 // their exports, and the job player's call sequence.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -156,8 +157,14 @@ TEST(Player, RejectsBadInvocationsWithStatus2) {
     }
 }
 
+// A file or folder of this test process's own in the temporary folder, so
+// that two runs side by side do not share it.
+std::filesystem::path TempPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name);
+}
+
 std::filesystem::path WriteScript(const char* name, const char* text) {
-    std::filesystem::path script = std::filesystem::temp_directory_path() / name;
+    std::filesystem::path script = TempPath(name);
     FILE* f = std::fopen(script.c_str(), "w");
     if (f != nullptr) {
         std::fputs(text, f);
@@ -169,7 +176,7 @@ std::filesystem::path WriteScript(const char* name, const char* text) {
 TEST(Player, AsksTheDriverForResidentFontsAsTheEngineDoes) {
     std::filesystem::path script =
         WriteScript("vdra-resident-text.txt", "page\ntext resident \"Courier\" 12 300 600 \"Hello\"\n");
-    std::filesystem::path out = std::filesystem::temp_directory_path() / "vdra-resident-text.prn";
+    std::filesystem::path out = TempPath("vdra-resident-text.prn");
     std::filesystem::remove(out);
     for (const char* driver : kDrivers) {
         // The face is found through the driver's own font queries; the text
@@ -186,15 +193,19 @@ TEST(Player, AsksTheDriverForResidentFontsAsTheEngineDoes) {
         EXPECT_NE(left.output.find("the font \"Courier\" is not available"), std::string::npos) << left.output;
         std::filesystem::remove(out);
     }
-    RunResult unknown = RunPlayer("--driver vdra5a -o " + out.string() + " " +
-                                  WriteScript("vdra-resident-bad.txt", "page\ntext resident \"NoSuchFace\" 12 1 1 \"x\"\n").string());
+    const std::filesystem::path unknownFace =
+        WriteScript("vdra-resident-bad.txt", "page\ntext resident \"NoSuchFace\" 12 1 1 \"x\"\n");
+    RunResult unknown = RunPlayer("--driver vdra5a -o " + out.string() + " " + unknownFace.string());
     EXPECT_EQ(unknown.status, 0) << unknown.output;
     EXPECT_NE(unknown.output.find("\"NoSuchFace\" is not available"), std::string::npos);
-    RunResult malformed = RunPlayer("--driver vdra5a " +
-                                    WriteScript("vdra-resident-malformed.txt", "text resident \"Courier\" 12 1 1 \"x\"\n").string());
+    const std::filesystem::path beforePage =
+        WriteScript("vdra-resident-malformed.txt", "text resident \"Courier\" 12 1 1 \"x\"\n");
+    RunResult malformed = RunPlayer("--driver vdra5a " + beforePage.string());
     EXPECT_EQ(malformed.status, 2);
     EXPECT_NE(malformed.output.find("line 1: drawing before the first 'page' line"), std::string::npos);
-    std::filesystem::remove(out);
+    for (const std::filesystem::path& file : {out, script, unknownFace, beforePage}) {
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(Player, RejectsBadSettingChangesByLine) {
@@ -219,7 +230,7 @@ TEST(Player, RejectsBadSettingChangesByLine) {
 }
 
 TEST(Player, RejectsABadScriptByLine) {
-    std::filesystem::path script = std::filesystem::temp_directory_path() / "vdra-bad-script.txt";
+    std::filesystem::path script = TempPath("vdra-bad-script.txt");
     {
         FILE* f = std::fopen(script.c_str(), "w");
         ASSERT_NE(f, nullptr);
@@ -233,7 +244,7 @@ TEST(Player, RejectsABadScriptByLine) {
 }
 
 TEST(Player, PlaysTheDemoJobThroughEveryDriver) {
-    std::filesystem::path out = std::filesystem::temp_directory_path() / "vdra-e2e-demo" / "demo.prn";
+    std::filesystem::path out = TempPath("vdra-e2e-demo") / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
     for (const char* driver : kDrivers) {
         RunResult result = RunPlayer(std::string("--driver ") + driver + " -o " + out.string());
@@ -247,7 +258,7 @@ TEST(Player, PlaysTheDemoJobThroughEveryDriver) {
 }
 
 TEST(Player, LeavesNoOutputWhenTheDriverRefusesTheDocument) {
-    std::filesystem::path out = std::filesystem::temp_directory_path() / "vdra-e2e" / "demo.prn";
+    std::filesystem::path out = TempPath("vdra-e2e") / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
     for (const char* driver : kDrivers) {
         RunResult result = RunPlayer(std::string("--driver ") + driver + " --set bWatermark=1 -o " + out.string());

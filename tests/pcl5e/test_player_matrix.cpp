@@ -25,15 +25,19 @@ struct MatrixCase {
     std::vector<std::pair<std::string, std::string>> pjl;
 };
 
-// Four blank pages.
+// Four blank pages, in a file that goes when the test program ends.
 std::string FourPageScript() {
-    static const std::filesystem::path script = [] {
+    struct ScriptFile {
         std::filesystem::path path =
             std::filesystem::temp_directory_path() / ("vdra-four-pages-" + std::to_string(::getpid()) + ".txt");
-        std::ofstream(path) << "page\npage\npage\npage\n";
-        return path;
-    }();
-    return script.string();
+        ScriptFile() { std::ofstream(path) << "page\npage\npage\npage\n"; }
+        ~ScriptFile() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    };
+    static const ScriptFile script;
+    return script.path.string();
 }
 
 std::string PlayerCommand(const std::string& driver, const std::vector<std::string>& settings,

@@ -2,6 +2,7 @@
 // or give an error that says where, and a script that parses plays through
 // the drivers without a crash; vdraprint ends with a status of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -83,7 +84,8 @@ int RunPlayer(const std::string& arguments) {
 }
 
 TEST(JobScripts, AScriptThatParsesPlaysWithoutACrash) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vdra-mangled-scripts";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vdra-mangled-scripts-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::mt19937 random(0x9A1E);
     int played = 0;
