@@ -236,6 +236,53 @@ TEST_P(Pcl5eResetTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
 
 INSTANTIATE_TEST_SUITE_P(AfterPage, Pcl5eResetTest, ::testing::Values(2, 3));
 
+// A booklet binds on the short edge whatever the binding side, with both
+// gutters 0 (signed on side 2), and the header announces the booklet's
+// paper, not the page's.
+TEST_F(Pcl5eDocumentTest, BookletHeaderBindsOnTheShortEdgeWithoutGutters) {
+    struct Case {
+        LONG side;
+        const char* gutters;
+    };
+    for (Case c : {Case{0, "@PJL SET FRONTGUTTER = 0\r\n@PJL SET BACKGUTTER = 0\r\n"},
+                   Case{2, "@PJL SET FRONTGUTTER = -0\r\n@PJL SET BACKGUTTER = 0\r\n"}}) {
+        UseJob({});
+        DHPDEV dhpdev = Open(kBooklet);
+        ASSERT_NE(dhpdev, nullptr);
+        vdra::PRIVATE_DEVMODE& priv = Pdev(dhpdev)->dm.dmPrivate;
+        priv.iBindingSide = c.side;
+        priv.fFrontGutter = 0.5f;
+        priv.fBackGutter = 1.0f;
+        priv.iBookletPaperSize = 9;
+        StartDoc(dhpdev);
+        Pages(dhpdev, 1, 1);
+        EXPECT_TRUE(DrvEndDoc(Surface(dhpdev), 0));
+        const std::string printed = Printed();
+        EXPECT_NE(printed.find(std::string("@PJL SET DUPLEX = ON\r\n@PJL SET BINDING = SHORTEDGE\r\n") + c.gutters),
+                  std::string::npos)
+            << c.side << "\n" << printed;
+        EXPECT_NE(printed.find("@PJL SET PAPER = A4\r\n"), std::string::npos) << c.side;
+        EXPECT_NE(printed.find("\x1b&l26A"), std::string::npos) << c.side;
+        Close(dhpdev);
+    }
+}
+
+// No page, so no job header and no trailer to start a replay: the store
+// still goes at the end of the document, with its folder.
+TEST_F(Pcl5eDocumentTest, ADocumentWithoutPagesLeavesNoStore) {
+    for (const Layout& layout : {kBooklet, kReverse1Simplex}) {
+        DHPDEV dhpdev = Open(layout);
+        ASSERT_NE(dhpdev, nullptr);
+        StartDoc(dhpdev);
+        EXPECT_NE(Join(allUsers_.Entries()), "") << "the store's folder";
+        EXPECT_TRUE(DrvEndDoc(Surface(dhpdev), 0));
+        EXPECT_EQ(Pdev(dhpdev)->pBooklet_Reverse_Info, nullptr);
+        EXPECT_EQ(Join(allUsers_.Entries()), "") << "left behind by the document";
+        Close(dhpdev);
+    }
+    EXPECT_EQ(Printed(), "");
+}
+
 TEST_F(Pcl5eDocumentTest, ADeviceDisabledWithoutEndDocLeavesNoPageFile) {
     for (const Layout& layout : {kBooklet, kReverse2Duplex}) {
         DHPDEV dhpdev = Open(layout);

@@ -149,6 +149,31 @@ TEST_F(StoreTest, EveryPageHasAFileNamedByItsCounter) {
     EXPECT_EQ(Printed(), "H[1][8][7][2][3][6][5][4]T");
 }
 
+// A spooler write that fails while a page is copied does not stop the
+// replay: only the page-start sequence standing in for a missing page fails
+// its place, and only when that write itself fails.
+TEST_F(StoreTest, ASpoolerFailureDoesNotStopTheReplay) {
+    Make(kBooklet);
+    // Larger than the replay's buffer: sending the header is the spooler's
+    // first call, which fails and loses the header.
+    EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_START_DOC, std::string(1200, 'h')));
+    StorePage("<", "[1]");
+    EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_START_PAGE, ""));
+    EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_PAGE_DATA, "[2]"));
+    EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_END_PAGE, ">"));
+    EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_NEW_FRAME, ""));
+    for (int page = 3; page <= 5; ++page) {
+        StorePage("", "[" + std::to_string(page) + "]");
+    }
+    EXPECT_TRUE(GivePrinter(job_));
+    standin::ArmFault(standin::Fault::WritePrinter, 1);
+    EXPECT_FALSE(Store(vdra::BOOKLET_REVERSE_END_DOC, "T")) << "the header did not reach the printer";
+    standin::ClearFaults();
+    // Five pages on two sheets: 1, 8 (page end), 7 (page start), 2, then
+    // 3, 6 (page end), 5, 4.
+    EXPECT_EQ(Printed(), "<[1]" ">" "<" "[2]>" "[3]" ">" "[5]" "[4]" "T");
+}
+
 TEST_F(StoreTest, ADocumentWithoutACompletedPageReplaysNothing) {
     BOOKLET_REVERSE_INFO* none = nullptr;
     EXPECT_FALSE(

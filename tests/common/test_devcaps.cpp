@@ -162,6 +162,16 @@ TEST_F(DevCapsTest, ZoomScalesOnlyWhilePrinting) {
     EXPECT_EQ(gdi_.ulHorzRes, 2450u);
 }
 
+TEST_F(DevCapsTest, AnEmptyPortNameNamesNoPrintingContext) {
+    standin::CloseJob(job_, false);
+    config_.portName = u"";
+    job_ = standin::CreateJob(config_);
+    DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPrivate.iZoom = 50;
+    ASSERT_NE(Enable(&user.dmPublic, u"LPT1:"), nullptr);
+    EXPECT_EQ(gdi_.ulHorzRes, 4900u);
+}
+
 TEST_F(DevCapsTest, FailedPrinterQueryLeavesTheDecisionToTheDocumentFlag) {
     DRIVER_DEVMODE user = DefaultUserDevmode();
     user.dmPrivate.iZoom = 50;

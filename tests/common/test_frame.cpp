@@ -314,6 +314,34 @@ TEST_F(PdevTest, BandWalkJustBelowAndAboveOneBand) {
     }
 }
 
+TEST_F(PdevTest, BandWalkOfWholeBands) {
+    // A page of exactly k bands takes k bands, not one more.
+    struct Case {
+        ULONG height;
+        std::vector<LONG> tops;
+    };
+    for (const Case& c : {Case{1100, {0}}, Case{6600, {0, 1100, 2200, 3300, 4400, 5500}}}) {
+        DRIVER_DEVMODE user = DefaultUserDevmode();
+        user.dmPrivate.iGraphicsMode = 1;
+        DHPDEV pdev = Enable(&user.dmPublic);
+        ASSERT_NE(pdev, nullptr);
+        vdra::PDEV_CORE* core = vdra::CoreOf(pdev);
+        HSURF hsurf = DrvEnableSurface(pdev);
+        ASSERT_NE(hsurf, nullptr);
+        core->ulVertRes = c.height;
+        SURFOBJ* pso = standin::SurfaceObject(hsurf);
+        POINTL pt{};
+        ASSERT_TRUE(DrvStartBanding(pso, &pt));
+        std::vector<LONG> tops{pt.y};
+        while (DrvNextBand(pso, &pt) && !(pt.x == -1 && pt.y == -1) && tops.size() < 10) {
+            tops.push_back(pt.y);
+        }
+        EXPECT_EQ(tops, c.tops) << c.height;
+        DrvDisableSurface(pdev);
+        Disable(pdev);
+    }
+}
+
 class ResetTest : public testsupport::FrameTest {
 protected:
     vdra::pcl5e::PDEV* Pcl(DHPDEV pdev) { return vdra::pcl5e::PdevOf(pdev); }
@@ -384,6 +412,39 @@ TEST_F(ResetTest, BookletHandsOverTheSameStoreAndSoftFonts) {
     EXPECT_EQ(static_cast<vdra::pcl5e::DLFONT*>(vdra::CoreOf(fresh)->pDLFonts)[1].iFontId, 0x3FFFu);
     EXPECT_EQ(vdra::CoreOf(old)->cDLFontsUsed, 0);
     vdra::CoreOf(fresh)->pBooklet_Reverse_Info = nullptr;
+}
+
+TEST_F(ResetTest, SoftFontsMoveOnlyWhenTheirCountIsInRange) {
+    struct Case {
+        LONG used;
+        bool moved;
+    };
+    for (Case c : {Case{0, false}, Case{3, true}, Case{5, true}, Case{6, false}, Case{-1, false}}) {
+        const DHPDEV old = Enable(nullptr);
+        const DHPDEV fresh = Enable(nullptr);
+        ASSERT_TRUE(old != nullptr && fresh != nullptr);
+        vdra::PDEV_CORE* from = vdra::CoreOf(old);
+        auto* fonts = static_cast<vdra::pcl5e::DLFONT*>(from->pDLFonts);
+        for (int i = 0; i < 5; ++i) {
+            fonts[i].iFontId = 0x3FF0u + static_cast<ULONG>(i);
+        }
+        from->cDLFontsUsed = c.used;
+        from->iNextDLFontSlot = 2;
+        from->iNextDLFontId = 0x3FF0;
+        ASSERT_TRUE(DrvResetPDEV(old, fresh));
+        const vdra::PDEV_CORE* to = vdra::CoreOf(fresh);
+        const auto* moved = static_cast<const vdra::pcl5e::DLFONT*>(to->pDLFonts);
+        EXPECT_EQ(to->cDLFontsUsed, c.moved ? c.used : 0) << c.used;
+        EXPECT_EQ(to->iNextDLFontSlot, c.moved ? 2 : 0) << c.used;
+        EXPECT_EQ(to->iNextDLFontId, c.moved ? 0x3FF0 : 0x4000) << c.used;
+        for (LONG i = 0; i < 5; ++i) {
+            EXPECT_EQ(moved[i].iFontId, c.moved && i < c.used ? 0x3FF0u + static_cast<ULONG>(i) : 0u)
+                << c.used << " entry " << i;
+        }
+        from->cDLFontsUsed = 0;
+        Disable(old);
+        Disable(fresh);
+    }
 }
 
 TEST_F(ResetTest, InvalidRecordsAreRefused) {

@@ -30,6 +30,7 @@ TEST_F(PclXlFrameTest, A4CapabilitiesDescribeThePhysicalPage) {
     EXPECT_EQ(gdi_.ulVertSize, 289u);
     EXPECT_EQ(gdi_.ulAspectX, 60u);
     EXPECT_EQ(gdi_.ulAspectXY, 84u);
+    EXPECT_EQ(devinfo_.lfDefaultFont.lfHeight, -83);
     EXPECT_EQ(gdi_.flTextCaps, 0x19EFu);
     EXPECT_EQ(gdi_.flHTFlags, 4u);
     EXPECT_EQ(gdi_.ulNumColors, 16777215u);

@@ -1,6 +1,7 @@
 // Job and page framing of the PCL XL driver.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,48 @@ TEST_F(XlFramingTest, MediaSizeSourceAndCustomSize) {
         user.dmPrivate.CustomForms[4] = vdra::CUSTOM_FORM{{}, 100.0f, 150.0f, 2};
         const Bytes out = PrintWith(user);
         EXPECT_NE(Find(out, c.expected), std::string::npos) << c.paper << " " << c.source;
+    }
+}
+
+// The job header's lines where this driver differs: gutters are cut to
+// whole units before they are scaled, a custom size keeps its length and
+// width in landscape, and the density closes the header.
+TEST_F(XlFramingTest, JobHeaderGuttersCustomSizeAndDensity) {
+    struct Case {
+        const char* name;
+        std::function<void(vdra::DRIVER_DEVMODE&)> set;
+        std::string lines;
+    };
+    auto duplexGutters = [](LONG unit, float front, float back) {
+        return [=](vdra::DRIVER_DEVMODE& dm) {
+            dm.dmPrivate.sPrivateDuplex = 2;
+            dm.dmPrivate.iGutterUnit = unit;
+            dm.dmPrivate.fFrontGutter = front;
+            dm.dmPrivate.fBackGutter = back;
+        };
+    };
+    auto custom = [](SHORT orientation) {
+        return [=](vdra::DRIVER_DEVMODE& dm) {
+            dm.dmPublic.dmPaperSize = 261;
+            dm.dmPublic.dmOrientation = orientation;
+            dm.dmPrivate.CustomForms[0] = vdra::CUSTOM_FORM{{}, 210.0f, 297.0f, 2};
+        };
+    };
+    const Case cases[] = {
+        {"10.7 mm", duplexGutters(2, 10.7f, 0.0f), "@PJL SET FRONTGUTTER = 230\r\n@PJL SET BACKGUTTER = 0\r\n"},
+        {"inches", duplexGutters(1, 0.5f, 1.18f), "@PJL SET FRONTGUTTER = 0\r\n@PJL SET BACKGUTTER = 600\r\n"},
+        {"custom portrait", custom(1),
+         "@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 8419\r\n@PJL SET PAPERWIDTH = 5953\r\n"},
+        {"custom landscape", custom(2),
+         "@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 5953\r\n@PJL SET PAPERWIDTH = 8419\r\n"},
+        {"density", [](vdra::DRIVER_DEVMODE& dm) { dm.dmPrivate.iDensity = -7; },
+         "@PJL SET SHIFT = OFF\r\n@PJL SET DENSITYBIAS = -7\r\n@PJL ENTER LANGUAGE=PCLXL\n"},
+    };
+    for (const Case& c : cases) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+        c.set(user);
+        const Bytes out = PrintWith(user);
+        EXPECT_NE(Find(out, Text(c.lines)), std::string::npos) << c.name << "\n" << std::string(out.begin(), out.end());
     }
 }
 

@@ -26,19 +26,35 @@ const char kPjlDefaults[] =
 
 class FramingTest : public testsupport::Pcl5eJobTest {};
 
+// The default one-page Letter job at a resolution: the PJL line, the
+// resolution and unit escapes and the HP-GL/2 scaling name it. The left
+// offset is 40 dots at 600 dpi and 20 at 300, 48 decipoints either way; the
+// frame of 4900 x 6400 or 2450 x 3200 dots is 5880 x 7680 decipoints.
+std::string OnePageJob(const std::string& dpi, const std::string& scaling) {
+    std::string pjl = kPjlDefaults;
+    const std::string at600 = "@PJL SET RESOLUTION = 600\r\n";
+    pjl.replace(pjl.find(at600), at600.size(), "@PJL SET RESOLUTION = " + dpi + "\r\n");
+    return std::string(ESC "%-12345X") + pjl + "@PJL ENTER LANGUAGE=PCL\r\n" ESC "E" ESC "*t" + dpi +
+           "R" ESC "&u" + dpi + "D" ESC "*r0F"
+           ESC "&l2A" ESC "&l7H" ESC "&n6WdPlain" ESC "&l0O" ESC "&b1M" ESC "&l1E" ESC "&a1L"
+           ESC "&l48U" ESC "&l0Z"
+           ESC "%0BINWU0PW0,0PW0,1SP1TD1LO21TR0CF" ESC "%0A"
+           ESC "*p0x0Y" ESC "*c5880x7680y0T" ESC "%1B" "IN;" "TR0" + scaling + "IR0,100,0,100PU0,0" ESC "%1A"
+           ESC "*v1N" ESC "*v1O"
+           ESC "%1B" "IW;" ESC "%1A" ESC "&l1X\f"
+           ESC "%-12345X";
+}
+
 TEST_F(FramingTest, OnePageJobIsExactlyTheseBytes) {
     ASSERT_NE(Open(DefaultUserDevmode()), nullptr);
-    std::string expected = std::string(ESC "%-12345X") + kPjlDefaults +
-                           "@PJL ENTER LANGUAGE=PCL\r\n" ESC "E" ESC "*t600R" ESC "&u600D" ESC "*r0F"
-                           ESC "&l2A" ESC "&l7H" ESC "&n6WdPlain" ESC "&l0O" ESC "&b1M" ESC "&l1E" ESC "&a1L"
-                           ESC "&l48U" ESC "&l0Z"
-                           ESC "%0BINWU0PW0,0PW0,1SP1TD1LO21TR0CF" ESC "%0A"
-                           ESC "*p0x0Y" ESC "*c5880x7680y0T" ESC "%1B" "IN;" "TR0" "SC0,1.69335,0,-1.69335,2"
-                           "IR0,100,0,100PU0,0" ESC "%1A"
-                           ESC "*v1N" ESC "*v1O"
-                           ESC "%1B" "IW;" ESC "%1A" ESC "&l1X\f"
-                           ESC "%-12345X";
-    EXPECT_EQ(PrintBlankPages(1), expected);
+    EXPECT_EQ(PrintBlankPages(1), OnePageJob("600", "SC0,1.69335,0,-1.69335,2"));
+}
+
+TEST_F(FramingTest, OnePageJobAt300DpiIsExactlyTheseBytes) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPublic.dmPrintQuality = 300;
+    ASSERT_NE(Open(user), nullptr);
+    EXPECT_EQ(PrintBlankPages(1), OnePageJob("300", "SC0,3.3867,0,-3.3867,2"));
 }
 
 TEST_F(FramingTest, A4ChangesThePaperAndThePictureFrame) {
@@ -95,6 +111,36 @@ TEST_F(FramingTest, ShortEdgeLandscapeNegatesYOnTheBack) {
     ASSERT_NE(front, std::string::npos);
     ASSERT_NE(back, std::string::npos);
     EXPECT_LT(front, back);
+}
+
+// Which offset the back of a duplex sheet negates, by duplex mode, booklet
+// and sheet orientation; fronts and simplex sheets keep both.
+TEST_F(FramingTest, BackSidesMirrorOneOffset) {
+    vdra::pcl5e::PDEV* pdev = Open(DefaultUserDevmode());
+    ASSERT_NE(pdev, nullptr);
+    struct Case {
+        SHORT duplex;
+        LONG booklet;
+        SHORT orientation;
+        BOOL backSide;
+        LONG x;
+        LONG y;
+    };
+    const Case cases[] = {
+        {2, 1, 1, TRUE, 5, -7}, {2, 1, 2, TRUE, 5, -7}, {2, 0, 2, TRUE, -5, 7}, {2, 0, 1, TRUE, 5, -7},
+        {3, 1, 1, TRUE, -5, 7}, {3, 1, 2, TRUE, -5, 7}, {3, 0, 2, TRUE, 5, -7}, {3, 0, 1, TRUE, -5, 7},
+        {2, 0, 1, FALSE, 5, 7}, {3, 1, 2, FALSE, 5, 7}, {1, 0, 1, TRUE, 5, 7},  {1, 1, 2, TRUE, 5, 7},
+    };
+    for (const Case& c : cases) {
+        pdev->dm.dmPrivate.sPrivateDuplex = c.duplex;
+        pdev->dm.dmPrivate.bBooklet = c.booklet;
+        LONG x = 5;
+        LONG y = 7;
+        vdra::pcl5e::MirrorBackSideOffsets(pdev, c.backSide, &x, &y, c.orientation);
+        EXPECT_EQ(x, c.x) << c.duplex << " " << c.booklet << " " << c.orientation << " " << c.backSide;
+        EXPECT_EQ(y, c.y) << c.duplex << " " << c.booklet << " " << c.orientation << " " << c.backSide;
+    }
+    pdev->dm.dmPrivate.bBooklet = 0;
 }
 
 TEST_F(FramingTest, LandscapeTurnsTheRegistration) {

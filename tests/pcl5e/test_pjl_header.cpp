@@ -42,6 +42,16 @@ void Duplex(vdra::DRIVER_DEVMODE& dm, SHORT mode) {
     dm.dmPrivate.sPrivateDuplex = mode;
 }
 
+// Long-edge duplex with a binding side, pages per sheet and orientation.
+std::function<void(vdra::DRIVER_DEVMODE&)> Bound(LONG side, LONG perSheet, SHORT orientation) {
+    return [=](vdra::DRIVER_DEVMODE& dm) {
+        Duplex(dm, 2);
+        dm.dmPrivate.iBindingSide = side;
+        dm.dmPrivate.iPagesPerSheet = perSheet;
+        dm.dmPublic.dmOrientation = orientation;
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, PjlHeader,
     ::testing::Values(
@@ -141,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 8419\r\n@PJL SET PAPERWIDTH = 5953\r\n"},
                    {}},
+        HeaderCase{"custom paper in portrait",
+                   [](auto& dm) {
+                       dm.dmPublic.dmPaperSize = 261;
+                       dm.dmPrivate.CustomForms[0] = vdra::CUSTOM_FORM{{}, 210.0f, 297.0f, 2};
+                   },
+                   {"@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 8419\r\n@PJL SET PAPERWIDTH = 5953\r\n"},
+                   {}},
+        // The binding edge of every other combination.
+        HeaderCase{"binding side 0, 1-up portrait", Bound(0, 1, 1), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
+        HeaderCase{"binding side 0, 4-up landscape", Bound(0, 4, 2), {"@PJL SET BINDING = LONGEDGE\r\n"}, {}},
+        HeaderCase{"binding side 0, 2-up portrait", Bound(0, 2, 1), {"@PJL SET BINDING = LONGEDGE\r\n"}, {}},
+        HeaderCase{"binding side 0, 2-up landscape", Bound(0, 2, 2), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
+        HeaderCase{"binding side 1, 1-up portrait", Bound(1, 1, 1), {"@PJL SET BINDING = LONGEDGE\r\n"}, {}},
+        HeaderCase{"binding side 2, 4-up landscape", Bound(2, 4, 2), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
+        HeaderCase{"binding side 1, 8-up portrait", Bound(1, 8, 1), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
+        HeaderCase{"binding side 2, 2-up landscape", Bound(2, 2, 2), {"@PJL SET BINDING = LONGEDGE\r\n"}, {}},
         HeaderCase{"fit to a user size",
                    [](auto& dm) {
                        dm.dmPrivate.bFitToPaper = 1;
@@ -149,6 +175,85 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 5669\r\n@PJL SET PAPERWIDTH = 2835\r\n"},
                    {}}));
+
+// The looked-up lines of the header, each setting on its own.
+class PjlLookups : public testsupport::Pcl5eJobTest {
+protected:
+    // The header of the PDEV's settings as they stand now.
+    std::string Header(vdra::pcl5e::PDEV* pdev) {
+        vdra::SendPJLCommands(pdev);
+        vdra::pcl5e::FlushOutput(pdev);
+        std::string all = Output();
+        std::string fresh = all.substr(seen_);
+        seen_ = all.size();
+        return fresh;
+    }
+    std::size_t seen_ = 0;
+};
+
+TEST_F(PjlLookups, StaplePunchTrayAndMediaTables) {
+    vdra::pcl5e::PDEV* pdev = Open(DefaultUserDevmode());
+    ASSERT_NE(pdev, nullptr);
+    vdra::PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+
+    struct Staple {
+        LONG position;
+        LONG side;
+        const char* line;  // nullptr: no staple line
+    };
+    const Staple staples[] = {
+        {1, 0, "+1"}, {1, 1, "-1"}, {1, 2, nullptr}, {2, 0, "-1"},   {2, 1, nullptr}, {2, 2, "+1"},
+        {4, 0, "2"},  {4, 1, nullptr}, {4, 2, nullptr}, {8, 0, nullptr}, {8, 1, "2"},  {8, 2, nullptr},
+        {16, 0, nullptr}, {16, 1, nullptr}, {16, 2, "2"},
+        // A side outside 0..2 and an unlisted position write no line.
+        {1, 3, nullptr}, {1, -1, nullptr}, {2, -1, nullptr}, {3, 0, nullptr},
+    };
+    for (const Staple& c : staples) {
+        priv.iStaple = c.position;
+        priv.iBindingSide = c.side;
+        const std::string out = Header(pdev);
+        EXPECT_NE(out.find("@PJL SET FINISH = STAPLE\r\n"), std::string::npos) << c.position << "/" << c.side;
+        if (c.line == nullptr) {
+            EXPECT_EQ(out.find("@PJL SET STAPLE ="), std::string::npos) << c.position << "/" << c.side;
+        } else {
+            EXPECT_NE(out.find(std::string("@PJL SET STAPLE = ") + c.line + "\r\n"), std::string::npos)
+                << c.position << "/" << c.side;
+        }
+    }
+    priv.iStaple = 0;
+    priv.iBindingSide = 1;
+
+    struct Named {
+        LONG value;
+        const char* text;  // nullptr: no such line
+    };
+    for (const Named& c : {Named{1, "2"}, Named{4, "2"}, Named{16, "2"}, Named{2, "3"}, Named{8, "3"},
+                           Named{32, "3"}, Named{3, nullptr}, Named{64, nullptr}, Named{-1, nullptr}}) {
+        priv.iPunch = c.value;
+        const std::string out = Header(pdev);
+        EXPECT_NE(out.find("@PJL SET FINISH = PUNCH\r\n"), std::string::npos) << c.value;
+        if (c.text == nullptr) {
+            EXPECT_EQ(out.find("@PJL SET PUNCH ="), std::string::npos) << c.value;
+        } else {
+            EXPECT_NE(out.find(std::string("@PJL SET PUNCH = ") + c.text + "\r\n"), std::string::npos) << c.value;
+        }
+    }
+    priv.iPunch = 0;
+
+    for (const Named& c : {Named{0, "AUTO"}, Named{1, "MANUALTRAY"}, Named{2, "TRAY1"}, Named{3, "TRAY2"},
+                           Named{4, "TRAY3"}, Named{5, "TRAY4"}, Named{6, "LARGETRAY"}, Named{7, "AUTO"},
+                           Named{-1, "AUTO"}}) {
+        priv.iInputTray = c.value;
+        EXPECT_NE(Header(pdev).find(std::string("@PJL SET INTRAY =") + c.text + "\r\n"), std::string::npos)
+            << c.value;
+    }
+    for (const Named& c : {Named{0, "PLAIN"}, Named{1, "THICK"}, Named{2, "TRANSPARENCY"}, Named{3, "POST"},
+                           Named{4, "ENVELOPE"}, Named{5, "PLAIN"}, Named{7, "PLAIN"}}) {
+        priv.iMediaType = c.value;
+        EXPECT_NE(Header(pdev).find(std::string("@PJL SET MEDIATYPE = ") + c.text + "\r\n"), std::string::npos)
+            << c.value;
+    }
+}
 
 class PjlPaperRecord : public testsupport::Pcl5eJobTest {};
 

@@ -72,6 +72,24 @@ TEST_F(StateCacheTest, FailedWriteKeepsTheOldValue) {
     standin::ClearFaults();
 }
 
+TEST_F(StateCacheTest, FailedHpglWriteStillUpdatesTheText) {
+    // As above; an HP-GL/2 text counts as sent all the same, so the same
+    // request writes nothing the next time.
+    standin::ArmFault(standin::Fault::WritePrinter, 1, true);
+    std::string fill(999, 'y');
+    PCL_Write(pdev_, fill.data(), 999);
+    HPGL_SetLineType(pdev_, "LT1,4;");
+    HPGL_SelectPen(pdev_, "SP1;");
+    standin::ClearFaults();
+    EXPECT_STREQ(pdev_->StateCache.szLineType, "LT1,4;");
+    EXPECT_STREQ(pdev_->StateCache.szScreenedVector, "SV;");
+    EXPECT_STREQ(pdev_->StateCache.szPen, "SP1;");
+    Written();
+    HPGL_SetLineType(pdev_, "LT1,4;");
+    HPGL_SelectPen(pdev_, "SP1;");
+    EXPECT_EQ(Written(), "");
+}
+
 TEST_F(StateCacheTest, PenSelectionResetsTheScreenedVectorFirst) {
     HPGL_SelectPen(pdev_, "SP1;");
     HPGL_SelectPen(pdev_, "SP1;");

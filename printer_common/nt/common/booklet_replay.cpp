@@ -20,16 +20,19 @@ struct Replay {
     OUTPUT_STREAM stream;
     bool ok;
 
-    void Write(const BYTE* bytes, DWORD n) {
+    // The result is this write's alone; ok remembers every failure.
+    bool Write(const BYTE* bytes, DWORD n) {
         if (n == 0) {
-            return;
+            return true;
         }
         DWORD written = 0;
         if (!StreamWritePrinter(&stream, info->hPrinter, bytes, n, &written)) {
             ok = false;
+            return false;
         }
+        return true;
     }
-    void Write(const STORE_BUFFER& buffer) { Write(buffer.pData, buffer.cb); }
+    bool Write(const STORE_BUFFER& buffer) { return Write(buffer.pData, buffer.cb); }
     bool Flush() {
         if (!FlushStream(&stream, info->hPrinter)) {
             ok = false;
@@ -103,8 +106,9 @@ bool SendBookletPage(Replay& replay, LONG page, LONG total) {
         if (page == total || page == total - 2) {
             replay.Write(info->endPage);
         } else if (page == total - 1) {
-            replay.Write(info->startPage);
-            return replay.ok;
+            // Only this write can fail the place: an earlier spooler
+            // failure does not stop the replay.
+            return replay.Write(info->startPage);
         }
         return true;
     }
