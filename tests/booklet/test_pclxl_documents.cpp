@@ -219,6 +219,39 @@ TEST_F(XlDocumentTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
     EXPECT_EQ(Events(decoded), "B 1 E B 2 E B 3 E B 5 4 E");
 }
 
+// A reset within a document that turns booklet printing on or off, or
+// changes the pages per sheet of a stored document, leaves the document in
+// the layout it started with: no page is lost or framed apart.
+TEST_F(XlDocumentTest, AResetKeepsTheLayoutTheDocumentStartedWith) {
+    constexpr Layout kPlain{false, false, 1, 1};
+    struct Case {
+        Layout before;
+        Layout after;
+        const char* events;
+    };
+    for (const Case& c : {Case{kPlain, kBooklet, "B 1 E B 2 E B 3 E B 4 E"}, Case{kBooklet, kPlain, "B 1 4 E B 3 2 E"},
+                          Case{kReverse2Simplex, kReverse1Simplex, "B 3 4 E B 1 2 E"}}) {
+        UseJob(standin::JobConfig{});
+        DHPDEV first = Open(c.before);
+        ASSERT_NE(first, nullptr);
+        StartDoc(first);
+        Pages(first, 1, 2);
+        DHPDEV second = Open(c.after);
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(DrvResetPDEV(first, second));
+        Close(first);
+        StartDoc(second);
+        Pages(second, 3, 4);
+        EXPECT_TRUE(DrvEndDoc(Surface(second), 0));
+        Close(second);
+        xlcheck::Decoded decoded = xlcheck::DecodeJob(Printed());
+        EXPECT_TRUE(decoded.ok()) << decoded.Report();
+        EXPECT_EQ(Events(decoded), c.events);
+        ASSERT_FALSE(decoded.operations.empty());
+        EXPECT_EQ(decoded.operations.back().op, op::EndSession);
+    }
+}
+
 // The stream and store a document started with are replaced when it starts
 // again before its first page; the fixture sees that nothing is left.
 TEST_F(XlDocumentTest, AStoreReplacedBeforeTheFirstPageLeavesNothing) {
