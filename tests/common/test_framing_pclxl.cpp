@@ -1,6 +1,7 @@
 // Job and page framing of the PCL XL driver.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,21 @@ TEST_F(XlFramingTest, FitUserSizeOutsideItsRangeIsNoSize) {
         EXPECT_EQ(Find(out, customSize) != std::string::npos, c.custom) << c.width << " x " << c.length;
         EXPECT_EQ(Find(out, letter) != std::string::npos, !c.custom) << c.width << " x " << c.length;
     }
+}
+
+// A surface whose device is not this driver's is refused before anything
+// of it is read, at every document call.
+TEST_F(XlFramingTest, AForeignSurfaceIsRefused) {
+    ASSERT_NE(Open(DefaultUserDevmode(true, 0)), nullptr);
+    std::vector<std::uint64_t> foreign(sizeof(vdra::pclxl::PDEV) / 8 + 1, 0x1111111111111111ull);
+    SURFOBJ other = *pso_;
+    other.dhpdev = reinterpret_cast<DHPDEV>(foreign.data());
+    std::u16string name = u"x";
+    EXPECT_FALSE(DrvStartDoc(&other, name.data(), 1));
+    EXPECT_FALSE(DrvStartPage(&other));
+    EXPECT_FALSE(DrvSendPage(&other));
+    EXPECT_FALSE(DrvEndDoc(&other, 0));
+    EXPECT_TRUE(standin::JobBytes(job_).empty());
 }
 
 TEST_F(XlFramingTest, WatermarkIsRefusedUntilBuilt) {
