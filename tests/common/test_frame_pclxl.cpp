@@ -34,6 +34,9 @@ TEST_F(PclXlFrameTest, A4CapabilitiesDescribeThePhysicalPage) {
     EXPECT_EQ(gdi_.flHTFlags, 4u);
     EXPECT_EQ(gdi_.ulNumColors, 16777215u);
     EXPECT_EQ(gdi_.ulHorzRes, 4760u) << "zoom does not scale the reported page";
+    EXPECT_EQ(gdi_.ulVertRes, 6814u);
+    EXPECT_EQ(gdi_.ulAspectY, 60u);
+    EXPECT_EQ(devinfo_.lfDefaultFont.lfHeight, -83);
     EXPECT_EQ(gdi_.ulPanningHorzRes, 0u);
     EXPECT_NE(devinfo_.flGraphicsCaps & GCAPS_BEZIERS, 0u);
     EXPECT_NE(devinfo_.flGraphicsCaps & GCAPS_ARBRUSHOPAQUE, 0u);
@@ -51,6 +54,9 @@ TEST_F(PclXlFrameTest, BandingDropsBeziersAndLetterSizeIsInIntegerMargins) {
     EXPECT_EQ(devinfo_.lfDefaultFont.lfHeight, -41);
     EXPECT_EQ(gdi_.ulHorzSize, 208u);
     EXPECT_EQ(gdi_.ulVertSize, 272u);
+    EXPECT_EQ(gdi_.ulAspectX, 30u);
+    EXPECT_EQ(gdi_.ulAspectY, 30u);
+    EXPECT_EQ(gdi_.ulAspectXY, 42u);
     HSURF hsurf = DrvEnableSurface(pdev);
     ASSERT_NE(hsurf, nullptr);
     standin::SurfaceState state;

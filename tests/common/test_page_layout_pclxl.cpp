@@ -139,6 +139,23 @@ TEST_F(XlLayoutTest, LandscapeCellsAreThePortraitCellsTransposed) {
     }
 }
 
+// Booklet printing puts the first page of a sheet on its right half, unless
+// its setting is 2; the other settings keep the left-first order.
+TEST_F(XlLayoutTest, BookletChoosesWhichHalfComesFirst) {
+    struct Case {
+        LONG booklet;
+        LONG firstLeft;
+        LONG secondLeft;
+    };
+    for (Case c : {Case{0, 100, 3400}, Case{1, 3400, 100}, Case{2, 100, 3400}}) {
+        PDEV* pdev = Pdev();
+        pdev->dm.dmPrivate.bBooklet = c.booklet;
+        pdev->dm.dmPrivate.iBookletPaperSize = 1;
+        EXPECT_EQ(Place(pdev, 2, 1).border.left, c.firstLeft) << "booklet " << c.booklet;
+        EXPECT_EQ(Place(pdev, 2, 2).border.left, c.secondLeft) << "booklet " << c.booklet;
+    }
+}
+
 TEST_F(XlLayoutTest, At300DpiTheBoxesAreHalved) {
     PDEV* pdev = Pdev(300);
     Cell first = Place(pdev, 2, 1);
