@@ -44,6 +44,32 @@ TEST_F(PclXlFrameTest, A4CapabilitiesDescribeThePhysicalPage) {
     EXPECT_EQ(vdra::CoreOf(pdev)->dm.dmPrivate.iModelOption, 0);
 }
 
+// Logical pages are placed in the stream: N-up, zoom and fit leave the
+// page the engine draws on as it is.
+TEST_F(PclXlFrameTest, LayoutsLeaveTheReportedPageAlone) {
+    struct Case {
+        LONG perSheet;
+        LONG zoom;
+        LONG fit;
+    };
+    for (Case c :
+         {Case{1, 100, 0}, Case{2, 100, 0}, Case{4, 100, 0}, Case{8, 100, 0}, Case{1, 50, 0}, Case{1, 100, 1}}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+        user.dmPrivate.iPagesPerSheet = c.perSheet;
+        user.dmPrivate.iZoom = c.zoom;
+        user.dmPrivate.bFitToPaper = c.fit;
+        user.dmPrivate.iFitPaperSize = 9;
+        user.dmPrivate.iFitPaperWidth = 0;
+        user.dmPrivate.iFitPaperLength = 0;
+        DHPDEV pdev = Enable(&user.dmPublic);
+        ASSERT_NE(pdev, nullptr);
+        EXPECT_EQ(gdi_.ulHorzRes, 4900u) << c.perSheet << " per sheet, zoom " << c.zoom << ", fit " << c.fit;
+        EXPECT_EQ(gdi_.ulVertRes, 6400u) << c.perSheet << " per sheet, zoom " << c.zoom << ", fit " << c.fit;
+        EXPECT_EQ(gdi_.ulHorzSize, 208u);
+        Disable(pdev);
+    }
+}
+
 TEST_F(PclXlFrameTest, BandingDropsBeziersAndLetterSizeIsInIntegerMargins) {
     vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
     user.dmPrivate.iGraphicsMode = 1;
