@@ -4,6 +4,7 @@
 // order of the replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -249,6 +250,84 @@ TEST_F(XlDocumentTest, AResetKeepsTheLayoutTheDocumentStartedWith) {
         EXPECT_EQ(Events(decoded), c.events);
         ASSERT_FALSE(decoded.operations.empty());
         EXPECT_EQ(decoded.operations.back().op, op::EndSession);
+    }
+}
+
+// What the framing files in the page store, chunk by chunk, on its way to
+// the store.
+struct StoredChunk {
+    LONG state;
+    std::vector<std::uint8_t> bytes;
+};
+std::vector<StoredChunk> gStoredChunks;
+
+BOOL RecordAndStore(vdra::pclxl::XL_OUTPUT_ROUTE* route, LONG state, const BYTE* bytes, DWORD n) {
+    gStoredChunks.push_back({state, std::vector<std::uint8_t>(bytes, bytes + (bytes != nullptr ? n : 0))});
+    return vdra::pclxl::XL_StorePageData(route, state, bytes, n);
+}
+
+// Each group of bytes goes to the store in a chunk of its own, under the
+// section it belongs to: the job header, each page's start, its data, the
+// end of each sheet, the frame after every page, the printer and the job's
+// end.
+TEST_F(XlDocumentTest, EachSectionReachesTheStoreInChunksOfItsOwn) {
+    DHPDEV dhpdev = Open(kReverse2Simplex);
+    ASSERT_NE(dhpdev, nullptr);
+    StartDoc(dhpdev);
+    gStoredChunks.clear();
+    Pdev(dhpdev)->pStream->Route.pfnStoreData = RecordAndStore;
+    Pages(dhpdev, 1, 3);
+    const HANDLE printer = Pdev(dhpdev)->hPrinter;
+    EXPECT_TRUE(DrvEndDoc(Surface(dhpdev), 0));
+    using B = std::vector<std::uint8_t>;
+    const B uel = {0x1B, 0x25, 0x2D, 0x31, 0x32, 0x33, 0x34, 0x35, 0x58};
+    auto marker = [](std::uint8_t page) { return B{0xD3, page, 0x00, page, 0x00, 0xF8, 0x4C, 0x6B}; };
+    const B sheetStart = {0xC0, 0x01, 0xF8, 0x28};  // BeginPage's orientation: 2-up turns the sheet
+    const B pageStart = {0x74};                     // SetPageDefaultCTM
+    const B sheetEnd = {0xC1, 0x01, 0x00, 0xF8, 0x31, 0x44};
+    B endDoc = {0x49, 0x42};
+    endDoc.insert(endDoc.end(), uel.begin(), uel.end());
+    B handle(sizeof(HANDLE));
+    std::memcpy(handle.data(), &printer, sizeof(HANDLE));
+    struct Expected {
+        LONG state;
+        B bytes;  // the whole chunk, or for a page's start its first bytes
+    };
+    using namespace vdra;
+    const Expected expected[] = {
+        {BOOKLET_REVERSE_START_PAGE, sheetStart}, {BOOKLET_REVERSE_PAGE_DATA, marker(1)},
+        {BOOKLET_REVERSE_NEW_FRAME, {}},          {BOOKLET_REVERSE_START_PAGE, pageStart},
+        {BOOKLET_REVERSE_PAGE_DATA, marker(2)},   {BOOKLET_REVERSE_END_PAGE, sheetEnd},
+        {BOOKLET_REVERSE_NEW_FRAME, {}},          {BOOKLET_REVERSE_START_PAGE, sheetStart},
+        {BOOKLET_REVERSE_PAGE_DATA, marker(3)},   {BOOKLET_REVERSE_NEW_FRAME, {}},
+        {BOOKLET_REVERSE_END_PAGE, sheetEnd},     {BOOKLET_REVERSE_HANDLE_PRINTER, handle},
+        {BOOKLET_REVERSE_END_DOC, endDoc},
+    };
+    ASSERT_FALSE(gStoredChunks.empty());
+    const StoredChunk& header = gStoredChunks.front();
+    EXPECT_EQ(header.state, BOOKLET_REVERSE_START_DOC);
+    ASSERT_GT(header.bytes.size(), uel.size());
+    EXPECT_TRUE(std::equal(uel.begin(), uel.end(), header.bytes.begin())) << "the job header starts the store";
+    EXPECT_EQ(header.bytes.back(), op::OpenDataSource) << "and ends with the data source opened";
+    std::vector<const StoredChunk*> sections;
+    for (std::size_t i = 1; i < gStoredChunks.size(); ++i) {
+        const StoredChunk& c = gStoredChunks[i];
+        // A flush with nothing to file may leave an empty data chunk.
+        if (c.state != BOOKLET_REVERSE_PAGE_DATA || !c.bytes.empty()) {
+            sections.push_back(&c);
+        }
+    }
+    ASSERT_EQ(sections.size(), std::size(expected));
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const StoredChunk& c = *sections[i];
+        EXPECT_EQ(c.state, expected[i].state) << "chunk " << i + 1;
+        if (c.state == BOOKLET_REVERSE_START_PAGE) {
+            ASSERT_GE(c.bytes.size(), expected[i].bytes.size());
+            EXPECT_TRUE(std::equal(expected[i].bytes.begin(), expected[i].bytes.end(), c.bytes.begin()))
+                << "chunk " << i + 1;
+        } else {
+            EXPECT_EQ(c.bytes, expected[i].bytes) << "chunk " << i + 1;
+        }
     }
 }
 
