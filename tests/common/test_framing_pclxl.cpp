@@ -237,6 +237,27 @@ TEST_F(XlBeginPageTest, EveryTrayHasItsMediaSource) {
     }
 }
 
+// A custom size goes out in millimetres, width first; fitting to a size of
+// the user's own on a landscape page gives it the other way round.
+TEST_F(XlBeginPageTest, CustomSizesInMillimetres) {
+    pdev_->iPaperWidth = 100;
+    pdev_->iPaperLength = 150;
+    const Bytes upright = Hex({0xC0, 0x00, 0xF8, 0x28, 0xD1, 0x64, 0x00, 0x96, 0x00, 0xF8,
+                               0x2F, 0xC0, 0x01, 0xF8, 0x30, 0xC0, 0x01, 0xF8, 0x26, 0x43});
+    const Bytes turned = Hex({0xC0, 0x00, 0xF8, 0x28, 0xD1, 0x96, 0x00, 0x64, 0x00, 0xF8,
+                              0x2F, 0xC0, 0x01, 0xF8, 0x30, 0xC0, 0x01, 0xF8, 0x26, 0x43});
+    EXPECT_EQ(Begin(), upright);
+    vdra::PRIVATE_DEVMODE& priv = pdev_->dm.dmPrivate;
+    priv.bFitToPaper = 1;
+    priv.iFitPaperWidth = 1000;
+    priv.iFitPaperLength = 1500;
+    EXPECT_EQ(Begin(), upright) << "portrait";
+    pdev_->dm.dmPublic.dmOrientation = DMORIENT_LANDSCAPE;
+    EXPECT_EQ(Begin(), turned) << "landscape";
+    priv.bFitToPaper = 0;
+    EXPECT_EQ(Begin(), upright) << "landscape without fitting";
+}
+
 TEST_F(XlBeginPageTest, TheFirstPageTrayServesTheFirstSheetOnly) {
     vdra::PRIVATE_DEVMODE& priv = pdev_->dm.dmPrivate;
     pdev_->dm.dmPublic.dmDefaultSource = 257 + 1;
