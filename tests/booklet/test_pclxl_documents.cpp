@@ -102,6 +102,17 @@ protected:
         return SystemPath(info->prefix).string() + std::to_string(page) + ".txt";
     }
     std::vector<std::uint8_t> Printed() const { return standin::JobBytes(job_); }
+    // The document goes on in a new PDEV of the layout's settings, as after
+    // a reset between its pages; the old PDEV is gone.
+    DHPDEV ResetTo(DHPDEV old, const Layout& layout) {
+        DHPDEV fresh = Open(layout);
+        if (fresh == nullptr) {
+            return nullptr;
+        }
+        EXPECT_TRUE(DrvResetPDEV(old, fresh));
+        Close(old);
+        return fresh;
+    }
 };
 
 struct OrderCase {
@@ -207,10 +218,8 @@ TEST_F(XlDocumentTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
     ASSERT_NE(first, nullptr);
     StartDoc(first);
     Pages(first, 1, 3);
-    DHPDEV second = Open(kBooklet);
+    DHPDEV second = ResetTo(first, kBooklet);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(DrvResetPDEV(first, second));
-    Close(first);
     EXPECT_TRUE(std::filesystem::exists(PageFile(second, 3)));
     StartDoc(second);
     Pages(second, 4, 5);
@@ -237,10 +246,8 @@ TEST_F(XlDocumentTest, AResetKeepsTheLayoutTheDocumentStartedWith) {
         ASSERT_NE(first, nullptr);
         StartDoc(first);
         Pages(first, 1, 2);
-        DHPDEV second = Open(c.after);
+        DHPDEV second = ResetTo(first, c.after);
         ASSERT_NE(second, nullptr);
-        ASSERT_TRUE(DrvResetPDEV(first, second));
-        Close(first);
         StartDoc(second);
         Pages(second, 3, 4);
         EXPECT_TRUE(DrvEndDoc(Surface(second), 0));
@@ -338,10 +345,8 @@ TEST_F(XlDocumentTest, AStoreReplacedBeforeTheFirstPageLeavesNothing) {
     ASSERT_NE(first, nullptr);
     StartDoc(first);
     StartDoc(first);
-    DHPDEV second = Open(kReverse1Simplex);
+    DHPDEV second = ResetTo(first, kReverse1Simplex);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(DrvResetPDEV(first, second));
-    Close(first);
     StartDoc(second);
     Pages(second, 1, 2);
     EXPECT_TRUE(DrvEndDoc(Surface(second), 0));

@@ -54,13 +54,7 @@ TEST_F(PclXlFrameTest, LayoutsLeaveTheReportedPageAlone) {
     };
     for (Case c :
          {Case{1, 100, 0}, Case{2, 100, 0}, Case{4, 100, 0}, Case{8, 100, 0}, Case{1, 50, 0}, Case{1, 100, 1}}) {
-        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
-        user.dmPrivate.iPagesPerSheet = c.perSheet;
-        user.dmPrivate.iZoom = c.zoom;
-        user.dmPrivate.bFitToPaper = c.fit;
-        user.dmPrivate.iFitPaperSize = 9;
-        user.dmPrivate.iFitPaperWidth = 0;
-        user.dmPrivate.iFitPaperLength = 0;
+        vdra::DRIVER_DEVMODE user = testsupport::WithPageLayout(DefaultUserDevmode(true, 0), c.perSheet, c.zoom, c.fit);
         DHPDEV pdev = Enable(&user.dmPublic);
         ASSERT_NE(pdev, nullptr);
         EXPECT_EQ(gdi_.ulHorzRes, 4900u) << c.perSheet << " per sheet, zoom " << c.zoom << ", fit " << c.fit;
