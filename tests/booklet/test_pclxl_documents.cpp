@@ -4,6 +4,7 @@
 // order of the replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +102,17 @@ protected:
         return SystemPath(info->prefix).string() + std::to_string(page) + ".txt";
     }
     std::vector<std::uint8_t> Printed() const { return standin::JobBytes(job_); }
+    // The document goes on in a new PDEV of the layout's settings, as after
+    // a reset between its pages; the old PDEV is gone.
+    DHPDEV ResetTo(DHPDEV old, const Layout& layout) {
+        DHPDEV fresh = Open(layout);
+        if (fresh == nullptr) {
+            return nullptr;
+        }
+        EXPECT_TRUE(DrvResetPDEV(old, fresh));
+        Close(old);
+        return fresh;
+    }
 };
 
 struct OrderCase {
@@ -206,10 +218,8 @@ TEST_F(XlDocumentTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
     ASSERT_NE(first, nullptr);
     StartDoc(first);
     Pages(first, 1, 3);
-    DHPDEV second = Open(kBooklet);
+    DHPDEV second = ResetTo(first, kBooklet);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(DrvResetPDEV(first, second));
-    Close(first);
     EXPECT_TRUE(std::filesystem::exists(PageFile(second, 3)));
     StartDoc(second);
     Pages(second, 4, 5);
@@ -219,6 +229,115 @@ TEST_F(XlDocumentTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
     EXPECT_EQ(Events(decoded), "B 1 E B 2 E B 3 E B 5 4 E");
 }
 
+// A reset within a document that turns booklet printing on or off, or
+// changes the pages per sheet of a stored document, leaves the document in
+// the layout it started with: no page is lost or framed apart.
+TEST_F(XlDocumentTest, AResetKeepsTheLayoutTheDocumentStartedWith) {
+    constexpr Layout kPlain{false, false, 1, 1};
+    struct Case {
+        Layout before;
+        Layout after;
+        const char* events;
+    };
+    for (const Case& c : {Case{kPlain, kBooklet, "B 1 E B 2 E B 3 E B 4 E"}, Case{kBooklet, kPlain, "B 1 4 E B 3 2 E"},
+                          Case{kReverse2Simplex, kReverse1Simplex, "B 3 4 E B 1 2 E"}}) {
+        UseJob(standin::JobConfig{});
+        DHPDEV first = Open(c.before);
+        ASSERT_NE(first, nullptr);
+        StartDoc(first);
+        Pages(first, 1, 2);
+        DHPDEV second = ResetTo(first, c.after);
+        ASSERT_NE(second, nullptr);
+        StartDoc(second);
+        Pages(second, 3, 4);
+        EXPECT_TRUE(DrvEndDoc(Surface(second), 0));
+        Close(second);
+        xlcheck::Decoded decoded = xlcheck::DecodeJob(Printed());
+        EXPECT_TRUE(decoded.ok()) << decoded.Report();
+        EXPECT_EQ(Events(decoded), c.events);
+        ASSERT_FALSE(decoded.operations.empty());
+        EXPECT_EQ(decoded.operations.back().op, op::EndSession);
+    }
+}
+
+// What the framing files in the page store, chunk by chunk, on its way to
+// the store.
+struct StoredChunk {
+    LONG state;
+    std::vector<std::uint8_t> bytes;
+};
+std::vector<StoredChunk> gStoredChunks;
+
+BOOL RecordAndStore(vdra::pclxl::XL_OUTPUT_ROUTE* route, LONG state, const BYTE* bytes, DWORD n) {
+    gStoredChunks.push_back({state, std::vector<std::uint8_t>(bytes, bytes + (bytes != nullptr ? n : 0))});
+    return vdra::pclxl::XL_StorePageData(route, state, bytes, n);
+}
+
+// Each group of bytes goes to the store in a chunk of its own, under the
+// section it belongs to: the job header, each page's start, its data, the
+// end of each sheet, the frame after every page, the printer and the job's
+// end.
+TEST_F(XlDocumentTest, EachSectionReachesTheStoreInChunksOfItsOwn) {
+    DHPDEV dhpdev = Open(kReverse2Simplex);
+    ASSERT_NE(dhpdev, nullptr);
+    StartDoc(dhpdev);
+    gStoredChunks.clear();
+    Pdev(dhpdev)->pStream->Route.pfnStoreData = RecordAndStore;
+    Pages(dhpdev, 1, 3);
+    const HANDLE printer = Pdev(dhpdev)->hPrinter;
+    EXPECT_TRUE(DrvEndDoc(Surface(dhpdev), 0));
+    using B = std::vector<std::uint8_t>;
+    const B uel = {0x1B, 0x25, 0x2D, 0x31, 0x32, 0x33, 0x34, 0x35, 0x58};
+    auto marker = [](std::uint8_t page) { return B{0xD3, page, 0x00, page, 0x00, 0xF8, 0x4C, 0x6B}; };
+    const B sheetStart = {0xC0, 0x01, 0xF8, 0x28};  // BeginPage's orientation: 2-up turns the sheet
+    const B pageStart = {0x74};                     // SetPageDefaultCTM
+    const B sheetEnd = {0xC1, 0x01, 0x00, 0xF8, 0x31, 0x44};
+    B endDoc = {0x49, 0x42};
+    endDoc.insert(endDoc.end(), uel.begin(), uel.end());
+    B handle(sizeof(HANDLE));
+    std::memcpy(handle.data(), &printer, sizeof(HANDLE));
+    struct Expected {
+        LONG state;
+        B bytes;  // the whole chunk, or for a page's start its first bytes
+    };
+    using namespace vdra;
+    const Expected expected[] = {
+        {BOOKLET_REVERSE_START_PAGE, sheetStart}, {BOOKLET_REVERSE_PAGE_DATA, marker(1)},
+        {BOOKLET_REVERSE_NEW_FRAME, {}},          {BOOKLET_REVERSE_START_PAGE, pageStart},
+        {BOOKLET_REVERSE_PAGE_DATA, marker(2)},   {BOOKLET_REVERSE_END_PAGE, sheetEnd},
+        {BOOKLET_REVERSE_NEW_FRAME, {}},          {BOOKLET_REVERSE_START_PAGE, sheetStart},
+        {BOOKLET_REVERSE_PAGE_DATA, marker(3)},   {BOOKLET_REVERSE_NEW_FRAME, {}},
+        {BOOKLET_REVERSE_END_PAGE, sheetEnd},     {BOOKLET_REVERSE_HANDLE_PRINTER, handle},
+        {BOOKLET_REVERSE_END_DOC, endDoc},
+    };
+    ASSERT_FALSE(gStoredChunks.empty());
+    const StoredChunk& header = gStoredChunks.front();
+    EXPECT_EQ(header.state, BOOKLET_REVERSE_START_DOC);
+    ASSERT_GT(header.bytes.size(), uel.size());
+    EXPECT_TRUE(std::equal(uel.begin(), uel.end(), header.bytes.begin())) << "the job header starts the store";
+    EXPECT_EQ(header.bytes.back(), op::OpenDataSource) << "and ends with the data source opened";
+    std::vector<const StoredChunk*> sections;
+    for (std::size_t i = 1; i < gStoredChunks.size(); ++i) {
+        const StoredChunk& c = gStoredChunks[i];
+        // A flush with nothing to file may leave an empty data chunk.
+        if (c.state != BOOKLET_REVERSE_PAGE_DATA || !c.bytes.empty()) {
+            sections.push_back(&c);
+        }
+    }
+    ASSERT_EQ(sections.size(), std::size(expected));
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const StoredChunk& c = *sections[i];
+        EXPECT_EQ(c.state, expected[i].state) << "chunk " << i + 1;
+        if (c.state == BOOKLET_REVERSE_START_PAGE) {
+            ASSERT_GE(c.bytes.size(), expected[i].bytes.size());
+            EXPECT_TRUE(std::equal(expected[i].bytes.begin(), expected[i].bytes.end(), c.bytes.begin()))
+                << "chunk " << i + 1;
+        } else {
+            EXPECT_EQ(c.bytes, expected[i].bytes) << "chunk " << i + 1;
+        }
+    }
+}
+
 // The stream and store a document started with are replaced when it starts
 // again before its first page; the fixture sees that nothing is left.
 TEST_F(XlDocumentTest, AStoreReplacedBeforeTheFirstPageLeavesNothing) {
@@ -226,10 +345,8 @@ TEST_F(XlDocumentTest, AStoreReplacedBeforeTheFirstPageLeavesNothing) {
     ASSERT_NE(first, nullptr);
     StartDoc(first);
     StartDoc(first);
-    DHPDEV second = Open(kReverse1Simplex);
+    DHPDEV second = ResetTo(first, kReverse1Simplex);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(DrvResetPDEV(first, second));
-    Close(first);
     StartDoc(second);
     Pages(second, 1, 2);
     EXPECT_TRUE(DrvEndDoc(Surface(second), 0));

@@ -35,11 +35,34 @@ TEST_F(PclXlFrameTest, A4CapabilitiesDescribeThePhysicalPage) {
     EXPECT_EQ(gdi_.flHTFlags, 4u);
     EXPECT_EQ(gdi_.ulNumColors, 16777215u);
     EXPECT_EQ(gdi_.ulHorzRes, 4760u) << "zoom does not scale the reported page";
+    EXPECT_EQ(gdi_.ulVertRes, 6814u);
+    EXPECT_EQ(gdi_.ulAspectY, 60u);
+    EXPECT_EQ(devinfo_.lfDefaultFont.lfHeight, -83);
     EXPECT_EQ(gdi_.ulPanningHorzRes, 0u);
     EXPECT_NE(devinfo_.flGraphicsCaps & GCAPS_BEZIERS, 0u);
     EXPECT_NE(devinfo_.flGraphicsCaps & GCAPS_ARBRUSHOPAQUE, 0u);
     EXPECT_EQ(devinfo_.flGraphicsCaps & GCAPS_DITHERONREALIZE, 0u);
     EXPECT_EQ(vdra::CoreOf(pdev)->dm.dmPrivate.iModelOption, 0);
+}
+
+// Logical pages are placed in the stream: N-up, zoom and fit leave the
+// page the engine draws on as it is.
+TEST_F(PclXlFrameTest, LayoutsLeaveTheReportedPageAlone) {
+    struct Case {
+        LONG perSheet;
+        LONG zoom;
+        LONG fit;
+    };
+    for (Case c :
+         {Case{1, 100, 0}, Case{2, 100, 0}, Case{4, 100, 0}, Case{8, 100, 0}, Case{1, 50, 0}, Case{1, 100, 1}}) {
+        vdra::DRIVER_DEVMODE user = testsupport::WithPageLayout(DefaultUserDevmode(true, 0), c.perSheet, c.zoom, c.fit);
+        DHPDEV pdev = Enable(&user.dmPublic);
+        ASSERT_NE(pdev, nullptr);
+        EXPECT_EQ(gdi_.ulHorzRes, 4900u) << c.perSheet << " per sheet, zoom " << c.zoom << ", fit " << c.fit;
+        EXPECT_EQ(gdi_.ulVertRes, 6400u) << c.perSheet << " per sheet, zoom " << c.zoom << ", fit " << c.fit;
+        EXPECT_EQ(gdi_.ulHorzSize, 208u);
+        Disable(pdev);
+    }
 }
 
 TEST_F(PclXlFrameTest, BandingDropsBeziersAndLetterSizeIsInIntegerMargins) {
@@ -52,6 +75,9 @@ TEST_F(PclXlFrameTest, BandingDropsBeziersAndLetterSizeIsInIntegerMargins) {
     EXPECT_EQ(devinfo_.lfDefaultFont.lfHeight, -41);
     EXPECT_EQ(gdi_.ulHorzSize, 208u);
     EXPECT_EQ(gdi_.ulVertSize, 272u);
+    EXPECT_EQ(gdi_.ulAspectX, 30u);
+    EXPECT_EQ(gdi_.ulAspectY, 30u);
+    EXPECT_EQ(gdi_.ulAspectXY, 42u);
     HSURF hsurf = DrvEnableSurface(pdev);
     ASSERT_NE(hsurf, nullptr);
     standin::SurfaceState state;

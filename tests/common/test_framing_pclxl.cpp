@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "frame_fixture.h"
+#include "pclxl/framing.h"
 #include "pclxl/pdev.h"
 #include "pclxl/xl_stream.h"
 
@@ -216,6 +218,102 @@ TEST_F(XlFramingTest, JobHeaderGuttersCustomSizeAndDensity) {
     }
 }
 
+// BeginPage alone, as the sheet start writes it for the PDEV's settings.
+class XlBeginPageTest : public XlFramingTest {
+protected:
+    void SetUp() override {
+        XlFramingTest::SetUp();
+        pdev_ = Open(DefaultUserDevmode(true, 0));
+        ASSERT_NE(pdev_, nullptr);
+        std::u16string name = u"x";
+        ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+        pdev_->iPaperWidth = 0;
+        pdev_->iPaperLength = 0;
+    }
+    void TearDown() override {
+        pdev_->iPageCount = 0;
+        EXPECT_TRUE(DrvEndDoc(pso_, 0));
+        XlFramingTest::TearDown();
+    }
+    // The bytes of one BeginPage.
+    Bytes Begin() {
+        const std::size_t before = standin::JobBytes(job_).size();
+        EXPECT_TRUE(vdra::pclxl::XL_BeginPage(pdev_, 0));
+        EXPECT_TRUE(vdra::pclxl::XL_FlushRouteToPrinter(pdev_->pStream));
+        const Bytes& all = standin::JobBytes(job_);
+        return Bytes(all.begin() + static_cast<long>(before), all.end());
+    }
+    static Bytes Expected(int mediaSize, int mediaSource) {
+        return Hex({0xC0, 0x00, 0xF8, 0x28, 0xC0, mediaSize, 0xF8, 0x25, 0xC0, mediaSource, 0xF8, 0x26, 0x43});
+    }
+    vdra::pclxl::PDEV* pdev_ = nullptr;
+};
+
+TEST_F(XlBeginPageTest, EveryPaperCodeHasItsMediaSize) {
+    const std::pair<SHORT, int> sizes[] = {
+        {1, 0},   {4, 4},    {5, 1},    {7, 3},   {8, 5},   {9, 2},   {11, 16}, {12, 10}, {13, 11},
+        {27, 9},  {37, 7},   {43, 14},  {60, 19}, {69, 15}, {70, 17}, {71, 24}, {74, 23}, {257, 20},
+        {258, 6}, {259, 21}, {260, 22}, {0, 0},   {2, 0},   {300, 0}, {-1, 0},
+    };
+    for (auto [paper, mediaSize] : sizes) {
+        pdev_->sPaperCode = paper;
+        EXPECT_EQ(Begin(), Expected(mediaSize, 1)) << "paper " << paper;
+    }
+}
+
+TEST_F(XlBeginPageTest, EveryTrayHasItsMediaSource) {
+    struct Case {
+        LONG tray;       // the input source less 257
+        LONG installed;  // the optional tray it needs, when it needs one
+        int source;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 2}, {2, 0, 4}, {3, 0, 5}, {4, 0, 1}, {4, 1, 6},
+                          {5, 0, 1}, {5, 1, 7}, {6, 0, 1}, {6, 1, 9}, {7, 1, 1}, {-1, 1, 1}};
+    vdra::PRIVATE_DEVMODE& priv = pdev_->dm.dmPrivate;
+    for (const Case& c : cases) {
+        pdev_->dm.dmPublic.dmDefaultSource = static_cast<SHORT>(257 + c.tray);
+        priv.bTray3Installed = c.tray == 4 ? c.installed : 0;
+        priv.bTray4Installed = c.tray == 5 ? c.installed : 0;
+        priv.bLargeTrayInstalled = c.tray == 6 ? c.installed : 0;
+        EXPECT_EQ(Begin(), Expected(0, c.source)) << "tray " << c.tray << ", installed " << c.installed;
+        EXPECT_EQ(priv.iInputTray, c.tray);
+    }
+}
+
+// A custom size goes out in millimetres, width first; fitting to a size of
+// the user's own on a landscape page gives it the other way round.
+TEST_F(XlBeginPageTest, CustomSizesInMillimetres) {
+    pdev_->iPaperWidth = 100;
+    pdev_->iPaperLength = 150;
+    const Bytes upright = Hex({0xC0, 0x00, 0xF8, 0x28, 0xD1, 0x64, 0x00, 0x96, 0x00, 0xF8,
+                               0x2F, 0xC0, 0x01, 0xF8, 0x30, 0xC0, 0x01, 0xF8, 0x26, 0x43});
+    const Bytes turned = Hex({0xC0, 0x00, 0xF8, 0x28, 0xD1, 0x96, 0x00, 0x64, 0x00, 0xF8,
+                              0x2F, 0xC0, 0x01, 0xF8, 0x30, 0xC0, 0x01, 0xF8, 0x26, 0x43});
+    EXPECT_EQ(Begin(), upright);
+    vdra::PRIVATE_DEVMODE& priv = pdev_->dm.dmPrivate;
+    priv.bFitToPaper = 1;
+    priv.iFitPaperWidth = 1000;
+    priv.iFitPaperLength = 1500;
+    EXPECT_EQ(Begin(), upright) << "portrait";
+    pdev_->dm.dmPublic.dmOrientation = DMORIENT_LANDSCAPE;
+    EXPECT_EQ(Begin(), turned) << "landscape";
+    priv.bFitToPaper = 0;
+    EXPECT_EQ(Begin(), upright) << "landscape without fitting";
+}
+
+TEST_F(XlBeginPageTest, TheFirstPageTrayServesTheFirstSheetOnly) {
+    vdra::PRIVATE_DEVMODE& priv = pdev_->dm.dmPrivate;
+    pdev_->dm.dmPublic.dmDefaultSource = 257 + 1;
+    priv.bFirstPageSource = 1;
+    priv.iFirstPageSource = 3;
+    EXPECT_EQ(Begin(), Expected(0, 5)) << "sheet 1";
+    pdev_->iPageCount = 1;
+    EXPECT_EQ(Begin(), Expected(0, 2)) << "sheet 2";
+    priv.bFirstPageSource = 0;
+    pdev_->iPageCount = 0;
+    EXPECT_EQ(Begin(), Expected(0, 2)) << "no first-page tray";
+}
+
 TEST_F(XlFramingTest, ZoomSetsOriginAndScale) {
     struct Case {
         LONG zoom;
@@ -353,6 +451,21 @@ TEST_F(XlFramingTest, FitUserSizeOutsideItsRangeIsNoSize) {
         EXPECT_EQ(Find(out, customSize) != std::string::npos, c.custom) << c.width << " x " << c.length;
         EXPECT_EQ(Find(out, letter) != std::string::npos, !c.custom) << c.width << " x " << c.length;
     }
+}
+
+// A surface whose device is not this driver's is refused before anything
+// of it is read, at every document call.
+TEST_F(XlFramingTest, AForeignSurfaceIsRefused) {
+    ASSERT_NE(Open(DefaultUserDevmode(true, 0)), nullptr);
+    std::vector<std::uint64_t> foreign(sizeof(vdra::pclxl::PDEV) / 8 + 1, 0x1111111111111111ull);
+    SURFOBJ other = *pso_;
+    other.dhpdev = reinterpret_cast<DHPDEV>(foreign.data());
+    std::u16string name = u"x";
+    EXPECT_FALSE(DrvStartDoc(&other, name.data(), 1));
+    EXPECT_FALSE(DrvStartPage(&other));
+    EXPECT_FALSE(DrvSendPage(&other));
+    EXPECT_FALSE(DrvEndDoc(&other, 0));
+    EXPECT_TRUE(standin::JobBytes(job_).empty());
 }
 
 TEST_F(XlFramingTest, WatermarkIsRefusedUntilBuilt) {

@@ -2,6 +2,10 @@
 // frame and fit-to-paper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include "frame_fixture.h"
 #include "pclxl/page_layout.h"
 
@@ -25,13 +29,17 @@ Box BoxOf(const RECTL& r) {
 
 class XlLayoutTest : public testsupport::FrameTest {
 protected:
-    PDEV* Pdev(SHORT dpi = 600, LONG order = 1) {
+    PDEV* Pdev(SHORT dpi = 600, LONG order = 1, SHORT orientation = DMORIENT_PORTRAIT) {
         vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
         user.dmPublic.dmPrintQuality = dpi;
+        user.dmPublic.dmOrientation = orientation;
         user.dmPrivate.iNupOrder = order;
         DHPDEV pdev = Enable(&user.dmPublic);
         EXPECT_NE(pdev, nullptr);
-        return PdevOf(vdra::CoreOf(pdev));
+        PDEV* xl = PdevOf(vdra::CoreOf(pdev));
+        // The job header records the paper; the layout reads it from there.
+        xl->sPaperCode = user.dmPublic.dmPaperSize;
+        return xl;
     }
     struct Cell {
         Box page;
@@ -86,6 +94,65 @@ TEST_F(XlLayoutTest, EightUpRows) {
         EXPECT_EQ(upper.orientation, XL_LANDSCAPE);
         EXPECT_NEAR(upper.scale, 0.311224f, 1e-6);
         EXPECT_EQ(Place(pdev, 8, cell + 4).page.top, 2804) << cell;
+    }
+}
+
+Box Transposed(const Box& b) {
+    return Box{b.top, b.left, b.bottom, b.right};
+}
+
+// A landscape Letter sheet, whose margins are equal, is the portrait one
+// turned about its diagonal: every cell of the wide page is a portrait cell
+// transposed, with the same scale, and the sheet is turned the other way.
+TEST_F(XlLayoutTest, LandscapeCellsAreThePortraitCellsTransposed) {
+    PDEV* portrait = Pdev();
+    PDEV* landscape = Pdev(600, 1, DMORIENT_LANDSCAPE);
+    ASSERT_GT(landscape->ulHorzRes, landscape->ulVertRes);
+    for (LONG n : {2, 4, 8}) {
+        std::vector<Box> expectedPages;
+        std::vector<Box> expectedBorders;
+        std::vector<Box> wide;
+        std::vector<Box> wideBorders;
+        for (LONG cell = 1; cell <= n; ++cell) {
+            Cell upright = Place(portrait, n, cell);
+            Cell turned = Place(landscape, n, cell);
+            EXPECT_EQ(turned.scale, upright.scale) << n << "-up cell " << cell;
+            if (n == 4) {
+                EXPECT_EQ(turned.orientation, 7) << "4-up leaves the orientation alone";
+            } else {
+                EXPECT_EQ(upright.orientation, XL_LANDSCAPE) << n << "-up";
+                EXPECT_EQ(turned.orientation, XL_PORTRAIT) << n << "-up";
+            }
+            expectedPages.push_back(Transposed(upright.page));
+            expectedBorders.push_back(Transposed(upright.border));
+            wide.push_back(turned.page);
+            wideBorders.push_back(turned.border);
+        }
+        auto sorted = [](std::vector<Box> boxes) {
+            std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+                return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
+            });
+            return boxes;
+        };
+        EXPECT_EQ(sorted(wide), sorted(expectedPages)) << n << "-up pages";
+        EXPECT_EQ(sorted(wideBorders), sorted(expectedBorders)) << n << "-up borders";
+    }
+}
+
+// Booklet printing puts the first page of a sheet on its right half, unless
+// its setting is 2; the other settings keep the left-first order.
+TEST_F(XlLayoutTest, BookletChoosesWhichHalfComesFirst) {
+    struct Case {
+        LONG booklet;
+        LONG firstLeft;
+        LONG secondLeft;
+    };
+    for (Case c : {Case{0, 100, 3400}, Case{1, 3400, 100}, Case{2, 100, 3400}}) {
+        PDEV* pdev = Pdev();
+        pdev->dm.dmPrivate.bBooklet = c.booklet;
+        pdev->dm.dmPrivate.iBookletPaperSize = 1;
+        EXPECT_EQ(Place(pdev, 2, 1).border.left, c.firstLeft) << "booklet " << c.booklet;
+        EXPECT_EQ(Place(pdev, 2, 2).border.left, c.secondLeft) << "booklet " << c.booklet;
     }
 }
 

@@ -208,13 +208,7 @@ TEST_F(LayoutTest, EngineSeesTheScaledPageWhilePrinting) {
         ULONG horzRes;
     };
     for (Case c : {Case{4, 100, 0, 2350}, Case{2, 100, 0, 3100}, Case{6, 100, 0, 4900}, Case{1, 100, 1, 4760}, Case{1, 50, 1, 2450}}) {
-        vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
-        user.dmPrivate.iPagesPerSheet = c.perSheet;
-        user.dmPrivate.iZoom = c.zoom;
-        user.dmPrivate.bFitToPaper = c.fit;
-        user.dmPrivate.iFitPaperSize = 9;
-        user.dmPrivate.iFitPaperWidth = 0;
-        user.dmPrivate.iFitPaperLength = 0;
+        vdra::DRIVER_DEVMODE user = testsupport::WithPageLayout(DefaultUserDevmode(), c.perSheet, c.zoom, c.fit);
         user.dmPrivate.iFitMode = 1;
         DHPDEV pdev = Enable(&user.dmPublic);
         ASSERT_NE(pdev, nullptr);

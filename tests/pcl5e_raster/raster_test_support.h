@@ -258,8 +258,7 @@ protected:
     // writes fails; the writes before it succeed, and so do those after it.
     void FailWriteAt(std::size_t offset) {
         Sent();
-        pdev_->OutputStream.count = static_cast<LONG>(vdra::OUTPUT_STREAM_SIZE - offset);
-        standin::ArmFault(standin::Fault::WritePrinter, 1);
+        testsupport::FailWriteAt(pdev_, offset);
     }
 
     vdra::pcl5e::PDEV* pdev_ = nullptr;

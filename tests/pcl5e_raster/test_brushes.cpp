@@ -268,6 +268,18 @@ TEST_F(BrushTest, FailedGreyDownloadIsForgotten) {
     EXPECT_EQ(pdev_->GreyPatternIdCache[GreyLevelOf(0x404040)], 0);
 }
 
+// Selecting a grey whose cell fails to go out is a failure, not a solid
+// fill: no pattern type follows the broken download.
+TEST_F(BrushTest, FailedGreyDownloadSelectsNoPattern) {
+    BrushPtr grey = Solid(0x808080);
+    // c74G (6), then the size command fails
+    FailWriteAt(6);
+    EXPECT_EQ(SelectCurrentPattern(pdev_, grey.get()), BRUSH_PATTERN_FAILED);
+    EXPECT_EQ(Sent().find(Esc("*v")), std::string::npos);
+    EXPECT_EQ(SelectCurrentPattern(pdev_, grey.get()), BRUSH_PATTERN_GREY_NEW) << "sent whole the next time";
+    EXPECT_EQ(Sent(), Esc("*c74G") + Esc("*c36W") + kGreyCellHeader + Cell(pdev_, 64) + Esc("*v4T"));
+}
+
 // ---- Pattern bitmaps ------------------------------------------------------------------
 
 // The pattern a download defines, decoded, against the halftone of the

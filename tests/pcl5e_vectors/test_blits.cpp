@@ -336,6 +336,42 @@ TEST_F(RasterBlitTest, ClipPiecesMissingTheTargetSendEmptyImagesAtTheBandsTop) {
     EXPECT_EQ(Written(), EmptyImage(2200, "\x1b*b3M"));
 }
 
+// A clip piece whose image cannot be sent ends the call: the pieces after
+// it are not sent, and the call fails.
+TEST_F(VectorBlitTest, AComplexClipStopsAtThePieceThatFails) {
+    SURFOBJ* src = Source();
+    RECTL target{10, 20, 26, 36};
+    POINTL origin{0, 0};
+    const std::vector<RECTL> pieces{{10, 20, 14, 36}, {14, 20, 18, 36}, {18, 20, 22, 36}, {22, 20, 26, 36}};
+    auto blit = [&]() {
+        UpdatePrinterStateCache(pdev_, CACHE_ALL);
+        pdev_->StateCache.bInHPGL2 = 1;
+        return DrvBitBlt(pso_, src, nullptr, Clip(DC_COMPLEX, {}, pieces), SwapXlate(), &target, &origin, nullptr,
+                         nullptr, nullptr, 0xCCCC);
+    };
+    ASSERT_TRUE(blit());
+    const std::string whole = Written();
+    ASSERT_EQ(testsupport::Count(whole, "\x1b*r1A"), 4);
+    const std::size_t third = whole.find("\x1b*p18x20Y");
+    ASSERT_NE(third, std::string::npos);
+    Written();
+    testsupport::FailWriteAt(pdev_, third);
+    EXPECT_FALSE(blit());
+    standin::ClearFaults();
+    EXPECT_EQ(Written().find("\x1b*p22x20Y"), std::string::npos) << "the fourth piece is not sent";
+}
+
+TEST_F(VectorBlitTest, CopiesBetweenDevicesAreErased) {
+    RECTL rect{0, 0, 10, 10};
+    POINTL origin{0, 0};
+    EXPECT_TRUE(DrvCopyBits(pso_, pso_, nullptr, nullptr, &rect, &origin));
+    ASSERT_EQ(standin::FallbackCalls().size(), 1u);
+    EXPECT_EQ(standin::FallbackCalls()[0].kind, standin::FallbackKind::EraseSurface);
+    EXPECT_EQ(standin::FallbackCalls()[0].target, pso_);
+    EXPECT_EQ(standin::FallbackCalls()[0].color, 0xFFFFFFFFu);
+    EXPECT_EQ(Written(), "");
+}
+
 TEST_F(VectorBlitTest, PatternAndSourceSelectThePatternFirst) {
     RECTL target{0, 0, 16, 16};
     POINTL origin{0, 0};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "hpgl_geometry.h"
 #include "pcl5e/hpgl_paths.h"
@@ -43,6 +44,15 @@ TEST(PeNumbers, EncodeAsTheDecoderReadsThem) {
         ASSERT_FALSE(data.error) << n;
         ASSERT_EQ(data.items.size(), 2u);
         EXPECT_EQ(data.items[0].number, n);
+    }
+}
+
+TEST(FixToDots, HalvesRoundUp) {
+    const std::pair<long long, LONG> cases[] = {
+        {24, 2}, {8, 1}, {7, 0}, {-9, -1}, {-8, 0}, {-24, -1}, {0, 0}, {16, 1}, {-(1LL << 31), -(1 << 27)},
+    };
+    for (auto [fix, dots] : cases) {
+        EXPECT_EQ(FixToHpglDots(fix), dots) << fix;
     }
 }
 
@@ -428,7 +438,9 @@ TEST_F(HpglPathTest, ScaledPenWidths) {
 }
 
 TEST_F(HpglPathTest, MiterLimitsStayInRange) {
-    for (auto [limit, text] : {std::pair{0.5f, "LA1,1,2,1,3,1;"}, std::pair{1e30f, "LA1,1,2,1,3,32767;"}}) {
+    for (auto [limit, text] : {std::pair{0.5f, "LA1,1,2,1,3,1;"}, std::pair{1e30f, "LA1,1,2,1,3,32767;"},
+                               std::pair{std::numeric_limits<float>::quiet_NaN(), "LA1,1,2,1,3,1;"},
+                               std::pair{std::numeric_limits<float>::infinity(), "LA1,1,2,1,3,32767;"}}) {
         UpdatePrinterStateCache(pdev_, CACHE_ALL);
         LINEATTRS la{};
         la.fl = LA_GEOMETRIC;

@@ -137,6 +137,20 @@ TEST_F(HpglPrimitiveTest, ABrushWithoutRealisationStopsAfterMergeControl) {
     standin::ClearFaults();
 }
 
+// A grey whose cell did not reach the printer gives no fill type naming it.
+TEST_F(HpglPrimitiveTest, AGreyWhoseDownloadFailedIsNoFill) {
+    BRUSHOBJ* grey = Solid(0x808080);
+    // MC1,240; (8), IW; (3), leaving HP-GL/2 (4), the id (6); the size fails.
+    Written();
+    testsupport::FailWriteAt(pdev_, 21);
+    EXPECT_EQ(HPGL_FillRect(pdev_, grey, RECTL{0, 0, 10, 10}, FALSE, 0xF0), -1);
+    standin::ClearFaults();
+    EXPECT_EQ(Written().find("FT22"), std::string::npos);
+    EXPECT_EQ(pdev_->GreyPatternIdCache[64], 0);
+    EXPECT_GT(HPGL_FillRect(pdev_, grey, RECTL{0, 0, 10, 10}, FALSE, 0xF0), 0);
+    EXPECT_NE(Written().find("\x1b*c74G\x1b*c36W"), std::string::npos) << "downloaded again";
+}
+
 TEST_F(HpglPrimitiveTest, MergeControlFollowsTheBackgroundOperation) {
     pdev_->StateCache.iRop = 204;
     EXPECT_TRUE(HPGL_SetMergeControl(pdev_, nullptr, 0xAAF0));

@@ -25,6 +25,18 @@ inline vdra::DRIVER_DEVMODE DefaultUserDevmode(bool isLetter = true, LONG modelO
     return dm;
 }
 
+// The record with a logical-page layout: pages per sheet, zoom in percent,
+// and fitting (when fit is set) to A4 by its listed size.
+inline vdra::DRIVER_DEVMODE WithPageLayout(vdra::DRIVER_DEVMODE dm, LONG perSheet, LONG zoom, LONG fit) {
+    dm.dmPrivate.iPagesPerSheet = perSheet;
+    dm.dmPrivate.iZoom = zoom;
+    dm.dmPrivate.bFitToPaper = fit;
+    dm.dmPrivate.iFitPaperSize = 9;
+    dm.dmPrivate.iFitPaperWidth = 0;
+    dm.dmPrivate.iFitPaperLength = 0;
+    return dm;
+}
+
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {

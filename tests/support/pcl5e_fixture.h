@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "common/output_stream.h"
 #include "frame_fixture.h"
 #include "pcl5e/pdev.h"
+#include "platform/standin.h"
 
 namespace testsupport {
 
@@ -52,6 +54,14 @@ protected:
     HSURF hsurf_ = nullptr;
     SURFOBJ* pso_ = nullptr;
 };
+
+// The driver's write that starts at this offset of what it writes next
+// fails: the buffer fills there, and its flush to the spooler fails. The
+// writes after it succeed.
+inline void FailWriteAt(vdra::pcl5e::PDEV* pdev, std::size_t offset) {
+    pdev->OutputStream.count = static_cast<LONG>(vdra::OUTPUT_STREAM_SIZE - offset);
+    standin::ArmFault(standin::Fault::WritePrinter, 1);
+}
 
 // Counts the occurrences of a byte string.
 inline int Count(const std::string& haystack, const std::string& needle) {

@@ -204,7 +204,9 @@ LONG SelectCurrentPattern(PDEV* pdev, BRUSHOBJ* pbo) {
         }
     }
     const LONG result = PCL_SetBrushPattern(pdev, pbo, FALSE);
-    if (result == BRUSH_PATTERN_FAILED) {
+    // A grey cell that did not go out whole is no pattern to select; its
+    // result of 0 must not pass for the solid black or white above.
+    if (result == BRUSH_PATTERN_FAILED || result == BRUSH_PATTERN_WRITE_FAILED) {
         return BRUSH_PATTERN_FAILED;
     }
     LONG type = result;

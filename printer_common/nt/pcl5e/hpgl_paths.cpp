@@ -185,7 +185,8 @@ BOOL HPGL_SetLineStyle(PDEV* pdev, LINEATTRS* pla, XFORMOBJ* pxo) {
     if ((pla->fl & LA_GEOMETRIC) != 0) {
         LONG cap = pla->iEndCap == ENDCAP_ROUND ? 4 : pla->iEndCap == ENDCAP_SQUARE ? 2 : 1;
         LONG join = pla->iJoin == JOIN_ROUND ? 4 : pla->iJoin == JOIN_BEVEL ? 5 : 1;
-        LONG miter = pla->eMiterLimit < 1.0f ? 1 : SaturateToLong(pla->eMiterLimit);
+        // Below 1, or no number at all, is the least limit the printer takes.
+        LONG miter = !(pla->eMiterLimit >= 1.0f) ? 1 : SaturateToLong(pla->eMiterLimit);
         if (miter > MAX_MITER_LIMIT) {
             miter = MAX_MITER_LIMIT;
         }

@@ -41,8 +41,8 @@ LONG PatternIdFor(PDEV* pdev, BRUSHOBJ* pbo, BOOL enlarge, LONG* result) {
         return 0;
     }
     if (IsSolid(pbo)) {
-        // Whatever became of the download, the grey's id is in the cache
-        // from the moment it was chosen.
+        // A cell that went out whole has its id in the cache; one whose
+        // download failed has none, and the brush cannot be painted.
         return levelKnown ? pdev->GreyPatternIdCache[level] : 0;
     }
     const DEVBRUSH* brush = static_cast<const DEVBRUSH*>(pbo->pvRbrush);

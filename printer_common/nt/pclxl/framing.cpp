@@ -381,7 +381,8 @@ BOOL DrvStartPage(SURFOBJ* pso) {
 BOOL DrvSendPage(SURFOBJ* pso) {
     DebugTrace("Entering DrvSendPage\n");
     PDEV* pdev = PdevOfSurface(pso);
-    if (pdev == nullptr || pdev->pStream == nullptr) {
+    // A surface that is not this driver's has no stream to read.
+    if (!bValidatePDEV(pdev) || pdev->pStream == nullptr) {
         DebugTrace("Exiting DrvSendPage, pdev or pdev->pStream is NULL\n");
         return FALSE;
     }
@@ -417,7 +418,7 @@ BOOL DrvSendPage(SURFOBJ* pso) {
 BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
     DebugTrace("Entering DrvEndDoc\n");
     PDEV* pdev = PdevOfSurface(pso);
-    if (pdev == nullptr || pdev->pStream == nullptr) {
+    if (!bValidatePDEV(pdev) || pdev->pStream == nullptr) {
         return FALSE;
     }
     XL_STREAM* s = pdev->pStream;
