@@ -229,10 +229,11 @@ TEST_F(XlDocumentTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
     EXPECT_EQ(Events(decoded), "B 1 E B 2 E B 3 E B 5 4 E");
 }
 
-// A reset within a document that turns booklet printing on or off, or
-// changes the pages per sheet of a stored document, leaves the document in
-// the layout it started with: no page is lost or framed apart.
-TEST_F(XlDocumentTest, AResetKeepsTheLayoutTheDocumentStartedWith) {
+// A reset within a document to settings that lay its pages out otherwise
+// (booklet on or off, another pages per sheet) is refused before anything
+// moves: the document goes on with the PDEV it began with, and no page is
+// lost or framed apart.
+TEST_F(XlDocumentTest, AResetToAnotherLayoutIsRefusedAndTheDocumentGoesOn) {
     constexpr Layout kPlain{false, false, 1, 1};
     struct Case {
         Layout before;
@@ -246,12 +247,14 @@ TEST_F(XlDocumentTest, AResetKeepsTheLayoutTheDocumentStartedWith) {
         ASSERT_NE(first, nullptr);
         StartDoc(first);
         Pages(first, 1, 2);
-        DHPDEV second = ResetTo(first, c.after);
+        DHPDEV second = Open(c.after);
         ASSERT_NE(second, nullptr);
-        StartDoc(second);
-        Pages(second, 3, 4);
-        EXPECT_TRUE(DrvEndDoc(Surface(second), 0));
+        EXPECT_FALSE(DrvResetPDEV(first, second));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         Close(second);
+        Pages(first, 3, 4);
+        EXPECT_TRUE(DrvEndDoc(Surface(first), 0));
+        Close(first);
         xlcheck::Decoded decoded = xlcheck::DecodeJob(Printed());
         EXPECT_TRUE(decoded.ok()) << decoded.Report();
         EXPECT_EQ(Events(decoded), c.events);

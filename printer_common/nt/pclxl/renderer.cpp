@@ -63,15 +63,6 @@ BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool /*plain*/) {
     if (old->pStream != nullptr) {
         pdev->pStream = old->pStream;
         old->pStream = nullptr;
-        // The document keeps the layout its stream's route was set up with:
-        // pages framed under other settings than the page store assembles
-        // them by would be lost or cut apart.
-        PRIVATE_DEVMODE& newPriv = pdev->dm.dmPrivate;
-        if (oldPriv.bBooklet != 0 || oldPriv.bReversePrint != 0 || newPriv.bBooklet != 0) {
-            newPriv.bBooklet = oldPriv.bBooklet;
-            newPriv.iPagesPerSheet = oldPriv.iPagesPerSheet;
-            newPriv.iBookletPaperSize = oldPriv.iBookletPaperSize;
-        }
         if ((oldPriv.bBooklet != 0 || oldPriv.bReversePrint != 0) && pdev->pStream->Route.OutputStream.count > 0) {
             pclxl::XL_FlushStreamBuffer(pdev->pStream);
         }
