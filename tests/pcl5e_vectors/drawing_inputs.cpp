@@ -475,7 +475,19 @@ protected:
 // Each fault found, in a few inputs of its own.
 
 constexpr ULONG kCopyPen = 0x0D0D;  // R2_COPYPEN in both halves
+constexpr ULONG kSrcCopy = 0xCCCC;
 constexpr ULONG kPatCopy = 0xF0F0;
+
+BitmapInput Bits(SIZEL size, bool topDown = false) {
+    BitmapInput b;
+    b.present = true;
+    b.size = size;
+    b.format = BMF_24BPP;
+    b.topDown = topDown;
+    b.xlate = XlateKind::Swap;
+    b.fill = 7;
+    return b;
+}
 
 ClipInput RectClip(RECTL r) { return ClipInput{ClipKind::Rect, r, {}, 0}; }
 
@@ -512,6 +524,7 @@ const RECTL kWidest{kMin, kMin, kMax, kMax};
 
 std::vector<Case> PinnedCases() {
     const standin::PathObjectConfig line = LinePath(vectors::Fix(10, 10), vectors::Fix(100, 60));
+    const SIZEL square{16, 16};
     std::vector<Case> cases;
     auto add = [&](Case c) { cases.push_back(std::move(c)); };
 
@@ -611,6 +624,53 @@ std::vector<Case> PinnedCases() {
          .rop = kCopyPen,
          .path = line,
          .line = Cosmetic(kMin),
+         .expected = TRUE});
+
+    // One-to-one copies: target sizes and source rectangles past 32 bits,
+    // images past what the printer takes.
+    add({.name = "copy across the whole coordinate range",
+         .entry = Entry::BitBlt,
+         .target = {kMin, 0, kMax, 10},
+         .bitmap = Bits(square),
+         .rop = kSrcCopy,
+         .expected = TRUE});
+    add({.name = "copy to the widest inverted target",
+         .entry = Entry::CopyBits,
+         .target = {kMax, kMax, kMin, kMin},
+         .bitmap = Bits(square),
+         .expected = TRUE});
+    add({.name = "copy wider than a raster image",
+         .entry = Entry::CopyBits,
+         .target = {0, 0, 40000, 1},
+         .bitmap = Bits(SIZEL{100000, 1}, true),
+         .expected = TRUE});
+    add({.name = "copy from the last column",
+         .entry = Entry::BitBlt,
+         .target = {0, 0, 10, 10},
+         .point = {kMax, 0},
+         .bitmap = Bits(square),
+         .rop = kSrcCopy,
+         .expected = TRUE});
+    add({.name = "copy from the first row of a bottom-up bitmap",
+         .entry = Entry::BitBlt,
+         .target = {0, 0, 10, 10},
+         .point = {0, kMin},
+         .bitmap = Bits(square),
+         .rop = kSrcCopy,
+         .expected = TRUE});
+    add({.name = "copy from the last row of a top-down bitmap",
+         .entry = Entry::CopyBits,
+         .target = {0, 0, 10, 10},
+         .point = {0, kMax - 3},
+         .bitmap = Bits(square, true),
+         .expected = TRUE});
+    add({.name = "band copy at the last row",
+         .entry = Entry::BitBlt,
+         .raster = true,
+         .band = 1100,
+         .target = {0, kMax - 5, 10, kMax},
+         .bitmap = Bits(square),
+         .rop = kSrcCopy,
          .expected = TRUE});
 
     return cases;
