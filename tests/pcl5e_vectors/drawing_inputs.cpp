@@ -673,6 +673,40 @@ std::vector<Case> PinnedCases() {
          .rop = kSrcCopy,
          .expected = TRUE});
 
+    // Stretches: what the printer cannot take as one image is the engine's.
+    add({.name = "stretch to the widest target",
+         .entry = Entry::StretchBlt,
+         .target = kWidest,
+         .source = {0, 0, 16, 16},
+         .bitmap = Bits(square),
+         .expected = TRUE});
+    add({.name = "stretch wider than a raster image",
+         .entry = Entry::StretchBlt,
+         .target = {0, 0, 40000, 1},
+         .source = {0, 0, 16, 1},
+         .bitmap = Bits(square),
+         .expected = TRUE});
+    add({.name = "stretch from the widest source",
+         .entry = Entry::StretchBlt,
+         .target = {0, 0, 16, 16},
+         .source = {kMin, 0, kMax, 16},
+         .bitmap = Bits(square),
+         .expected = TRUE});
+    add({.name = "stretch from the first row of a bottom-up bitmap",
+         .entry = Entry::StretchBlt,
+         .target = {0, 0, 16, 16},
+         .source = {0, kMin, 16, 10},
+         .bitmap = Bits(square),
+         .expected = TRUE});
+    add({.name = "band stretch at the last row",
+         .entry = Entry::StretchBlt,
+         .raster = true,
+         .band = 2200,
+         .target = {0, kMax - 10, 10, kMax},
+         .source = {0, 0, 16, 16},
+         .bitmap = Bits(square),
+         .expected = TRUE});
+
     return cases;
 }
 

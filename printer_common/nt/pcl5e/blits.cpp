@@ -330,6 +330,21 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
         return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
     }
     ExitHPGL2(pdev);
+    // The engine counts source rows from the top; the halftoner in storage
+    // order, which for a bottom-up bitmap starts at the bottom.
+    WIDE_RECT src = NormalizedWide(*prclSrc);
+    if ((psoSrc->fjBitmap & BMF_TOPDOWN) == 0) {
+        const std::int64_t top = psoSrc->sizlBitmap.cy - src.bottom;
+        src.bottom = psoSrc->sizlBitmap.cy - src.top;
+        src.top = top;
+    }
+    // A target the printer cannot take as one image, or a source whose
+    // scale does not fit 32 bits, is the engine's to stretch, with the
+    // image's state set as for a mirrored target.
+    if (!IsSendable(NormalizedWide(*prclDest)) || !FitsRectl(src)) {
+        SetImageState(pdev, SOURCE_COPY);
+        return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+    }
     STAGING staging;
     if (!staging.Allocate(*prclDest)) {
         FlushUnlessStored(pdev);
@@ -342,15 +357,7 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
         staging.Free();
         return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
     }
-    // The engine counts source rows from the top; the halftoner in storage
-    // order, which for a bottom-up bitmap starts at the bottom.
-    RECTL src = NormalizedRectl(*prclSrc);
-    if ((psoSrc->fjBitmap & BMF_TOPDOWN) == 0) {
-        const LONG top = psoSrc->sizlBitmap.cy - src.bottom;
-        src.bottom = psoSrc->sizlBitmap.cy - src.top;
-        src.top = top;
-    }
-    BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, *prclDest, src, pdev, staging);
+    BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, *prclDest, ToRectl(src), pdev, staging);
     staging.Free();
     FlushUnlessStored(pdev);
     return result;
