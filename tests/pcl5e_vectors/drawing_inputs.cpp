@@ -707,6 +707,58 @@ std::vector<Case> PinnedCases() {
          .bitmap = Bits(square),
          .expected = TRUE});
 
+    // Band fills: rectangles moved to the page past 32 bits.
+    add({.name = "band fill to the last row",
+         .entry = Entry::BitBlt,
+         .raster = true,
+         .band = 1100,
+         .target = {0, 0, 10, kMax},
+         .brush = SolidBrush(0x808080),
+         .rop = kPatCopy,
+         .expected = TRUE});
+    add({.name = "band fill clipped to the last row",
+         .entry = Entry::BitBlt,
+         .raster = true,
+         .band = 1100,
+         .target = {0, 0, 10, 10},
+         .clip = RectClip({0, 0, 10, kMax}),
+         .rop = 0x0000,
+         .expected = TRUE});
+    add({.name = "band fill clipped to pieces out to the limit",
+         .entry = Entry::BitBlt,
+         .raster = true,
+         .band = 1100,
+         .target = {0, 0, 10, 10},
+         .clip = ComplexClip({{0, 0, 5, 5}, {0, 5, 10, kMax}}),
+         .brush = SolidBrush(0x808080),
+         .rop = kPatCopy,
+         .expected = TRUE});
+
+    // Band copies: the target on the page and the source rectangle past 32
+    // bits.
+    add({.name = "band copy to the last row",
+         .entry = Entry::CopyBits,
+         .raster = true,
+         .band = 1100,
+         .target = {0, kMax - 10, 10, kMax},
+         .bitmap = Bits(square),
+         .expected = TRUE});
+    add({.name = "band copy from the last column",
+         .entry = Entry::CopyBits,
+         .raster = true,
+         .target = {0, 0, 10, 10},
+         .point = {kMax, 0},
+         .bitmap = Bits(square),
+         .expected = TRUE});
+    add({.name = "band copy from the last row, cut by the band",
+         .entry = Entry::CopyBits,
+         .raster = true,
+         .band = 1100,
+         .target = {0, -1000, 10, 10},
+         .point = {0, kMax},
+         .bitmap = Bits(square),
+         .expected = TRUE});
+
     return cases;
 }
 
