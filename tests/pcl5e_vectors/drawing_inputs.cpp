@@ -759,6 +759,44 @@ std::vector<Case> PinnedCases() {
          .bitmap = Bits(square),
          .expected = TRUE});
 
+    // Band strokes: the cursor of a far start, the clip box moved to the
+    // page, dash shares past 32 bits.
+    add({.name = "band stroke from the last point",
+         .entry = Entry::StrokePath,
+         .raster = true,
+         .clip = RectClip({0, 0, 100, 100}),
+         .brush = SolidBrush(0),
+         .rop = kCopyPen,
+         .path = LinePath(POINTFIX{kMax, kMax}, vectors::Fix(10, 10)),
+         .expected = TRUE});
+    add({.name = "band stroke clipped to the last row",
+         .entry = Entry::StrokePath,
+         .raster = true,
+         .band = 1100,
+         .clip = RectClip({0, 0, 100, kMax}),
+         .brush = SolidBrush(0),
+         .rop = kCopyPen,
+         .path = line,
+         .expected = TRUE});
+    add({.name = "band stroke with a dash of all but the style",
+         .entry = Entry::StrokePath,
+         .raster = true,
+         .clip = RectClip({0, 0, 200, 200}),
+         .brush = SolidBrush(0),
+         .rop = kCopyPen,
+         .path = line,
+         .line = Cosmetic(1, LA_STYLED, {kMax, -kMax + 1}),
+         .expected = TRUE});
+    add({.name = "band stroke with a gap of all but the style",
+         .entry = Entry::StrokePath,
+         .raster = true,
+         .clip = RectClip({0, 0, 200, 200}),
+         .brush = SolidBrush(0),
+         .rop = kCopyPen,
+         .path = line,
+         .line = Cosmetic(1, LA_STYLED, {1, kMax, -kMax + 1}),
+         .expected = TRUE});
+
     return cases;
 }
 

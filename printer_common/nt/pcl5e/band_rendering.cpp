@@ -347,9 +347,11 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const R
         }
         // A style without a positive length draws solid.
         if (sum > 0) {
+            // Entries of either sign can make a share far past 100 percent,
+            // and past 32 bits: held there.
             const float total = static_cast<float>(sum);
-            dash = static_cast<LONG>(static_cast<float>(pla->pstyle[0].l) * 100.0f / total);
-            gap = static_cast<LONG>(static_cast<float>(pla->pstyle[1].l) * 100.0f / total);
+            dash = SaturateToLong(static_cast<float>(pla->pstyle[0].l) * 100.0f / total);
+            gap = SaturateToLong(static_cast<float>(pla->pstyle[1].l) * 100.0f / total);
             if (dash < 0) {
                 dash = 0;
                 gap = 0;
@@ -384,7 +386,10 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const R
         if ((pd.flags & PD_BEGINSUBPATH) != 0) {
             start = current = toPage(pd.pptfx[0]);
             currentFix = pd.pptfx[0];
-            if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", current.x, current.y)) {
+            // The cursor within PCL's values: a start far off the page
+            // moves it to the edge of what the printer takes.
+            auto held = [](LONG v) { return std::clamp(v, -PCL_VALUE_LIMIT, PCL_VALUE_LIMIT); };
+            if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", held(current.x), held(current.y))) {
                 return FALSE;
             }
             first = 1;

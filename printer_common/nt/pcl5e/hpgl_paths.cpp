@@ -450,9 +450,14 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
         }
         // Without a clip object the whole band is open.
         RECTL box = pco != nullptr ? pco->rclBounds : RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT};
+        // Moved to the page in 64 bits and held to 32: the box only cuts
+        // the band, which lies well inside.
         const LONG offset = BandOffset(pdev);
-        box.top += offset;
-        box.bottom += offset;
+        auto moved = [&](LONG v) {
+            return static_cast<LONG>(std::min<std::int64_t>(std::int64_t{v} + offset, INT32_MAX));
+        };
+        box.top = moved(box.top);
+        box.bottom = moved(box.bottom);
         if (ppo != nullptr && ppo->cCurves != 0) {
             BandStrokePath(ppo, pbo, pdev, ForegroundRop3(rop), box, plineattrs);
         }
