@@ -797,6 +797,42 @@ std::vector<Case> PinnedCases() {
          .line = Cosmetic(1, LA_STYLED, {1, kMax, -kMax + 1}),
          .expected = TRUE});
 
+    // The engine's own drawing of targets and source points near the limits.
+    for (bool raster : {false, true}) {
+        add({.name = "engine blit of the widest target",
+             .entry = Entry::BitBlt,
+             .raster = raster,
+             .render = true,
+             .target = kWidest,
+             .bitmap = Bits(square),
+             .clip = RectClip({40, 40, 50, 50}),
+             .rop = 0xCCAA});
+        add({.name = "engine blit from the last point",
+             .entry = Entry::BitBlt,
+             .raster = raster,
+             .render = true,
+             .target = {40, 40, 50, 50},
+             .point = {kMax, kMax},
+             .bitmap = Bits(square),
+             .clip = RectClip({40, 40, 50, 50}),
+             .rop = 0xCCAA});
+        add({.name = "engine stretch of the widest mirrored target",
+             .entry = Entry::StretchBlt,
+             .raster = raster,
+             .render = true,
+             .target = {10, kMax, 20, kMin},
+             .source = {0, 0, 16, 16},
+             .bitmap = Bits(square),
+             .clip = RectClip({10, 40, 20, 50})});
+        add({.name = "engine stretch from the widest source",
+             .entry = Entry::StretchBlt,
+             .raster = raster,
+             .render = true,
+             .target = {10, 50, 20, 40},
+             .source = kWidest,
+             .bitmap = Bits(square),
+             .clip = RectClip({10, 40, 20, 50})});
+    }
     return cases;
 }
 
