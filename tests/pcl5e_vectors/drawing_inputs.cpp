@@ -1,10 +1,11 @@
-// The drawing entry points under outside input: sizes, rectangles, points
-// and counts the engine hands over, at their extremes, in vector and in
-// raster mode. No call may crash, read or write out of bounds or hit
-// undefined behaviour (the sanitizer build sees to that); each answers TRUE
-// or FALSE, and what a call that answered TRUE wrote still reads as
-// well-formed PCL and HP-GL/2. The cases hold the inputs of each fault
-// found, so that it stays caught.
+// The drawing entry points under outside input: every size, rectangle,
+// point and count the engine hands over is fed at its extremes and at
+// random, in vector and in raster mode. No call may crash, read or write out
+// of bounds, hit undefined behaviour or hang (the sanitizer build sees to
+// the first three, the test's run time to the last); each answers TRUE or
+// FALSE, and what a call that answered TRUE wrote still reads as well-formed
+// PCL and HP-GL/2. The random cases come from a fixed seed; the pinned ones
+// hold the inputs of each fault found, so that it stays caught.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +170,386 @@ std::string Describe(const Case& c) {
         s += " " + Describe(r);
     }
     return s;
+}
+
+// ---- A fixed-seed generator -----------------------------------------------------
+// splitmix64, and ranges taken from it by hand: the standard distributions
+// differ between libraries, and the cases must be the same everywhere.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0 ... n - 1.
+    ULONG Below(ULONG n) { return n == 0 ? 0 : static_cast<ULONG>(Next() % n); }
+    // lo ... hi.
+    LONG Between(LONG lo, LONG hi) {
+        const auto span = static_cast<std::uint64_t>(std::int64_t{hi} - lo) + 1;
+        return static_cast<LONG>(lo + static_cast<std::int64_t>(Next() % span));
+    }
+    bool Chance(ULONG percent) { return Below(100) < percent; }
+    LONG Any() { return static_cast<LONG>(static_cast<std::uint32_t>(Next())); }
+
+    // A coordinate: mostly on or near the page, often at a limit.
+    LONG Coordinate() {
+        static constexpr LONG kEdges[] = {kMin,       kMin + 1, kMax,   kMax - 1, 0,       -1,         1,
+                                          32767,      32768,    -32767, -32768,   1 << 30, -(1 << 30), (1 << 27),
+                                          -(1 << 27), 1100,     1099,   5100,     6600,    kMax / 2,   kMin / 2};
+        switch (Below(6)) {
+            case 0:
+                return kEdges[Below(sizeof(kEdges) / sizeof(kEdges[0]))];
+            case 1:
+                return Any();
+            case 2:
+                return Between(-40000, 40000);
+            default:
+                return Between(-50, 1300);
+        }
+    }
+
+    // A rectangle: on the page, inverted, empty, or anything.
+    RECTL Rect() {
+        switch (Below(6)) {
+            case 0: {  // small and well-ordered
+                const LONG x = Between(-20, 1200);
+                const LONG y = Between(-20, 1200);
+                return RECTL{x, y, x + Between(1, 80), y + Between(1, 60)};
+            }
+            case 1: {  // inverted
+                const LONG x = Between(0, 1000);
+                const LONG y = Between(0, 1000);
+                return RECTL{x + Between(1, 50), y + Between(1, 50), x, y};
+            }
+            case 2: {  // empty
+                const LONG x = Coordinate();
+                const LONG y = Coordinate();
+                return Chance(50) ? RECTL{x, y, x, Coordinate()} : RECTL{x, y, Coordinate(), y};
+            }
+            case 3:  // the widest there is
+                return Chance(50) ? RECTL{kMin, kMin, kMax, kMax} : RECTL{kMax, kMax, kMin, kMin};
+            default:
+                return RECTL{Coordinate(), Coordinate(), Coordinate(), Coordinate()};
+        }
+    }
+
+    // A non-empty, well-ordered rectangle anywhere.
+    RECTL OrderedRect() {
+        for (;;) {
+            RECTL r = Rect();
+            if (r.left > r.right) std::swap(r.left, r.right);
+            if (r.top > r.bottom) std::swap(r.top, r.bottom);
+            if (r.left < r.right && r.top < r.bottom) {
+                return r;
+            }
+        }
+    }
+
+    POINTL Point() { return POINTL{Coordinate(), Coordinate()}; }
+
+    FIX Fix() {
+        switch (Below(5)) {
+            case 0:
+                return Chance(50) ? kMin : kMax;
+            case 1:
+                return Any();
+            case 2:
+                return Between(-(1 << 27), 1 << 27) * 16;
+            default:
+                return Between(-50, 1300) * 16 + Between(0, 15);
+        }
+    }
+
+    POINTFIX FixPoint() { return POINTFIX{Fix(), Fix()}; }
+
+private:
+    std::uint64_t state_;
+};
+
+const FLOATL kInfinity = std::numeric_limits<FLOATL>::infinity();
+const FLOATL kNaN = std::numeric_limits<FLOATL>::quiet_NaN();
+
+constexpr ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};
+
+BitmapInput RandomBitmap(Random& rnd) {
+    BitmapInput b;
+    b.present = true;
+    b.format = kFormats[rnd.Below(6)];
+    b.topDown = rnd.Chance(50);
+    b.fill = static_cast<ULONG>(rnd.Next());
+    switch (rnd.Below(10)) {
+        case 0:
+            b.size = SIZEL{1, 100000};
+            break;
+        case 1:
+            b.size = SIZEL{100000, 1};
+            break;
+        case 2:
+            // No pixels: a side of 0, or a format of none (BMF_4RLE, BMF_8RLE).
+            b.fake = true;
+            if (rnd.Chance(70)) {
+                b.size = rnd.Chance(50) ? SIZEL{0, rnd.Between(0, 50)} : SIZEL{rnd.Between(0, 50), 0};
+            } else {
+                b.size = SIZEL{rnd.Between(1, 50), rnd.Between(1, 50)};
+                b.format = rnd.Chance(50) ? 7 : 8;
+            }
+            break;
+        case 3:
+            b.size = SIZEL{rnd.Between(1, 3), rnd.Between(1, 3)};
+            break;
+        default:
+            b.size = SIZEL{rnd.Between(1, 70), rnd.Between(1, 70)};
+            break;
+    }
+    const ULONG bpp = standin::BitsPerPixel(b.format);
+    if (bpp <= 8) {
+        b.xlate = rnd.Chance(80) ? XlateKind::Table : XlateKind::None;
+    } else if (bpp == 16) {
+        b.xlate = rnd.Chance(50) ? XlateKind::Trivial : XlateKind::None;
+    } else {
+        static constexpr XlateKind kDirect[] = {XlateKind::Swap, XlateKind::Swap, XlateKind::Trivial, XlateKind::None,
+                                                XlateKind::Table};
+        b.xlate = kDirect[rnd.Below(5)];
+    }
+    return b;
+}
+
+ClipInput RandomClip(Random& rnd) {
+    ClipInput c;
+    switch (rnd.Below(5)) {
+        case 0:
+            c.kind = ClipKind::None;
+            break;
+        case 1:
+            c.kind = ClipKind::Trivial;
+            c.bounds = rnd.Chance(50) ? RECTL{0, 0, 5100, 6600} : rnd.Rect();
+            break;
+        case 2:
+            c.kind = ClipKind::Rect;
+            c.bounds = rnd.OrderedRect();
+            break;
+        default: {
+            c.kind = ClipKind::Complex;
+            // Disjoint: each in rows of its own (rows are half open, so two
+            // may share an edge). Rows of no height hold none.
+            const ULONG n = rnd.Below(5);
+            std::vector<LONG> ys;
+            for (ULONG i = 0; i < 2 * n; ++i) {
+                ys.push_back(rnd.Coordinate());
+            }
+            std::sort(ys.begin(), ys.end());
+            for (ULONG i = 0; i + 1 < ys.size(); i += 2) {
+                if (ys[i] == ys[i + 1]) {
+                    continue;
+                }
+                LONG a = rnd.Coordinate();
+                LONG b = rnd.Coordinate();
+                if (a > b) std::swap(a, b);
+                if (a == b) {
+                    continue;
+                }
+                c.rects.push_back(RECTL{a, ys[i], b, ys[i + 1]});
+            }
+            c.batch = rnd.Below(3);
+            break;
+        }
+    }
+    return c;
+}
+
+BrushInput RandomBrush(Random& rnd) {
+    BrushInput b;
+    static constexpr ULONG kColors[] = {0x000000, 0xFFFFFF, 0x808080, 0x123456, 0xFF000000, 0x00FFFFFF};
+    switch (rnd.Below(6)) {
+        case 0:
+            b.kind = BrushKind::None;
+            break;
+        case 1:
+        case 2:
+            b.kind = BrushKind::Solid;
+            b.color = rnd.Chance(50) ? kColors[rnd.Below(6)] : static_cast<ULONG>(rnd.Next()) & 0xFFFFFF;
+            break;
+        case 3:
+            b.kind = BrushKind::Hatch;
+            b.hatch = rnd.Below(HS_DDI_MAX);
+            break;
+        default:
+            b.kind = BrushKind::Pattern;
+            b.patternFormat = kFormats[rnd.Below(6)];
+            b.patternSize = rnd.Chance(20) ? SIZEL{rnd.Between(1, 300), rnd.Between(1, 3)}
+                                           : SIZEL{rnd.Between(1, 16), rnd.Between(1, 16)};
+            break;
+    }
+    return b;
+}
+
+standin::PathObjectConfig RandomPath(Random& rnd) {
+    standin::PathObjectConfig config;
+    const ULONG subpaths = rnd.Below(4);
+    for (ULONG s = 0; s < subpaths; ++s) {
+        standin::SubpathConfig sub;
+        sub.start = rnd.FixPoint();
+        const ULONG runs = rnd.Below(4);
+        for (ULONG r = 0; r < runs; ++r) {
+            standin::PathPart piece;
+            piece.bezier = rnd.Chance(40);
+            const ULONG points = piece.bezier ? 3 * (1 + rnd.Below(2)) : 1 + rnd.Below(4);
+            for (ULONG i = 0; i < points; ++i) {
+                piece.points.push_back(rnd.FixPoint());
+            }
+            sub.parts.push_back(std::move(piece));
+        }
+        sub.closed = rnd.Chance(50);
+        sub.resetStyle = rnd.Chance(20);
+        config.subpaths.push_back(std::move(sub));
+    }
+    config.batchPoints = rnd.Below(4);
+    return config;
+}
+
+LineInput RandomLine(Random& rnd) {
+    LineInput l;
+    if (rnd.Chance(15)) {
+        return l;
+    }
+    l.present = true;
+    static constexpr FLONG kFlags[] = {0, LA_STYLED, LA_ALTERNATE, LA_GEOMETRIC, LA_STARTGAP, LA_STYLED | LA_GEOMETRIC};
+    l.fl = rnd.Chance(90) ? kFlags[rnd.Below(6)] : static_cast<FLONG>(rnd.Next());
+    static constexpr LONG kWidths[] = {1, 1, 3, 2, 0, -1, kMax, kMin, 1 << 30};
+    l.width = rnd.Chance(80) ? kWidths[rnd.Below(9)] : rnd.Any();
+    static const FLOATL kFloats[] = {1.0f, 10.0f, 0.0f, -5.0f, 1e30f, -1e30f, 65536.0f, kInfinity, kNaN};
+    l.floatWidth = (l.fl & LA_GEOMETRIC) != 0;
+    l.widthE = kFloats[rnd.Below(9)];
+    l.miter = kFloats[rnd.Below(9)];
+    l.join = rnd.Below(4);
+    l.cap = rnd.Below(4);
+    ULONG entries = 0;
+    switch (rnd.Below(5)) {
+        case 0:
+            entries = 0;
+            break;
+        case 1:
+            entries = 1000;
+            break;
+        case 2:
+            entries = 20 + rnd.Below(3);
+            break;
+        default:
+            entries = rnd.Below(6);
+            break;
+    }
+    for (ULONG i = 0; i < entries; ++i) {
+        static constexpr LONG kEntries[] = {1, 2, 3, 0, -1, kMax, kMin, 100};
+        l.style.push_back(rnd.Chance(70) ? kEntries[rnd.Below(8)] : rnd.Any());
+    }
+    l.cstyle = entries;
+    l.nullStyle = entries > 0 && rnd.Chance(10);
+    if (l.nullStyle) {
+        l.style.clear();
+    }
+    return l;
+}
+
+ULONG RandomRop4(Random& rnd) {
+    const ULONG rop3 = rnd.Below(256);
+    if (rnd.Chance(85)) {
+        return rop3 | (rop3 << 8);
+    }
+    return rnd.Chance(50) ? (rop3 | (rnd.Below(256) << 8)) : static_cast<ULONG>(rnd.Next());
+}
+
+ULONG RandomMix(Random& rnd) {
+    return rnd.Chance(80) ? (rnd.Below(17) | (rnd.Below(17) << 8)) : static_cast<ULONG>(rnd.Next());
+}
+
+Case RandomCase(Random& rnd, bool raster, LONG bands, int index) {
+    Case c;
+    c.name = "random " + std::to_string(index);
+    c.raster = raster;
+    c.band = raster ? static_cast<LONG>(rnd.Below(static_cast<ULONG>(bands))) * vdra::BAND_HEIGHT : 0;
+    static constexpr Entry kEntries[] = {
+        Entry::BitBlt,       Entry::BitBlt,      Entry::BitBlt,           Entry::StretchBlt,        Entry::StretchBlt,
+        Entry::CopyBits,     Entry::CopyBits,    Entry::StrokePath,       Entry::StrokePath,        Entry::FillPath,
+        Entry::FillPath,     Entry::LineTo,      Entry::LineTo,           Entry::StrokeAndFillPath, Entry::RealizeBrush,
+        Entry::RealizeBrush, Entry::DitherColor, Entry::CopyBitsReadBack,
+    };
+    c.entry = kEntries[rnd.Below(sizeof(kEntries) / sizeof(kEntries[0]))];
+    c.hasTarget = rnd.Chance(97);
+    c.target = rnd.Rect();
+    c.hasSource = rnd.Chance(97);
+    c.source = rnd.Chance(30) ? RECTL{0, 0, rnd.Between(1, 70), rnd.Between(1, 70)} : rnd.Rect();
+    c.hasPoint = rnd.Chance(90);
+    c.point = rnd.Chance(40) ? POINTL{rnd.Between(-5, 40), rnd.Between(-5, 40)} : rnd.Point();
+    c.brushOrigin = rnd.Point();
+    c.bitmap = RandomBitmap(rnd);
+    if (rnd.Chance(5)) {
+        c.bitmap.present = false;
+    } else if (rnd.Chance(5)) {
+        c.bitmap.device = true;
+    }
+    if (rnd.Chance(5)) {
+        c.mask = BitmapInput{true, false, false, SIZEL{rnd.Between(1, 40), rnd.Between(1, 40)}, BMF_1BPP};
+    }
+    c.clip = RandomClip(rnd);
+    c.brush = RandomBrush(rnd);
+    c.fillBrush = RandomBrush(rnd);
+    c.rop = c.entry == Entry::BitBlt ? RandomRop4(rnd) : RandomMix(rnd);
+    c.options = rnd.Chance(80) ? (rnd.Chance(50) ? FP_WINDINGMODE : 0) : static_cast<FLONG>(rnd.Next());
+    c.hasPath = rnd.Chance(95);
+    c.path = RandomPath(rnd);
+    c.line = RandomLine(rnd);
+    c.hasXform = rnd.Chance(30);
+    if (c.hasXform) {
+        static const FLOATL kScales[] = {1.0f, 2.0f, -3.0f, 0.0f, 1e30f, kNaN};
+        c.xform = XFORML{kScales[rnd.Below(6)], 0.0f, 0.0f, kScales[rnd.Below(6)], 0.0f, 0.0f};
+    }
+    c.x1 = rnd.Coordinate();
+    c.y1 = rnd.Coordinate();
+    c.x2 = rnd.Coordinate();
+    c.y2 = rnd.Coordinate();
+    c.hatch = rnd.Chance(50) ? rnd.Below(HS_DDI_MAX + 1) : static_cast<ULONG>(rnd.Next());
+    c.mode = rnd.Chance(70) ? rnd.Below(5) : static_cast<ULONG>(rnd.Next());
+    c.fallbackResult = rnd.Chance(85) ? TRUE : FALSE;
+    // A share of the copies with real pixels: a small target on the page
+    // from a point of the bitmap.
+    const bool copies = c.entry == Entry::BitBlt || c.entry == Entry::StretchBlt || c.entry == Entry::CopyBits;
+    if (copies && rnd.Chance(35)) {
+        const LONG x = rnd.Between(-10, 1200);
+        const LONG y = rnd.Between(-10, 1200);
+        c.target = RECTL{x, y, x + rnd.Between(1, 80), y + rnd.Between(1, 60)};
+        c.point = POINTL{rnd.Between(0, std::max<LONG>(0, c.bitmap.size.cx - 1)),
+                         rnd.Between(0, std::max<LONG>(0, c.bitmap.size.cy - 1))};
+        c.source = RECTL{c.point.x, c.point.y, c.point.x + rnd.Between(1, 90), c.point.y + rnd.Between(1, 90)};
+        // Or from anywhere at all.
+        if (rnd.Chance(35)) {
+            c.point = rnd.Point();
+            c.source = rnd.Rect();
+        }
+    }
+    // Band strokes take cosmetic lines, solid or styled.
+    if (raster && c.entry == Entry::StrokePath && c.line.present && rnd.Chance(70)) {
+        c.line.fl = rnd.Chance(50) ? 0 : LA_STYLED;
+    }
+    // A band line costs a PCL rectangle per dot inside its box: most band
+    // strokes get a small one.
+    if (raster && c.entry == Entry::StrokePath && rnd.Chance(80)) {
+        const LONG x = rnd.Between(-10, 5000);
+        const LONG y = rnd.Between(-10, 1090);
+        c.clip = ClipInput{ClipKind::Rect, RECTL{x, y, x + rnd.Between(1, 100), y + rnd.Between(1, 100)}, {}, 0};
+    }
+    // The engine's own drawing costs a pixel loop over what it draws: only
+    // over a small clip.
+    if (rnd.Chance(12)) {
+        c.render = true;
+        const LONG x = rnd.Between(0, 1000);
+        const LONG y = rnd.Between(0, 1000);
+        c.clip = ClipInput{ClipKind::Rect, RECTL{x, y, x + rnd.Between(1, 24), y + rnd.Between(1, 24)}, {}, 0};
+    }
+    return c;
 }
 
 // ---- Running a case --------------------------------------------------------------
@@ -472,7 +853,7 @@ protected:
 };
 
 // ---- The pinned cases -------------------------------------------------------------
-// Each fault found, in a few inputs of its own.
+// Each fault the random cases found, in a few inputs of its own.
 
 constexpr ULONG kCopyPen = 0x0D0D;  // R2_COPYPEN in both halves
 constexpr ULONG kSrcCopy = 0xCCCC;
@@ -842,6 +1223,23 @@ TEST_P(DrawingInputsTest, PinnedInputsAreSafe) {
             Run(c);
         }
     }
+}
+
+// The seed, fixed: the same cases on every run.
+constexpr std::uint64_t kSeed = 0x5EED'D4A7'1A9B'0001ull;
+constexpr int kRandomCases = 450;
+
+TEST_P(DrawingInputsTest, RandomInputsAreSafe) {
+    Random rnd(kSeed + (raster_ ? 1 : 0));
+    for (int i = 0; i < kRandomCases; ++i) {
+        Run(RandomCase(rnd, raster_, Bands(), i));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    // Both answers occur: the cases reach the drawing and the refusals.
+    EXPECT_GT(answered_[TRUE], 0u);
+    EXPECT_GT(answered_[FALSE], 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DrawingInputsTest, ::testing::Values(false, true),
