@@ -2,6 +2,7 @@
 // transfers under any ROP4, stretching to the nearest pixel and erasing.
 // Unit tests record the calls; the job player has them draw.
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,36 @@ RECTL Normalized(RECTL r) {
 }
 
 RECTL SurfaceRect(const SURFOBJ* pso) { return RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy}; }
+
+// A rectangle moved by -shift, in 64 bits: one near the limits of 32 bits
+// does not survive the move.
+struct WideRect {
+    std::int64_t left;
+    std::int64_t top;
+    std::int64_t right;
+    std::int64_t bottom;
+};
+
+WideRect Shifted(const RECTL& r, POINTL shift) {
+    return WideRect{std::int64_t{r.left} - shift.x, std::int64_t{r.top} - shift.y, std::int64_t{r.right} - shift.x,
+                    std::int64_t{r.bottom} - shift.y};
+}
+
+// The part of a wide rectangle on a surface, which fits 32 bits.
+RECTL OnSurface(const WideRect& r, const SURFOBJ* pso) {
+    const RECTL surface = SurfaceRect(pso);
+    const std::int64_t left = std::max<std::int64_t>(r.left, surface.left);
+    const std::int64_t top = std::max<std::int64_t>(r.top, surface.top);
+    const std::int64_t right = std::min<std::int64_t>(r.right, surface.right);
+    const std::int64_t bottom = std::min<std::int64_t>(r.bottom, surface.bottom);
+    if (left >= right || top >= bottom) {
+        return RECTL{0, 0, 0, 0};
+    }
+    return RECTL{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right), static_cast<LONG>(bottom)};
+}
+
+// Products of two values of 33 bits.
+__extension__ typedef __int128 WideProduct;
 
 // Where the clip lets drawing show on an engine bitmap.
 struct ClipArea {
@@ -84,14 +115,18 @@ struct ClipArea {
 // translation a 24- or 32-bit pixel is already in the target's colours: the
 // device's are red first, the stand-in's own bitmaps store theirs blue
 // first.
-ULONG SourceColor(const SURFOBJ* pso, XLATEOBJ* pxlo, LONG x, LONG y, bool toDevice) {
+// The point in 64 bits: a source point plus an offset into a target near
+// the limits of 32 bits lies past them.
+ULONG SourceColor(const SURFOBJ* pso, XLATEOBJ* pxlo, std::int64_t x64, std::int64_t y64, bool toDevice) {
     if (pso == nullptr || pso->pvScan0 == nullptr) {
         // The device surface reads back white.
         return WHITE;
     }
-    if (x < 0 || y < 0 || x >= pso->sizlBitmap.cx || y >= pso->sizlBitmap.cy) {
+    if (x64 < 0 || y64 < 0 || x64 >= pso->sizlBitmap.cx || y64 >= pso->sizlBitmap.cy) {
         return WHITE;
     }
+    const auto x = static_cast<LONG>(x64);
+    const auto y = static_cast<LONG>(y64);
     const BYTE* row = static_cast<const BYTE*>(pso->pvScan0) + static_cast<long long>(y) * pso->lDelta;
     const bool direct = pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL) != 0;
     switch (pso->iBitmapFormat) {
@@ -124,7 +159,7 @@ ULONG SourceColor(const SURFOBJ* pso, XLATEOBJ* pxlo, LONG x, LONG y, bool toDev
     }
 }
 
-bool MaskBit(const SURFOBJ* mask, LONG x, LONG y) {
+bool MaskBit(const SURFOBJ* mask, std::int64_t x, std::int64_t y) {
     if (mask == nullptr || mask->pvScan0 == nullptr || x < 0 || y < 0 || x >= mask->sizlBitmap.cx ||
         y >= mask->sizlBitmap.cy) {
         return true;
@@ -170,9 +205,8 @@ bool BlitOnBitmap(SURFOBJ* dst, const BlitArgs& a, POINTL shift) {
         }
         pattern = a.brush->iSolidColor & WHITE;
     }
-    const RECTL target{a.target.left - shift.x, a.target.top - shift.y, a.target.right - shift.x,
-                       a.target.bottom - shift.y};
-    const RECTL area = Intersect(target, SurfaceRect(dst));
+    const WideRect target = Shifted(a.target, shift);
+    const RECTL area = OnSurface(target, dst);
     // On an engine bitmap the clip applies here; through RenderThroughBitmap
     // the driver's copy applies it.
     const ClipArea clip(shift.x == 0 && shift.y == 0 ? a.clip : nullptr);
@@ -181,8 +215,8 @@ bool BlitOnBitmap(SURFOBJ* dst, const BlitArgs& a, POINTL shift) {
             if (!clip.Contains(x, y)) {
                 continue;
             }
-            const LONG dx = x - target.left;
-            const LONG dy = y - target.top;
+            const std::int64_t dx = x - target.left;
+            const std::int64_t dy = y - target.top;
             const ULONG source =
                 SourceColor(a.source, a.xlate, a.sourcePoint.x + dx, a.sourcePoint.y + dy, a.toDevice);
             const bool front = a.mask == nullptr || MaskBit(a.mask, a.maskPoint.x + dx, a.maskPoint.y + dy);
@@ -209,20 +243,21 @@ bool StretchOnBitmap(SURFOBJ* dst, const StretchArgs& a, POINTL shift) {
     }
     const bool flipX = a.target.right < a.target.left;
     const bool flipY = a.target.bottom < a.target.top;
-    RECTL target = Normalized(a.target);
-    target = RECTL{target.left - shift.x, target.top - shift.y, target.right - shift.x, target.bottom - shift.y};
+    // In 64 bits, the products in 128: the sides of rectangles near the
+    // limits of 32 bits take 33.
+    const WideRect target = Shifted(Normalized(a.target), shift);
     const RECTL src = Normalized(a.sourceRect);
-    const LONG tw = target.right - target.left;
-    const LONG th = target.bottom - target.top;
-    const LONG sw = src.right - src.left;
-    const LONG sh = src.bottom - src.top;
+    const std::int64_t tw = target.right - target.left;
+    const std::int64_t th = target.bottom - target.top;
+    const std::int64_t sw = std::int64_t{src.right} - src.left;
+    const std::int64_t sh = std::int64_t{src.bottom} - src.top;
     if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0) {
         return true;
     }
-    const RECTL area = Intersect(target, SurfaceRect(dst));
+    const RECTL area = OnSurface(target, dst);
     const ClipArea clip(shift.x == 0 && shift.y == 0 ? a.clip : nullptr);
     for (LONG y = area.top; y < area.bottom; ++y) {
-        LONG v = static_cast<LONG>((2LL * (y - target.top) + 1) * sh / (2LL * th));
+        auto v = static_cast<std::int64_t>((WideProduct{2} * (y - target.top) + 1) * sh / (WideProduct{2} * th));
         if (flipY) {
             v = sh - 1 - v;
         }
@@ -230,7 +265,7 @@ bool StretchOnBitmap(SURFOBJ* dst, const StretchArgs& a, POINTL shift) {
             if (!clip.Contains(x, y)) {
                 continue;
             }
-            LONG u = static_cast<LONG>((2LL * (x - target.left) + 1) * sw / (2LL * tw));
+            auto u = static_cast<std::int64_t>((WideProduct{2} * (x - target.left) + 1) * sw / (WideProduct{2} * tw));
             if (flipX) {
                 u = sw - 1 - u;
             }

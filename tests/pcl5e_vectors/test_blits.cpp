@@ -416,7 +416,7 @@ TEST_F(VectorBlitTest, SourceRowsComeFromTheSourcePointInBothOrders) {
                 << "stretch row " << row << (topDown ? " top-down" : "");
         }
     }
-    EXPECT_EQ(SourceRectFromPoint(Striped(*this, false), POINTL{0, 10}, 8, 20).top, 70);
+    EXPECT_EQ(SourceRectFromPoint(Striped(*this, false), 0, 10, 8, 20).top, 70);
 }
 
 TEST_F(VectorBlitTest, StretchingDoublesEveryRow) {

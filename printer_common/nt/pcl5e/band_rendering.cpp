@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "../common/helpers.h"
 #include "../common/sprintf.h"
+#include "../common/wide_rect.h"
 #include "band_lines.h"
 #include "brush.h"
 #include "framing.h"
@@ -38,12 +40,16 @@ RECTL BandOnPage(const PDEV* pdev) {
     return RECTL{0, top, width, bottom};
 }
 
-RECTL MovedDown(RECTL r, LONG dy) {
-    r.top += dy;
-    r.bottom += dy;
-    return r;
+// A rectangle moved down by dy and cut to an area, in 64 bits: a rectangle
+// near the limits of 32 bits does not survive the move itself. Empty:
+// {0, 0, 0, 0}, as IntersectRectl gives.
+RECTL MovedDownInto(const RECTL& r, LONG dy, const RECTL& area) {
+    WIDE_RECT moved = Widened(r);
+    moved.top += dy;
+    moved.bottom += dy;
+    const WIDE_RECT cut = IntersectWide(moved, Widened(area));
+    return IsEmptyWide(cut) ? RECTL{0, 0, 0, 0} : ToRectl(cut);
 }
-
 
 // Calls fill for each piece of the target (band coordinates) that the clip
 // leaves showing inside the band, moved to the page.
@@ -51,7 +57,7 @@ template <typename Fill>
 BOOL ForEachPiece(CLIPOBJ* pco, const RECTL& target, PDEV* pdev, Fill fill) {
     const LONG offset = BandOffset(pdev);
     const RECTL band = BandOnPage(pdev);
-    const RECTL onPage = IntersectRectl(MovedDown(target, offset), band);
+    const RECTL onPage = MovedDownInto(target, offset, band);
     if (IsEmptyRectl(onPage)) {
         return TRUE;
     }
@@ -59,7 +65,7 @@ BOOL ForEachPiece(CLIPOBJ* pco, const RECTL& target, PDEV* pdev, Fill fill) {
         return fill(onPage);
     }
     if (pco->iDComplexity != DC_COMPLEX) {
-        RECTL piece = IntersectRectl(MovedDown(pco->rclBounds, offset), onPage);
+        RECTL piece = MovedDownInto(pco->rclBounds, offset, onPage);
         return IsEmptyRectl(piece) ? TRUE : fill(piece);
     }
     CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
@@ -70,7 +76,7 @@ BOOL ForEachPiece(CLIPOBJ* pco, const RECTL& target, PDEV* pdev, Fill fill) {
         if (batch.c == 0) {
             continue;
         }
-        RECTL piece = IntersectRectl(MovedDown(batch.arcl[0], offset), onPage);
+        RECTL piece = MovedDownInto(batch.arcl[0], offset, onPage);
         if (!IsEmptyRectl(piece) && !fill(piece)) {
             return FALSE;
         }
@@ -268,12 +274,28 @@ BOOL DownLoadSurface(SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL*
     }
     const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
     const RECTL target = NormalizedRectl(*prclTrg);
-    const RECTL targetOnPage = MovedDown(target, BandOffset(pdev));
-    return ForEachPiece(pco, target, pdev, [&](const RECTL& piece) {
-        RECTL src{origin.x + piece.left - targetOnPage.left, origin.y + piece.top - targetOnPage.top, 0, 0};
-        src.right = src.left + (piece.right - piece.left);
-        src.bottom = src.top + (piece.bottom - piece.top);
-        return SendBandBitmap(psoSrc, pxlo, &piece, &src, pdev);
+    // Where the bitmap lands on the page, in 64 bits: with the source point
+    // anywhere, it lies anywhere.
+    const std::int64_t x = std::int64_t{target.left} - origin.x;
+    const std::int64_t y = std::int64_t{target.top} + BandOffset(pdev) - origin.y;
+    const WIDE_RECT bitmap{x, y, x + psoSrc->sizlBitmap.cx, y + psoSrc->sizlBitmap.cy};
+    auto sourceOf = [&](const RECTL& piece) {
+        return WIDE_RECT{piece.left - x, piece.top - y, piece.right - x, piece.bottom - y};
+    };
+    return ForEachPiece(pco, target, pdev, [&](RECTL piece) {
+        WIDE_RECT src = sourceOf(piece);
+        // A piece whose source rectangle reaches past 32 bits is cut to the
+        // bitmap: no pixel lies out there.
+        if (!FitsRectl(src)) {
+            const WIDE_RECT cut = IntersectWide(Widened(piece), bitmap);
+            if (IsEmptyWide(cut)) {
+                return TRUE;
+            }
+            piece = ToRectl(cut);
+            src = sourceOf(piece);
+        }
+        const RECTL source = ToRectl(src);
+        return SendBandBitmap(psoSrc, pxlo, &piece, &source, pdev);
     });
 }
 
@@ -325,9 +347,11 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const R
         }
         // A style without a positive length draws solid.
         if (sum > 0) {
+            // Entries of either sign can make a share far past 100 percent,
+            // and past 32 bits: held there.
             const float total = static_cast<float>(sum);
-            dash = static_cast<LONG>(static_cast<float>(pla->pstyle[0].l) * 100.0f / total);
-            gap = static_cast<LONG>(static_cast<float>(pla->pstyle[1].l) * 100.0f / total);
+            dash = SaturateToLong(static_cast<float>(pla->pstyle[0].l) * 100.0f / total);
+            gap = SaturateToLong(static_cast<float>(pla->pstyle[1].l) * 100.0f / total);
             if (dash < 0) {
                 dash = 0;
                 gap = 0;
@@ -362,7 +386,10 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const R
         if ((pd.flags & PD_BEGINSUBPATH) != 0) {
             start = current = toPage(pd.pptfx[0]);
             currentFix = pd.pptfx[0];
-            if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", current.x, current.y)) {
+            // The cursor within PCL's values: a start far off the page
+            // moves it to the edge of what the printer takes.
+            auto held = [](LONG v) { return std::clamp(v, -PCL_VALUE_LIMIT, PCL_VALUE_LIMIT); };
+            if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", held(current.x), held(current.y))) {
                 return FALSE;
             }
             first = 1;

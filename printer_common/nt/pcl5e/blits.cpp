@@ -1,5 +1,6 @@
 #include "blits.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "../common/ddi.h"
@@ -33,6 +34,68 @@ bool HasPixels(const SURFOBJ* pso) { return pso != nullptr && pso->iType == STYP
 // The band surface: what one pass of the band loop covers, in band
 // coordinates.
 RECTL BandSurface(const PDEV* pdev) { return RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT}; }
+
+WIDE_RECT NormalizedWide(const RECTL& r) { return Widened(NormalizedRectl(r)); }
+
+// A well-ordered target the printer takes as one raster image: its sides
+// and its place within PCL's values.
+bool IsSendable(const WIDE_RECT& r) {
+    auto within = [](std::int64_t v) { return v >= -PCL_VALUE_LIMIT && v <= PCL_VALUE_LIMIT; };
+    return within(r.left) && within(r.top) && within(r.right) && within(r.bottom) && within(r.right - r.left) &&
+           within(r.bottom - r.top);
+}
+
+// A one-to-one copy: the normalised target and the source point of its top
+// left corner.
+struct COPY {
+    WIDE_RECT target;
+    std::int64_t x;
+    std::int64_t y;
+
+    // The target cut to an area, the source point moving with its corner;
+    // what is left may be empty.
+    void CutTo(const WIDE_RECT& area) {
+        const WIDE_RECT cut = IntersectWide(target, area);
+        x += cut.left - target.left;
+        y += cut.top - target.top;
+        target = cut;
+    }
+
+    WIDE_RECT Source(const SURFOBJ* psoSrc) const {
+        return SourceRectFromPoint(psoSrc, x, y, target.right - target.left, target.bottom - target.top);
+    }
+};
+
+// The target of a one-to-one copy and its source rectangle as the halftoner
+// takes them. A target the printer cannot take as one image is cut to the
+// surface (the band in raster mode): what lies outside never prints. A
+// source rectangle beyond 32 bits is cut to the bitmap, the target with it:
+// no pixel lies out there. A target that nothing is left of comes back
+// empty.
+void PrepareCopy(const PDEV* pdev, const SURFOBJ* psoSrc, const RECTL& rclTrg, POINTL ptlSrc, RECTL& target,
+                 RECTL& source) {
+    COPY copy{NormalizedWide(rclTrg), ptlSrc.x, ptlSrc.y};
+    if (!IsSendable(copy.target)) {
+        const RECTL surface = RasterMode(pdev)
+                                  ? BandSurface(pdev)
+                                  : RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), static_cast<LONG>(pdev->ulVertRes)};
+        copy.CutTo(Widened(surface));
+    }
+    WIDE_RECT src = copy.Source(psoSrc);
+    if (!FitsRectl(src)) {
+        const WIDE_RECT t = copy.target;
+        copy.CutTo(WIDE_RECT{t.left - copy.x, t.top - copy.y, t.left - copy.x + psoSrc->sizlBitmap.cx,
+                             t.top - copy.y + psoSrc->sizlBitmap.cy});
+        src = copy.Source(psoSrc);
+    }
+    if (IsEmptyWide(copy.target)) {
+        target = RECTL{0, 0, 0, 0};
+        source = RECTL{0, 0, 0, 0};
+        return;
+    }
+    target = ToRectl(copy.target);
+    source = ToRectl(src);
+}
 
 void SetImageState(PDEV* pdev, LONG rop3) {
     PCL_SetSourceTransparency(pdev, 1);
@@ -149,13 +212,13 @@ BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
 
 }  // namespace
 
-RECTL SourceRectFromPoint(const SURFOBJ* psoSrc, POINTL ptlSrc, LONG w, LONG h) {
-    RECTL r{ptlSrc.x, 0, ptlSrc.x + w, 0};
+WIDE_RECT SourceRectFromPoint(const SURFOBJ* psoSrc, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+    WIDE_RECT r{x, 0, x + w, 0};
     if ((psoSrc->fjBitmap & BMF_TOPDOWN) != 0) {
-        r.top = ptlSrc.y;
-        r.bottom = r.top + h;
+        r.top = y;
+        r.bottom = y + h;
     } else {
-        r.bottom = psoSrc->sizlBitmap.cy - ptlSrc.y;
+        r.bottom = psoSrc->sizlBitmap.cy - y;
         r.top = r.bottom - h;
     }
     return r;
@@ -207,9 +270,9 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
     }
 
     auto sourcePath = [&]() {
-        const RECTL target = NormalizedRectl(*prclTrg);
-        const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
-        RECTL src = SourceRectFromPoint(psoSrc, origin, target.right - target.left, target.bottom - target.top);
+        RECTL target{};
+        RECTL src{};
+        PrepareCopy(pdev, psoSrc, *prclTrg, pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0}, target, src);
         return SendSourceImage(psoTrg, psoSrc, pco, pxlo, target, src, pdev);
     };
 
@@ -267,6 +330,21 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
         return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
     }
     ExitHPGL2(pdev);
+    // The engine counts source rows from the top; the halftoner in storage
+    // order, which for a bottom-up bitmap starts at the bottom.
+    WIDE_RECT src = NormalizedWide(*prclSrc);
+    if ((psoSrc->fjBitmap & BMF_TOPDOWN) == 0) {
+        const std::int64_t top = psoSrc->sizlBitmap.cy - src.bottom;
+        src.bottom = psoSrc->sizlBitmap.cy - src.top;
+        src.top = top;
+    }
+    // A target the printer cannot take as one image, or a source whose
+    // scale does not fit 32 bits, is the engine's to stretch, with the
+    // image's state set as for a mirrored target.
+    if (!IsSendable(NormalizedWide(*prclDest)) || !FitsRectl(src)) {
+        SetImageState(pdev, SOURCE_COPY);
+        return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+    }
     STAGING staging;
     if (!staging.Allocate(*prclDest)) {
         FlushUnlessStored(pdev);
@@ -279,15 +357,7 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
         staging.Free();
         return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
     }
-    // The engine counts source rows from the top; the halftoner in storage
-    // order, which for a bottom-up bitmap starts at the bottom.
-    RECTL src = NormalizedRectl(*prclSrc);
-    if ((psoSrc->fjBitmap & BMF_TOPDOWN) == 0) {
-        const LONG top = psoSrc->sizlBitmap.cy - src.bottom;
-        src.bottom = psoSrc->sizlBitmap.cy - src.top;
-        src.top = top;
-    }
-    BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, *prclDest, src, pdev, staging);
+    BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, *prclDest, ToRectl(src), pdev, staging);
     staging.Free();
     FlushUnlessStored(pdev);
     return result;
@@ -313,9 +383,9 @@ BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
     if (RasterMode(pdev)) {
         return DownLoadSurface(psoSrc, pco, pxlo, prclDest, pptlSrc, pdev);
     }
-    const RECTL target = NormalizedRectl(*prclDest);
-    const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
-    RECTL src = SourceRectFromPoint(psoSrc, origin, target.right - target.left, target.bottom - target.top);
+    RECTL target{};
+    RECTL src{};
+    PrepareCopy(pdev, psoSrc, *prclDest, pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0}, target, src);
     BOOL result = SendSourceImage(psoDest, psoSrc, pco, pxlo, target, src, pdev);
     FlushUnlessStored(pdev);
     return result;

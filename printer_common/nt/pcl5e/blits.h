@@ -4,6 +4,9 @@
 // and the engine's own drawing.
 #pragma once
 
+#include <cstdint>
+
+#include "../common/wide_rect.h"
 #include "pdev.h"
 #include "platform/gdi.h"
 
@@ -21,7 +24,9 @@ inline constexpr LONG StagingRowBytes(LONG w) {
 }
 
 // The rectangle of a source for the halftoner, whose rows count in storage
-// order: from the source point for a target w x h, top-down or bottom-up.
-RECTL SourceRectFromPoint(const SURFOBJ* psoSrc, POINTL ptlSrc, LONG w, LONG h);
+// order: from the source point (x, y) for a target w x h, top-down or
+// bottom-up. In 64 bits: a source point far out plus the target's size
+// does not fit 32.
+WIDE_RECT SourceRectFromPoint(const SURFOBJ* psoSrc, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
 
 }  // namespace vdra::pcl5e

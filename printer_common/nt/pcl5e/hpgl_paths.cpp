@@ -1,6 +1,8 @@
 #include "hpgl_paths.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -197,7 +199,8 @@ BOOL HPGL_SetLineStyle(PDEV* pdev, LINEATTRS* pla, XFORMOBJ* pxo) {
         HPGL_SelectPenWidth(pdev, PenWidthCentimm(GetScaledPenWidth(pla->elWidth.e, pxo, pdev, 90)));
         return TRUE;
     }
-    const LONG width = pla->elWidth.l;
+    // Held to what an HP-GL/2 parameter takes.
+    const LONG width = std::clamp(pla->elWidth.l, -HPGL_PARAMETER_LIMIT, HPGL_PARAMETER_LIMIT);
     char text[24];
     if (width == 1) {
         std::strcpy(text, "PW0.08;");
@@ -219,9 +222,8 @@ BOOL HPGL_SendPath(PATHOBJ* ppo, XFORMOBJ* pxo, LINEATTRS* pla, ULONG /*rop*/, c
         return TRUE;
     }
     PATHOBJ_vEnumStart(ppo);
-    char window[64] = "IW;";
-    if (prclClip != nullptr &&
-        DrvSprintf(window, "IW%l,%l,%l,%l;", prclClip->left, prclClip->top, prclClip->right, prclClip->bottom) < 0) {
+    char window[INPUT_WINDOW_TEXT_SIZE] = "IW;";
+    if (prclClip != nullptr && !HPGL_FormatInputWindow(window, *prclClip, true)) {
         return FALSE;
     }
     SelectInputWindow(pdev, window);
@@ -415,8 +417,8 @@ BOOL FillPathPerClipRect(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, 
         if (IsEmpty(piece)) {
             return true;
         }
-        char window[64];
-        if (DrvSprintf(window, "IW%l,%l,%l,%l", piece.left, piece.top, piece.right, piece.bottom) < 0) {
+        char window[INPUT_WINDOW_TEXT_SIZE];
+        if (!HPGL_FormatInputWindow(window, piece, false)) {
             return false;
         }
         if (std::strcmp(pdev->StateCache.szInputWindow, window) != 0) {
@@ -449,9 +451,14 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
         }
         // Without a clip object the whole band is open.
         RECTL box = pco != nullptr ? pco->rclBounds : RECTL{0, 0, static_cast<LONG>(pdev->ulHorzRes), BAND_HEIGHT};
+        // Moved to the page in 64 bits and held to 32: the box only cuts
+        // the band, which lies well inside.
         const LONG offset = BandOffset(pdev);
-        box.top += offset;
-        box.bottom += offset;
+        auto moved = [&](LONG v) {
+            return static_cast<LONG>(std::min<std::int64_t>(std::int64_t{v} + offset, INT32_MAX));
+        };
+        box.top = moved(box.top);
+        box.bottom = moved(box.bottom);
         if (ppo != nullptr && ppo->cCurves != 0) {
             BandStrokePath(ppo, pbo, pdev, ForegroundRop3(rop), box, plineattrs);
         }
@@ -525,6 +532,13 @@ BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG
     PDEV* pdev = ValidPdevOf(pso);
     if (pdev == nullptr || RasterMode(pdev) || prclBounds == nullptr) {
         return FALSE;
+    }
+    // An end beyond what HP-GL/2 addresses is refused; the engine then
+    // strokes the line as a path, whose points it holds in 28.4.
+    for (LONG v : {x1, y1, x2, y2}) {
+        if (v != HPGL_ClampCoordinate(v)) {
+            return FALSE;
+        }
     }
     const RECTL bounds = *prclBounds;
     if (pco != nullptr && (pco->iDComplexity == DC_RECT || pco->iDComplexity == DC_COMPLEX)) {

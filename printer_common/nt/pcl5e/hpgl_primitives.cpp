@@ -1,5 +1,6 @@
 #include "hpgl_primitives.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "brush.h"
@@ -68,13 +69,28 @@ void SelectInputWindow(PDEV* pdev, const char* text) {
     }
 }
 
+// The corner and the extent, each coordinate held to the limit first: the
+// extent of a rectangle reaching across the whole coordinate range does not
+// fit 32 bits, nor the parameters of HP-GL/2.
 BOOL WriteRectangle(PDEV* pdev, const RECTL& r) {
-    return PCL_WriteCommand(pdev, "PU%l,%l;RR%l,%l;", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const LONG left = HPGL_ClampCoordinate(r.left);
+    const LONG top = HPGL_ClampCoordinate(r.top);
+    return PCL_WriteCommand(pdev, "PU%l,%l;RR%l,%l;", left, top, HPGL_ClampCoordinate(r.right) - left,
+                            HPGL_ClampCoordinate(r.bottom) - top);
 }
 
 bool IsEmpty(const RECTL& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 }  // namespace
+
+LONG HPGL_ClampCoordinate(LONG v) { return std::clamp(v, -HPGL_COORDINATE_LIMIT, HPGL_COORDINATE_LIMIT); }
+
+BOOL HPGL_FormatInputWindow(char (&text)[INPUT_WINDOW_TEXT_SIZE], const RECTL& r, bool terminated) {
+    return DrvSprintf(text, terminated ? "IW%l,%l,%l,%l;" : "IW%l,%l,%l,%l", HPGL_ClampCoordinate(r.left),
+                      HPGL_ClampCoordinate(r.top), HPGL_ClampCoordinate(r.right), HPGL_ClampCoordinate(r.bottom)) >= 0
+               ? TRUE
+               : FALSE;
+}
 
 BOOL HPGL_SetMergeControl(PDEV* pdev, BRUSHOBJ* pbo, ULONG rop) {
     if (!WriteMergeControl(pdev, rop)) {
@@ -234,8 +250,8 @@ BOOL HPGL_LineTo(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom, LONG 
     if (!HPGL_SetMergeControl(pdev, pbo, rop)) {
         return FALSE;
     }
-    char window[64];
-    if (DrvSprintf(window, "IW%d,%d,%d,%d;", left, top, right, bottom) < 0) {
+    char window[INPUT_WINDOW_TEXT_SIZE];
+    if (!HPGL_FormatInputWindow(window, RECTL{left, top, right, bottom}, true)) {
         return FALSE;
     }
     SelectInputWindow(pdev, window);
@@ -244,9 +260,8 @@ BOOL HPGL_LineTo(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom, LONG 
 
 BOOL HPGL_Bezier(PDEV* pdev, POINTL c1, POINTL c2, POINTL end, const RECTL* prclClip) {
     if (prclClip != nullptr) {
-        char window[64];
-        if (DrvSprintf(window, "IW%l,%l,%l,%l;", prclClip->left, prclClip->top, prclClip->right, prclClip->bottom) <
-            0) {
+        char window[INPUT_WINDOW_TEXT_SIZE];
+        if (!HPGL_FormatInputWindow(window, *prclClip, true)) {
             return FALSE;
         }
         SelectInputWindow(pdev, window);

@@ -12,6 +12,25 @@
 
 namespace vdra::pcl5e {
 
+// The largest magnitude of an HP-GL/2 parameter.
+inline constexpr LONG HPGL_PARAMETER_LIMIT = (1 << 30) - 1;
+
+// The largest magnitude of a coordinate written in HP-GL/2: a rectangle's
+// width, the difference of two coordinates, has to stay within the
+// parameters too. Every point of a path (28.4, so at most 2^27 dots) lies
+// well inside.
+inline constexpr LONG HPGL_COORDINATE_LIMIT = HPGL_PARAMETER_LIMIT / 2;
+
+// A coordinate held to the limit. What lies beyond is far off any page, so
+// an input window or a rectangle held to it clips and fills as it would
+// unheld.
+LONG HPGL_ClampCoordinate(LONG v);
+
+// The input window "IWleft,top,right,bottom" of a rectangle, its
+// coordinates held to the limit, with a closing ';' when terminated.
+inline constexpr std::size_t INPUT_WINDOW_TEXT_SIZE = 64;
+BOOL HPGL_FormatInputWindow(char (&text)[INPUT_WINDOW_TEXT_SIZE], const RECTL& r, bool terminated);
+
 // The ROP value of a drawing call: the foreground ROP3 in the low byte, the
 // background's in the high byte. A bare ROP3 has a high byte of 0.
 inline constexpr BYTE ForegroundRop3(ULONG rop) { return static_cast<BYTE>(rop & 0xFF); }

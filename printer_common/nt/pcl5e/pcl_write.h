@@ -8,6 +8,9 @@
 
 namespace vdra::pcl5e {
 
+// The largest magnitude of a PCL value field (a place, a size, a count).
+inline constexpr LONG PCL_VALUE_LIMIT = 32767;
+
 // Every byte of the PCL5e driver goes through here: to the output buffer,
 // or in booklet and reverse-order printing to the page store.
 BOOL PCL_Write(PDEV* pdev, const void* bytes, DWORD n);
