@@ -138,6 +138,30 @@ TEST_F(SendMonoBitmapTest, LeftClipShiftsEveryRow) {
               "");
 }
 
+// A negative place reads as a move relative to the cursor: the part of an
+// image left of or above the page is dropped and the rest starts at 0.
+TEST_F(SendMonoBitmapTest, AnImageOffThePageStartsAtItsEdge) {
+    Staging staging(21, 5);
+    std::mt19937 random(6);
+    for (BYTE& b : staging.bits) b = static_cast<BYTE>(random());
+    const RECTL target{-3, -2, 18, 3};
+    Sent();
+    ASSERT_TRUE(Send(target, target, staging));
+    const std::string sent = Sent();
+    const std::string start = Esc("*p0x0Y") + Esc("*r3T") + Esc("*r18S") + Esc("*r1A") + Esc("*b3M");
+    EXPECT_EQ(sent.substr(0, start.size()), start);
+    raster_check::RasterModel model = Decode(sent);
+    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_EQ(model.pages.size(), 1u);
+    EXPECT_EQ(raster_check::describe_difference(staging.pixels().crop(3, 2, 18, 3), model.pages[0].crop(0, 0, 18, 3)),
+              "");
+
+    const RECTL above{5, -10, 26, -5};
+    ASSERT_TRUE(Send(above, above, staging));
+    EXPECT_EQ(Sent(), Esc("*p0x0Y") + Esc("*r0T") + Esc("*r0S") + Esc("*r1A") + Esc("*b3M") + Esc("*r0C"))
+        << "wholly above the page: an empty image";
+}
+
 TEST(ShiftRowForClip, DropsTheBitsBeforeTheVisibleLeft) {
     struct Case {
         LONG drop;

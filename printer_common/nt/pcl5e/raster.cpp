@@ -291,7 +291,12 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
     if (prclClip == nullptr || prclTrg == nullptr || pjBuffer == nullptr || pdev == nullptr) {
         return FALSE;
     }
-    const RECTL visible = IntersectRectl(*prclClip, *prclTrg);
+    RECTL visible = IntersectRectl(*prclClip, *prclTrg);
+    // Nothing prints left of or above the page, and a negative place would
+    // be read as a move from the cursor: such an image starts at the edge.
+    if (visible.left < 0 || visible.top < 0) {
+        visible = IntersectRectl(visible, RECTL{0, 0, INT32_MAX, INT32_MAX});
+    }
     const LONG width = visible.right - visible.left;
     const LONG height = visible.bottom - visible.top;
     const LONG rowBytes = (width + 7) / 8;
