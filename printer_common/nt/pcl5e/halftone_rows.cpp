@@ -12,10 +12,10 @@
 namespace vdra::pcl5e {
 namespace {
 
-template <int Bytes>
-void SumsFrom(const BYTE* row, HT_SUM* sums, LONG from, LONG n) {
+// The sums of the pixels from from up to n, the way any processor takes them.
+void SumsFrom(const BYTE* row, int bytesPerPixel, HT_SUM* sums, LONG from, LONG n) {
     for (LONG x = from; x < n; ++x) {
-        const BYTE* p = row + Bytes * static_cast<std::ptrdiff_t>(x);
+        const BYTE* p = row + bytesPerPixel * static_cast<std::ptrdiff_t>(x);
         sums[x] = static_cast<HT_SUM>(3 * p[2] + 6 * p[1] + p[0]);
     }
 }
@@ -123,21 +123,12 @@ __attribute__((target("ssse3"))) LONG InkBytesShuffled(const HT_SUM* sums, const
 
 void HtSumsOfDirectRow(const BYTE* row, int bytesPerPixel, HT_SUM* sums, LONG n) {
     LONG done = 0;
-    if (bytesPerPixel == 3) {
 #ifdef VDRA_X86_VECTORS
-        if (HasByteShuffles()) {
-            done = Sums24Shuffled(row, sums, n);
-        }
-#endif
-        SumsFrom<3>(row, sums, done, n);
-    } else {
-#ifdef VDRA_X86_VECTORS
-        if (HasByteShuffles()) {
-            done = Sums32Shuffled(row, sums, n);
-        }
-#endif
-        SumsFrom<4>(row, sums, done, n);
+    if (HasByteShuffles()) {
+        done = bytesPerPixel == 3 ? Sums24Shuffled(row, sums, n) : Sums32Shuffled(row, sums, n);
     }
+#endif
+    SumsFrom(row, bytesPerPixel, sums, done, n);
 }
 
 void HtInkBytes(const HT_SUM* sums, const HT_SUM* line, BYTE* out, LONG cBytes) {
@@ -151,11 +142,7 @@ void HtInkBytes(const HT_SUM* sums, const HT_SUM* line, BYTE* out, LONG cBytes) 
 }
 
 void HtSumsOfDirectRowPortable(const BYTE* row, int bytesPerPixel, HT_SUM* sums, LONG n) {
-    if (bytesPerPixel == 3) {
-        SumsFrom<3>(row, sums, 0, n);
-    } else {
-        SumsFrom<4>(row, sums, 0, n);
-    }
+    SumsFrom(row, bytesPerPixel, sums, 0, n);
 }
 
 void HtInkBytesPortable(const HT_SUM* sums, const HT_SUM* line, BYTE* out, LONG cBytes) {

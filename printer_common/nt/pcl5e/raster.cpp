@@ -21,20 +21,6 @@ namespace {
 
 constexpr ULONG kMaxColorTable = 256;
 
-void Normalize(RECTL& r) {
-    if (r.left > r.right) {
-        LONG t = r.left;
-        r.left = r.right;
-        r.right = t;
-    }
-    if (r.top > r.bottom) {
-        LONG t = r.top;
-        r.top = r.bottom;
-        r.bottom = t;
-    }
-}
-
-
 // The length of an offset's continuation: none below 31, else one byte per
 // full 255 of offset - 31 and a last byte below 255.
 LONG OffsetExtraBytes(LONG offset) {
@@ -148,8 +134,8 @@ BOOL BuildMonoBitmap(SURFOBJ* psoTrg, SURFOBJ* psoSrc, XLATEOBJ* pxlo, RECTL* pr
     if (psoTrg == nullptr || prclTrg == nullptr || prclSrc == nullptr || pjBuffer == nullptr || pbm == nullptr) {
         return FALSE;
     }
-    Normalize(*prclTrg);
-    Normalize(*prclSrc);
+    *prclTrg = NormalizedRectl(*prclTrg);
+    *prclSrc = NormalizedRectl(*prclSrc);
     PDEV* pdev = PdevOf(psoTrg->dhpdev);
     // A device surface as the source has no bits to halftone.
     if (!bValidatePDEV(pdev) || psoSrc == nullptr || psoSrc->pvBits == nullptr) {
