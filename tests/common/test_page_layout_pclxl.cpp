@@ -214,4 +214,36 @@ TEST_F(XlLayoutTest, FitToPaperModes) {
     }
 }
 
+TEST_F(XlLayoutTest, FitTargetIsTheListedPaperElseTheUserSize) {
+    // A4 onto Letter: listed beside another user size, or as a user size of
+    // 215.9 x 279.4 mm with an unlisted paper.
+    struct Case {
+        LONG target;
+        LONG width;
+        LONG length;
+    };
+    for (const Case& c : {Case{1, 1000, 1500}, Case{1, 216, 280}, Case{500, 2159, 2794}}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+        user.dmPublic.dmPaperSize = 9;
+        user.dmPrivate.bFitToPaper = 1;
+        user.dmPrivate.iFitMode = 1;
+        user.dmPrivate.iFitPaperSize = c.target;
+        user.dmPrivate.iFitPaperWidth = c.width;
+        user.dmPrivate.iFitPaperLength = c.length;
+        DHPDEV dhpdev = Enable(&user.dmPublic);
+        ASSERT_NE(dhpdev, nullptr);
+        PDEV* pdev = PdevOf(vdra::CoreOf(dhpdev));
+        SHORT x = -1, y = -1;
+        FLOATL sx = 0, sy = 0;
+        RECTL box{};
+        GetFitToPaperPageValues(pdev, &x, &y, &sx, &sy, &box);
+        EXPECT_EQ(x, 314) << c.target << " " << c.width;
+        EXPECT_EQ(y, 100) << c.target << " " << c.width;
+        EXPECT_NEAR(sx, 0.939243f, 1e-6);
+        EXPECT_EQ(box.right, 4900);
+        EXPECT_EQ(box.bottom, 6400);
+        Disable(dhpdev);
+    }
+}
+
 }  // namespace

@@ -200,6 +200,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitToPaper,
                                            FitCase{"mode 0 keeps the scale", 9, 1, 0, 1.0f, {40, 0, 4900, 6400}},
                                            FitCase{"mode 2 has no offset", 9, 1, 2, 1.0f, {0, 0, 4900, 6400}}));
 
+TEST_F(LayoutTest, FitTargetIsTheListedPaperElseTheUserSize) {
+    // A4 onto Letter, whether Letter is listed beside another user size or
+    // given as a user size of 215.9 x 279.4 mm with an unlisted paper.
+    struct Case {
+        LONG target;
+        LONG width;
+        LONG length;
+    };
+    for (const Case& c : {Case{1, 1000, 1500}, Case{1, 216, 280}, Case{500, 2159, 2794}}) {
+        vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+        user.dmPublic.dmPaperSize = 9;
+        user.dmPrivate.bFitToPaper = 1;
+        user.dmPrivate.iFitMode = 1;
+        user.dmPrivate.iFitPaperSize = c.target;
+        user.dmPrivate.iFitPaperWidth = c.width;
+        user.dmPrivate.iFitPaperLength = c.length;
+        DHPDEV dhpdev = Enable(&user.dmPublic);
+        ASSERT_NE(dhpdev, nullptr);
+        FLOATL sx = 0;
+        FLOATL sy = 0;
+        RECTL box{};
+        vdra::pcl5e::GetFitToPaperPageValues(vdra::pcl5e::PdevOf(dhpdev), nullptr, nullptr, &sx, &sy, &box);
+        EXPECT_NEAR(sx, 0.939243f, 1e-6) << c.target << " " << c.width;
+        EXPECT_EQ((Box{box.left, box.top, box.right, box.bottom}), (Box{254, 0, 4900, 6400})) << c.target;
+        Disable(dhpdev);
+    }
+}
+
 TEST_F(LayoutTest, EngineSeesTheScaledPageWhilePrinting) {
     struct Case {
         LONG perSheet;

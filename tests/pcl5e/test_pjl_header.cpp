@@ -170,11 +170,23 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"fit to a user size",
                    [](auto& dm) {
                        dm.dmPrivate.bFitToPaper = 1;
+                       dm.dmPrivate.iFitPaperSize = 500;
                        dm.dmPrivate.iFitPaperWidth = 1000;
                        dm.dmPrivate.iFitPaperLength = 2000;
                    },
                    {"@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 5669\r\n@PJL SET PAPERWIDTH = 2835\r\n"},
-                   {}}));
+                   {}},
+        // The settings always hold a user size (216 x 280 by default): a
+        // listed target paper is still the one fitted to.
+        HeaderCase{"fit to a listed paper beside a user size",
+                   [](auto& dm) {
+                       dm.dmPrivate.bFitToPaper = 1;
+                       dm.dmPrivate.iFitPaperSize = 9;
+                       dm.dmPrivate.iFitPaperWidth = 216;
+                       dm.dmPrivate.iFitPaperLength = 280;
+                   },
+                   {"@PJL SET PAPER = A4\r\n"},
+                   {"CUSTOM", "PAPERLENGTH"}}));
 
 // The looked-up lines of the header, each setting on its own.
 class PjlLookups : public testsupport::Pcl5eJobTest {

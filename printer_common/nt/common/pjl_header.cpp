@@ -78,7 +78,7 @@ void AddPaper(PDEV_CORE* pdev, Group& group) {
     LONG width = 0;
     if (priv.bFitToPaper != 0) {
         paper = priv.iFitPaperSize;
-        custom = HasFitUserSize(priv);
+        custom = FitTargetIsUserSize(priv);
         length = priv.iFitPaperLength;
         width = priv.iFitPaperWidth;
     } else {
