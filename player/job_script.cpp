@@ -36,31 +36,59 @@ bool ReadQuoted(std::istringstream& in, std::string& out) {
     return false;
 }
 
+// text resident "FACE" POINTS X Y "TEXT"
+// text truetype "FILE" POINTS X Y "TEXT" [angle DEGREES] [bold] [italic] [face "NAME"]
 bool ParseText(std::istringstream& words, int lineNumber, TextCall& call, std::string& error) {
+    const std::string where = "line " + std::to_string(lineNumber) + ": ";
+    const std::string usage = where +
+                              "text takes 'resident \"FACE\" POINTS X Y \"TEXT\"' or 'truetype \"FILE\" POINTS X Y "
+                              "\"TEXT\" [angle DEGREES] [bold] [italic] [face \"NAME\"]'";
     std::string kind;
     words >> kind;
-    if (kind != "resident") {
-        error = "line " + std::to_string(lineNumber) + ": text takes 'resident \"FACE\" POINTS X Y \"TEXT\"'";
+    if (kind != "resident" && kind != "truetype") {
+        error = usage;
         return false;
     }
     call.line = lineNumber;
-    if (!ReadQuoted(words, call.face) || !(words >> call.points >> call.x >> call.y) ||
+    call.truetype = kind == "truetype";
+    std::string& first = call.truetype ? call.file : call.face;
+    if (!ReadQuoted(words, first) || !(words >> call.points >> call.x >> call.y) ||
         !ReadQuoted(words, call.text)) {
-        error = "line " + std::to_string(lineNumber) + ": text takes 'resident \"FACE\" POINTS X Y \"TEXT\"'";
+        error = usage;
         return false;
     }
     if (!(call.points > 0 && call.points <= 1000)) {
-        error = "line " + std::to_string(lineNumber) + ": the point size must lie above 0 and up to 1000";
+        error = where + "the point size must lie above 0 and up to 1000";
         return false;
     }
     if (call.x < -100000 || call.x > 100000 || call.y < -100000 || call.y > 100000) {
-        error = "line " + std::to_string(lineNumber) + ": the origin lies too far off the page";
+        error = where + "the origin lies too far off the page";
         return false;
     }
     std::string extra;
-    if (words >> extra) {
-        error = "line " + std::to_string(lineNumber) + ": unexpected '" + extra + "' after the text";
-        return false;
+    while (words >> extra) {
+        if (!call.truetype) {
+            error = where + "unexpected '" + extra + "' after the text";
+            return false;
+        }
+        if (extra == "angle") {
+            if (!(words >> call.angle) || !(call.angle >= -3600 && call.angle <= 3600)) {
+                error = where + "angle takes degrees from -3600 to 3600";
+                return false;
+            }
+        } else if (extra == "bold") {
+            call.bold = true;
+        } else if (extra == "italic") {
+            call.italic = true;
+        } else if (extra == "face") {
+            if (!ReadQuoted(words, call.face) || call.face.empty() || call.face.size() > 31) {
+                error = where + "face takes a name of 1 to 31 bytes in double quotes";
+                return false;
+            }
+        } else {
+            error = where + "unexpected '" + extra + "' after the text";
+            return false;
+        }
     }
     return true;
 }
