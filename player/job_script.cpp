@@ -230,7 +230,8 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
 
 const char* DemoJobText(bool drawing) {
     // Four pages, each set up differently: the changes between pages take
-    // the engine through a device reset in the middle of the document.
+    // the engine through a device reset in the middle of the document. The
+    // last one has a watermark.
     if (!drawing) {
         return "# The built-in demo job.\n"
                "page\n"
@@ -240,6 +241,11 @@ const char* DemoJobText(bool drawing) {
                "set dmPaperSize=9\n"
                "page\n"
                "set dmCopies=2\n"
+               "set bWatermark=1\n"
+               "set wszWatermarkFont=Helvetica-Bold\n"
+               "set wszWatermarkText=DRAFT\n"
+               "set iWatermarkColor=160\n"
+               "set bWatermarkAutoAngle=1\n"
                "page\n";
     }
     // The same four pages with what the driver draws: fills in grey levels
@@ -276,6 +282,11 @@ const char* DemoJobText(bool drawing) {
            "brush solid 000000\n"
            "strokefill M 600 3000 L 4200 3000 L 2400 6000 Z\n"
            "set dmCopies=2\n"
+           "set bWatermark=1\n"
+           "set wszWatermarkFont=Helvetica-Bold\n"
+           "set wszWatermarkText=DRAFT\n"
+           "set iWatermarkColor=160\n"
+           "set bWatermarkAutoAngle=1\n"
            "page\n"
            "brush hatch diagcross 000000\n"
            "fill M 400 400 C 4000 400 4000 4000 400 4000 Z\n"
