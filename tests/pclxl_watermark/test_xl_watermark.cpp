@@ -443,6 +443,20 @@ TEST_F(XlWatermarkTest, OutOfRangeSettingsStayWithinTheStream) {
     EXPECT_EQ(Find(d, op::SetBrushSource)->Get(at::GrayLevel)->Int(0), 255);
 }
 
+TEST_F(XlWatermarkTest, AnAllocationThatFailsDrawsNothing) {
+    // The work block and the four arrays are taken before anything is sent.
+    for (unsigned ordinal = 1; ordinal <= 5; ++ordinal) {
+        ASSERT_NE(Open(Watermarked(u"Courier", u"AB")), nullptr);
+        standin::ArmFault(standin::Fault::GlobalAlloc, ordinal);
+        EXPECT_EQ(Draw(), Bytes{}) << ordinal;
+        standin::ClearFaults();
+    }
+    ASSERT_NE(Open(Watermarked(u"Courier", u"AB")), nullptr);
+    standin::ArmFault(standin::Fault::GlobalAlloc, 6);
+    EXPECT_FALSE(Draw().empty());
+    standin::ClearFaults();
+}
+
 TEST_F(XlWatermarkTest, SendPageChoosesTheRopAndTheFirstPage) {
     struct Case {
         LONG behind;
