@@ -229,6 +229,24 @@ TEST_F(XlWatermarkTest, SpacingRunsAlongTheAngle) {
     }
 }
 
+TEST_F(XlWatermarkTest, AnglesBeyondATurnAreTheirDirectionWithinIt) {
+    struct Case {
+        LONG angle;
+        std::int64_t sent;
+    };
+    // The printer refuses a CharAngle beyond 360 either way.
+    for (const Case& c : {Case{400, 40}, Case{-400, -40}, Case{720, 0}, Case{359, 359}, Case{-359, -359},
+                          Case{32767, 7}, Case{-32768, -8}, Case{65536 + 45, 45}}) {
+        vdra::DRIVER_DEVMODE user = Watermarked(u"Courier", u"AB");
+        user.dmPrivate.iWatermarkAngle = c.angle;
+        ASSERT_NE(Open(user), nullptr);
+        const xlcheck::Decoded drawn = DrawOps();
+        const xlcheck::Operation* angle = Find(drawn, op::SetCharAngle);
+        ASSERT_NE(angle, nullptr);
+        EXPECT_EQ(angle->Get(at::CharAngle)->Int(0), c.sent) << c.angle;
+    }
+}
+
 TEST_F(XlWatermarkTest, FacesAreLookedUpInTheTableAndItsAliases) {
     struct Case {
         const char16_t* face;

@@ -259,7 +259,10 @@ void PrintWatermark(PDEV* pdev, SHORT angle, BYTE grey, const WCHAR (&face)[XL_W
         }
         a = SaturateToLong(diagonal + 0.5);
     }
-    const double radians = static_cast<SHORT>(Low16(a)) * 3.142857 / 180.0;
+    // The printer takes angles within a turn either way; one beyond is
+    // the same direction within it.
+    const LONG turn = Low16(a) % 360;
+    const double radians = turn * 3.142857 / 180.0;
     const auto c = static_cast<float>(std::cos(radians));
     const auto sn = static_cast<float>(std::sin(radians));
     if (pdev->iResolution == 300) {
@@ -380,7 +383,6 @@ void PrintWatermark(PDEV* pdev, SHORT angle, BYTE grey, const WCHAR (&face)[XL_W
     SendBold(pdev, bold);
     SendItalic(pdev, italic);
 
-    const LONG turn = Low16(a);
     if (turn == -1) {
         cache.iCharAngle = kAngleMinusOne;
         XL_AttrSInt16(s, -1, attr::CharAngle);
