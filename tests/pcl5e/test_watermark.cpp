@@ -94,13 +94,17 @@ TEST_F(WatermarkTest, CourierOnTopIsExactlyTheseBytes) {
     // 120 / 72 + 0.005 characters per inch.
     vdra::DRIVER_DEVMODE user = Watermarked(u"CourierPS", u"AB");
     const std::string out = Print(user);
-    const std::string expected = ESC "&l0U" ESC "&l0Z" ESC "*p2450x3200Y" ESC "*v0T" ESC "%1B"
-                                 "LO5;DI7071,7071;SD1,629,2,0,3,1.67,4,72,5,0,6,3,7,4099;SS;MC1,168;FT;CF2;DT\x03,1;"
-                                 "LM0;LBAB\x03;" ESC "%1A" ESC "&l48U" ESC "&l0Z";
+    const std::string expected =
+        ESC "&l0U" ESC "&l0Z" ESC "*p2450x3200Y" ESC "*v0T" ESC
+            "%1B"
+            "LO5;DI7071,7071;SD1,629,2,0,3,1.67,4,72,5,0,6,3,7,4099;SS;MC1,168;FT;CF2;DT\x03,1;"
+            "LM0;LBAB\x03;" ESC "%1A" ESC "&l48U" ESC "&l0Z";
     const std::size_t at = out.find(expected);
     ASSERT_NE(at, std::string::npos) << out;
     // On top: after the input-window reset, before the sheet ends.
-    EXPECT_LT(out.find(ESC "%1B" "IW;" ESC "%1A"), at);
+    EXPECT_LT(out.find(ESC "%1B"
+                           "IW;" ESC "%1A"),
+              at);
     EXPECT_GT(out.find(ESC "&l1X\f"), at);
     const pcl_reader::TokenStream tokens = pcl_reader::tokenize(out);
     EXPECT_TRUE(tokens.ok()) << pcl_reader::describe(tokens.errors);
@@ -144,8 +148,9 @@ TEST_F(WatermarkTest, UnknownFaceDrawsNothingAndRestoresTheRegistration) {
         BOOL drawn = TRUE;
         const std::string out = Alone(user, &drawn);
         EXPECT_FALSE(drawn);
-        EXPECT_EQ(out, ESC "&l0U" ESC "&l0Z" ESC "*p2450x3200Y" ESC "*v0T" ESC "%1B"
-                       "LO5;DI7071,7071;" ESC "%1A" ESC "&l48U" ESC "&l0Z");
+        EXPECT_EQ(out, ESC "&l0U" ESC "&l0Z" ESC "*p2450x3200Y" ESC "*v0T" ESC
+                           "%1B"
+                           "LO5;DI7071,7071;" ESC "%1A" ESC "&l48U" ESC "&l0Z");
         Reset();
     }
 }
@@ -158,8 +163,8 @@ TEST_F(WatermarkTest, DirectionFollowsTheAngle) {
         LONG stored;
     };
     // The automatic angle is the diagonal of Letter portrait, 52.56 degrees.
-    for (const Case& c : {Case{45, 0, "DI7071,7071;", 45}, Case{0, 0, "DI10000,0;", 0},
-                          Case{90, 0, "DI0,10000;", 90}, Case{10, 1, "DI6079,7940;", 53}}) {
+    for (const Case& c : {Case{45, 0, "DI7071,7071;", 45}, Case{0, 0, "DI10000,0;", 0}, Case{90, 0, "DI0,10000;", 90},
+                          Case{10, 1, "DI6079,7940;", 53}}) {
         vdra::DRIVER_DEVMODE user = Watermarked(u"Arial", u"AB");
         user.dmPrivate.iWatermarkAngle = c.angle;
         user.dmPrivate.bWatermarkAutoAngle = c.autoAngle;
@@ -241,9 +246,7 @@ TEST_F(WatermarkTest, LabelBytesOfResidentFonts) {
     // The fonts' range is 32..255 with the default character 14 (the full
     // stop at 46); a unit whose low byte is 0 ends the text.
     const Case cases[] = {
-        {u"Draft", "Draft"},
-        {u"A\u0001B\u001FC", "A.B.C"},
-        {u"\u00C8t\u00E9", "\xC8t\xE9"},
+        {u"Draft", "Draft"},   {u"A\u0001B\u001FC", "A.B.C"}, {u"\u00C8t\u00E9", "\xC8t\xE9"},
         {u"A\u0103B", "A.B"},  // the low byte of U+0103 is 3
         {u"AB\u0100CD", "AB"},
     };
@@ -327,8 +330,8 @@ TEST_F(WatermarkTest, OffsetModeMovesByPercentOfHalfThePage) {
     };
     // 4900 / 200 = 24 dots a percent across, 6400 / 200 = 32 down; a
     // positive y moves up.
-    for (const Case& c : {Case{100, 0, ESC "*p4850x3200Y"}, Case{0, 100, ESC "*p2450x0Y"},
-                          Case{-50, -50, ESC "*p1250x4800Y"}}) {
+    for (const Case& c :
+         {Case{100, 0, ESC "*p4850x3200Y"}, Case{0, 100, ESC "*p2450x0Y"}, Case{-50, -50, ESC "*p1250x4800Y"}}) {
         vdra::DRIVER_DEVMODE user = Watermarked(u"Arial", u"AB");
         user.dmPrivate.iWatermarkPosition = 2;
         user.dmPrivate.iWatermarkX = c.x;
@@ -423,7 +426,9 @@ TEST_F(WatermarkTest, FirstPageOnlyLeavesTheOtherPagesTheirWindowReset) {
     EXPECT_LT(out.find("LBAB"), secondPage);
     // Behind: each page resets the window at its start; at its end the
     // printer has it already.
-    EXPECT_EQ(Count(out, ESC "%1B" "IW;" ESC "%1A"), 2);
+    EXPECT_EQ(Count(out, ESC "%1B"
+                             "IW;" ESC "%1A"),
+              2);
     EXPECT_GT(out.rfind("IW;"), secondPage);
 
     Reset();

@@ -169,7 +169,7 @@ TEST_F(XlWatermarkTest, CourierOnA4IsExactlyTheseBytes) {
         {0xC8, 0xC1, 0x10, 0x00},
         Text("Courier         "),
         {0xF8, 0xA8, 0xC5, 0x00, 0x00, 0x16, 0x44, 0xF8, 0xA6, 0xC1, 0x75, 0x02, 0xF8, 0xAA, 0x6F},
-        {0xC0, 0x00, 0xF8, 0xAD, 0x56},                                           // WritingMode 0
+        {0xC0, 0x00, 0xF8, 0xAD, 0x56},                                            // WritingMode 0
         {0xD5, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F, 0xF8, 0xA4, 0x65},  // CharScale
         {0xD3, 0x97, 0xFE, 0x2C, 0x01, 0xF8, 0x4C, 0x6C},                          // SetCursorRel (-361, 300)
         {0xC9, 0xC1, 0x02, 0x00, 0x41, 0x00, 0x42, 0x00, 0xF8, 0xAB},
@@ -350,9 +350,8 @@ TEST_F(XlWatermarkTest, SimulatedBoldAndItalicOnlyWhereTheFontLacksThem) {
     };
     // Courier: weight 400, upright; Courier Bold 700; Courier Italic slanted.
     const Case cases[] = {
-        {u"Courier", 1, 0, 15, false},       {u"Courier", 0, 0, 0, false},
-        {u"Courier Bold", 1, 0, 0, false},   {u"Courier", 0, 1, 0, true},
-        {u"Courier Italic", 0, 1, 0, false}, {u"MS Gothic", 1, 1, 15, true},
+        {u"Courier", 1, 0, 15, false},  {u"Courier", 0, 0, 0, false},        {u"Courier Bold", 1, 0, 0, false},
+        {u"Courier", 0, 1, 0, true},    {u"Courier Italic", 0, 1, 0, false}, {u"MS Gothic", 1, 1, 15, true},
         {u"MS Gothic", 0, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -382,7 +381,7 @@ TEST_F(XlWatermarkTest, CharactersOutsideTheFontPrintAsItsDefault) {
     // places on: the full stop. Latin characters are their own codes.
     ASSERT_NE(Open(Watermarked(u"Courier", u"\u00E8\u20AC\u0001A")), nullptr);
     const xlcheck::Decoded drawn = DrawOps();
-        const xlcheck::Operation* run = TextOp(drawn);
+    const xlcheck::Operation* run = TextOp(drawn);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(Ints(run->Get(at::TextData)), (std::vector<std::int64_t>{0xE8, 0x2E, 0x2E, 0x41}));
 }
@@ -427,7 +426,7 @@ TEST_F(XlWatermarkTest, LargeSizesKeepTheirAdvances) {
     user.dmPrivate.iWatermarkSize = 2000;
     ASSERT_NE(Open(user), nullptr);
     const xlcheck::Decoded drawn = DrawOps();
-        const xlcheck::Operation* run = TextOp(drawn);
+    const xlcheck::Operation* run = TextOp(drawn);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(Ints(run->Get(at::XSpacingData)), (std::vector<std::int64_t>{10041}));
 }

@@ -197,7 +197,8 @@ void WritePosition(PDEV* pdev) {
         y = h / 2;
         if (offset) {
             x += PercentOfHalf(priv.iWatermarkX, w);
-            y += SaturateToLong(static_cast<double>(static_cast<float>(priv.iWatermarkY) * static_cast<float>(h / -200)));
+            y += SaturateToLong(
+                static_cast<double>(static_cast<float>(priv.iWatermarkY) * static_cast<float>(h / -200)));
         }
     } else {
         PCL_WriteCommand(pdev, "\x1b&l%dU", 0);
@@ -289,8 +290,8 @@ void WriteSelection(PDEV* pdev, const WatermarkFont& font, LONG points) {
         const float pitch = 120.0f / static_cast<float>(points) + 0.005f;
         const auto whole = static_cast<LONG>(std::floor(pitch));
         const auto hundredths = static_cast<LONG>((pitch - static_cast<float>(whole)) * 100.0f);
-        PCL_WriteCommand(pdev, "SD1,%d,2,0,3,%d.%d%d,4,%d,5,%d,6,%d,7,%d;SS;", font.symbolSet, whole,
-                         hundredths / 10, hundredths % 10, points, posture, weight, font.typeface);
+        PCL_WriteCommand(pdev, "SD1,%d,2,0,3,%d.%d%d,4,%d,5,%d,6,%d,7,%d;SS;", font.symbolSet, whole, hundredths / 10,
+                         hundredths % 10, points, posture, weight, font.typeface);
     } else {
         PCL_WriteCommand(pdev, "SD1,%d,2,1,4,%d,5,%d,6,%d,7,%d;SS;", font.symbolSet, points, posture, weight,
                          font.typeface);
@@ -315,10 +316,12 @@ void WriteFillType(PDEV* pdev, LONG level) {
 
 void RestoreRegistration(PDEV* pdev) {
     const float resolution = static_cast<float>(pdev->iResolution > 0 ? pdev->iResolution : 600);
-    PCL_WriteCommand(pdev, "\x1b&l%dU",
-                     SaturateToLong(static_cast<double>(static_cast<float>(pdev->ptlRegistration.x) * 720.0f / resolution)));
-    PCL_WriteCommand(pdev, "\x1b&l%dZ",
-                     SaturateToLong(static_cast<double>(static_cast<float>(pdev->ptlRegistration.y) * 720.0f / resolution)));
+    PCL_WriteCommand(
+        pdev, "\x1b&l%dU",
+        SaturateToLong(static_cast<double>(static_cast<float>(pdev->ptlRegistration.x) * 720.0f / resolution)));
+    PCL_WriteCommand(
+        pdev, "\x1b&l%dZ",
+        SaturateToLong(static_cast<double>(static_cast<float>(pdev->ptlRegistration.y) * 720.0f / resolution)));
 }
 
 }  // namespace
@@ -337,9 +340,9 @@ BOOL PrintWatermark(PDEV* pdev) {
 
     BYTE label[2 * kTextUnits];
     const std::size_t length = !found ? 0 : font.japanese ? JapaneseLabel(text, label) : LatinLabel(text, font, label);
-    const LONG points = std::min(
-        SaturateToLong(static_cast<double>((pdev->fScaleX + pdev->fScaleY) * 0.5f * static_cast<float>(priv.iWatermarkSize))),
-        kMaxPoints);
+    const LONG points = std::min(SaturateToLong(static_cast<double>((pdev->fScaleX + pdev->fScaleY) * 0.5f *
+                                                                    static_cast<float>(priv.iWatermarkSize))),
+                                 kMaxPoints);
     // Nothing to draw: no bytes at all.
     if (found && (length == 0 || points <= 0)) {
         return FALSE;

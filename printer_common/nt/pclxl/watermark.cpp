@@ -157,17 +157,11 @@ bool SameFace(const WCHAR* face, const WCHAR* name) {
     return name[i] == 0 && face[i] == 0;
 }
 
-SHORT SaturateToSInt16(double value) {
-    return SaturateToShort(SaturateToLong(value));
-}
+SHORT SaturateToSInt16(double value) { return SaturateToShort(SaturateToLong(value)); }
 
-LONG Clamp16(std::int64_t value) {
-    return static_cast<LONG>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
-}
+LONG Clamp16(std::int64_t value) { return static_cast<LONG>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX)); }
 
-LONG Low16(LONG value) {
-    return static_cast<SHORT>(static_cast<USHORT>(static_cast<ULONG>(value) & 0xFFFF));
-}
+LONG Low16(LONG value) { return static_cast<SHORT>(static_cast<USHORT>(static_cast<ULONG>(value) & 0xFFFF)); }
 
 // The printable page in 600-dpi dots, turned with the page.
 void PageSize(const PDEV* pdev, LONG& w, LONG& h) {
@@ -254,8 +248,8 @@ void PrintWatermark(PDEV* pdev, SHORT angle, BYTE grey, const WCHAR (&face)[XL_W
         // Along the page's diagonal; a page of no width stands upright.
         double diagonal = h != 0 ? 90.0 : 0.0;
         if (w != 0) {
-            diagonal = std::atan(static_cast<double>(static_cast<float>(h) / static_cast<float>(w))) * 180.0 /
-                       3.1415926535;
+            diagonal =
+                std::atan(static_cast<double>(static_cast<float>(h) / static_cast<float>(w))) * 180.0 / 3.1415926535;
         }
         a = SaturateToLong(diagonal + 0.5);
     }
@@ -346,8 +340,7 @@ void PrintWatermark(PDEV* pdev, SHORT angle, BYTE grey, const WCHAR (&face)[XL_W
                 text[j] = fallback;
             }
             const USHORT width = entry.ausCharWidths[text[j] & 0xFF];
-            const std::int64_t advance =
-                std::int64_t{pdev->iResolution} * priv.iWatermarkSize * width / units / 72;
+            const std::int64_t advance = std::int64_t{pdev->iResolution} * priv.iWatermarkSize * width / units / 72;
             codes.get()[kept] = text[j];
             advances.get()[kept] = static_cast<LONG>(std::clamp<std::int64_t>(advance, 0, INT16_MAX));
             ++kept;
