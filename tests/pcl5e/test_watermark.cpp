@@ -258,6 +258,31 @@ TEST_F(WatermarkTest, LabelBytesOfResidentFonts) {
     }
 }
 
+TEST_F(WatermarkTest, AFontWithoutItsMetricsStillKeepsControlBytesOut) {
+    // Without the font's record nothing bounds the bytes: the control bytes
+    // are left out, the others go as they are, and the selection is the
+    // proportional one with the settings' style.
+    vdra::DRIVER_DEVMODE user = Watermarked(u"Arial", u"A\u0003B\u00C8");
+    user.dmPrivate.bWatermark = 0;
+    pdev_ = Open(user);
+    ASSERT_NE(pdev_, nullptr);
+    std::u16string name = u"test";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    ASSERT_TRUE(DrvStartPage(pso_));
+    vdra::DEVICE_FONT_ENTRY& arial = pdev_->pDeviceFonts[7];
+    const BYTE* record = arial.pPfmResource;
+    arial.pPfmResource = nullptr;
+    vdra::pcl5e::FlushOutput(pdev_);
+    const std::size_t before = Output().size();
+    const BOOL drawn = vdra::pcl5e::PrintWatermark(pdev_);
+    vdra::pcl5e::FlushOutput(pdev_);
+    arial.pPfmResource = record;
+    EXPECT_TRUE(drawn);
+    const std::string out = Output().substr(before);
+    EXPECT_NE(out.find(",2,1,4,72,5,0,6,3,7,16602;SS;"), std::string::npos) << out;
+    EXPECT_NE(out.find("LM0;LBAB\xC8\x03;"), std::string::npos) << out;
+}
+
 TEST_F(WatermarkTest, JapaneseFacesSendTwoBytesACharacterAndEndWithAPair) {
     // Both names of a font select it; ASCII goes out after a zero byte, a
     // Japanese character in code page 932, control characters not at all.
