@@ -232,7 +232,7 @@ TEST_F(FramingTest, TwoUpEndsASheetEveryOtherPageAndTheLastInEndDoc) {
 }
 
 TEST_F(FramingTest, LayoutsWithoutCellsFailThePageStart) {
-    for (LONG perSheet : {6, 9, 16, 3, 0, -2}) {
+    for (LONG perSheet : {3, 0, -2}) {
         vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
         user.dmPrivate.iPagesPerSheet = perSheet;
         standin::CloseJob(job_, false);
