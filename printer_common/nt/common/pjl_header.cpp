@@ -123,7 +123,10 @@ void SendPJLBinding(PDEV_CORE* pdev) {
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
     const bool booklet = priv.bBooklet != 0;
     const bool landscape = pub.dmOrientation == DMORIENT_LANDSCAPE;
-    const bool oneOrFourUp = priv.iPagesPerSheet == 1 || priv.iPagesPerSheet == 4;
+    // The layouts that keep the sheet's orientation bind as one page does;
+    // those that turn it (2, 6 and 8 pages) bind on the other edge.
+    const LONG n = priv.iPagesPerSheet;
+    const bool oneOrFourUp = n == 1 || n == 4 || n == 9 || n == 16;
     bool shortEdge;
     if (booklet) {
         shortEdge = true;
