@@ -249,6 +249,31 @@ TEST_P(Pcl5eResetTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
 
 INSTANTIATE_TEST_SUITE_P(AfterPage, Pcl5eResetTest, ::testing::Values(2, 3));
 
+// The settings a reset brings need not ask for reverse order, yet the
+// document began in it: its header and first pages are in the page store,
+// so it must end in reverse order, through the store, with every page.
+TEST_F(Pcl5eDocumentTest, AResetWithinAReverseOrderDocumentKeepsTheOrder) {
+    constexpr Layout kPlain{false, false, 1, 1};
+    DHPDEV first = Open(kReverse1Simplex);
+    ASSERT_NE(first, nullptr);
+    StartDoc(first);
+    Pages(first, 1, 2);
+    DHPDEV second = Open(kPlain);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(Pdev(second)->dm.dmPrivate.bReversePrint, 0);
+    ASSERT_TRUE(DrvResetPDEV(first, second));
+    Close(first);
+    EXPECT_EQ(Pdev(second)->dm.dmPrivate.bReversePrint, 1);
+    StartDoc(second);
+    Pages(second, 3, 3);
+    EXPECT_EQ(Printed(), "") << "nothing reaches the spooler before the end";
+    EXPECT_TRUE(DrvEndDoc(Surface(second), 0));
+    const std::string printed = Printed();
+    EXPECT_EQ(Events(printed, kReversePlaces), "O p 3 F O p 2 F O p 1 F");
+    EXPECT_EQ(printed.rfind("\x1b%-12345X@PJL", 0), 0u) << "the job header comes first";
+    EXPECT_EQ(Join(allUsers_.Entries()), "") << "the replay deletes every page file and the folder";
+}
+
 // A booklet binds on the short edge whatever the binding side, with both
 // gutters 0 (signed on side 2), and the header announces the booklet's
 // paper, not the page's.
