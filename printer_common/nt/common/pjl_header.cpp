@@ -126,14 +126,14 @@ void SendPJLBinding(PDEV_CORE* pdev) {
     // The layouts that keep the sheet's orientation bind as one page does;
     // those that turn it (2, 6 and 8 pages) bind on the other edge.
     const LONG n = priv.iPagesPerSheet;
-    const bool oneOrFourUp = n == 1 || n == 4 || n == 9 || n == 16;
+    const bool keepsSheet = n == 1 || n == 4 || n == 9 || n == 16;
     bool shortEdge;
     if (booklet) {
         shortEdge = true;
     } else if (priv.iBindingSide == 0) {
-        shortEdge = oneOrFourUp ? !landscape : landscape;
+        shortEdge = keepsSheet ? !landscape : landscape;
     } else {
-        shortEdge = oneOrFourUp ? landscape : !landscape;
+        shortEdge = keepsSheet ? landscape : !landscape;
     }
     Group binding;
     binding.Line(shortEdge ? "@PJL SET BINDING = SHORTEDGE" : "@PJL SET BINDING = LONGEDGE");
