@@ -191,13 +191,14 @@ TEST_F(DevCapsTest, ZoomOutsideItsRangeDoesNotScale) {
 
 TEST_F(DevCapsTest, FitToAPaperWithoutAreaDoesNotScale) {
     // An unlisted target selects the custom row, empty without a custom
-    // paper; a user size of 5 mm has no printable area.
+    // paper; a user size of 5 mm (with an unlisted target) has no printable
+    // area.
     struct Case {
         LONG target;
         LONG width;
         LONG length;
     };
-    for (const Case& c : {Case{500, 0, 0}, Case{9, 50, 50}}) {
+    for (const Case& c : {Case{500, 0, 0}, Case{500, 50, 50}}) {
         DRIVER_DEVMODE user = DefaultUserDevmode();
         user.dmPrivate.bFitToPaper = 1;
         user.dmPrivate.iFitMode = 1;
@@ -206,6 +207,30 @@ TEST_F(DevCapsTest, FitToAPaperWithoutAreaDoesNotScale) {
         user.dmPrivate.iFitPaperLength = c.length;
         ASSERT_NE(Enable(&user.dmPublic), nullptr) << c.target;
         EXPECT_EQ(gdi_.ulHorzRes, 4900u) << c.target;
+    }
+}
+
+TEST_F(DevCapsTest, FitsToTheListedTargetBeforeTheUserSize) {
+    // The engine's page is the page scaled onto the target: Letter onto A4
+    // is 4900 x 4760 / 4900; A4 onto Letter (listed, or a user size of
+    // 215.9 x 279.4 mm) is 4760 x 6400 / 6814.
+    struct Case {
+        SHORT paper;
+        LONG target;
+        LONG width;
+        LONG length;
+        ULONG horzRes;
+    };
+    for (const Case& c : {Case{1, 9, 216, 280, 4760}, Case{9, 1, 1000, 1500, 4470}, Case{9, 500, 2159, 2794, 4470}}) {
+        DRIVER_DEVMODE user = DefaultUserDevmode();
+        user.dmPublic.dmPaperSize = c.paper;
+        user.dmPrivate.bFitToPaper = 1;
+        user.dmPrivate.iFitMode = 1;
+        user.dmPrivate.iFitPaperSize = c.target;
+        user.dmPrivate.iFitPaperWidth = c.width;
+        user.dmPrivate.iFitPaperLength = c.length;
+        ASSERT_NE(Enable(&user.dmPublic), nullptr) << c.target;
+        EXPECT_EQ(gdi_.ulHorzRes, c.horzRes) << c.target << " " << c.width << " x " << c.length;
     }
 }
 

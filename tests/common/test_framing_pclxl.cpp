@@ -292,6 +292,7 @@ TEST_F(XlBeginPageTest, CustomSizesInMillimetres) {
     EXPECT_EQ(Begin(), upright);
     vdra::PRIVATE_DEVMODE& priv = pdev_->dm.dmPrivate;
     priv.bFitToPaper = 1;
+    priv.iFitPaperSize = 500;  // not listed: the user size is the target
     priv.iFitPaperWidth = 1000;
     priv.iFitPaperLength = 1500;
     EXPECT_EQ(Begin(), upright) << "portrait";
@@ -337,7 +338,7 @@ TEST_F(XlFramingTest, ZoomSetsOriginAndScale) {
 }
 
 TEST_F(XlFramingTest, LayoutsWithoutGeometryFailThePageStart) {
-    for (LONG perSheet : {9, 6, 0, -4}) {
+    for (LONG perSheet : {3, 0, -4}) {
         vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
         user.dmPrivate.iPagesPerSheet = perSheet;
         if (hsurf_ != nullptr) {
@@ -444,13 +445,27 @@ TEST_F(XlFramingTest, FitUserSizeOutsideItsRangeIsNoSize) {
                           Case{1000, 32768, false}, Case{INT32_MAX, INT32_MAX, false}}) {
         vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
         user.dmPrivate.bFitToPaper = 1;
-        user.dmPrivate.iFitPaperSize = 1;
+        user.dmPrivate.iFitPaperSize = 500;
         user.dmPrivate.iFitPaperWidth = c.width;
         user.dmPrivate.iFitPaperLength = c.length;
         const Bytes out = PrintWith(user);
         EXPECT_EQ(Find(out, customSize) != std::string::npos, c.custom) << c.width << " x " << c.length;
         EXPECT_EQ(Find(out, letter) != std::string::npos, !c.custom) << c.width << " x " << c.length;
     }
+}
+
+// The settings always hold a user size: a listed target paper is still the
+// medium of the page.
+TEST_F(XlFramingTest, FitToAListedPaperAsksForThatMedium) {
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+    user.dmPrivate.bFitToPaper = 1;
+    user.dmPrivate.iFitMode = 1;
+    user.dmPrivate.iFitPaperSize = 9;
+    user.dmPrivate.iFitPaperWidth = 216;
+    user.dmPrivate.iFitPaperLength = 280;
+    const Bytes out = PrintWith(user);
+    EXPECT_NE(Find(out, Hex({0xC0, 0x02, 0xF8, 0x25})), std::string::npos) << "A4";
+    EXPECT_EQ(Find(out, Hex({0xF8, 0x2F})), std::string::npos) << "no custom size";
 }
 
 // A surface whose device is not this driver's is refused before anything

@@ -167,14 +167,30 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"binding side 2, 4-up landscape", Bound(2, 4, 2), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
         HeaderCase{"binding side 1, 8-up portrait", Bound(1, 8, 1), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
         HeaderCase{"binding side 2, 2-up landscape", Bound(2, 2, 2), {"@PJL SET BINDING = LONGEDGE\r\n"}, {}},
+        // 9-up and 16-up keep the sheet as 4-up does, 6-up turns it as 2-up.
+        HeaderCase{"binding side 0, 9-up portrait", Bound(0, 9, 1), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
+        HeaderCase{"binding side 1, 16-up landscape", Bound(1, 16, 2), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
+        HeaderCase{"binding side 0, 6-up portrait", Bound(0, 6, 1), {"@PJL SET BINDING = LONGEDGE\r\n"}, {}},
         HeaderCase{"fit to a user size",
                    [](auto& dm) {
                        dm.dmPrivate.bFitToPaper = 1;
+                       dm.dmPrivate.iFitPaperSize = 500;
                        dm.dmPrivate.iFitPaperWidth = 1000;
                        dm.dmPrivate.iFitPaperLength = 2000;
                    },
                    {"@PJL SET PAPER = CUSTOM\r\n@PJL SET PAPERLENGTH = 5669\r\n@PJL SET PAPERWIDTH = 2835\r\n"},
-                   {}}));
+                   {}},
+        // The settings always hold a user size (216 x 280 by default): a
+        // listed target paper is still the one fitted to.
+        HeaderCase{"fit to a listed paper beside a user size",
+                   [](auto& dm) {
+                       dm.dmPrivate.bFitToPaper = 1;
+                       dm.dmPrivate.iFitPaperSize = 9;
+                       dm.dmPrivate.iFitPaperWidth = 216;
+                       dm.dmPrivate.iFitPaperLength = 280;
+                   },
+                   {"@PJL SET PAPER = A4\r\n"},
+                   {"CUSTOM", "PAPERLENGTH"}}));
 
 // The looked-up lines of the header, each setting on its own.
 class PjlLookups : public testsupport::Pcl5eJobTest {

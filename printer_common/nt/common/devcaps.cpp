@@ -94,7 +94,7 @@ void UpdateCustomPaperEntries(PDEV_CORE* pdev) {
         row.iWidthMM = SaturateToLong(pub.dmPaperWidth / 10.0);
         row.iHeightMM = SaturateToLong(pub.dmPaperLength / 10.0);
     }
-    if (priv.bFitToPaper != 0 && HasFitUserSize(priv)) {
+    if (priv.bFitToPaper != 0 && FitTargetIsUserSize(priv)) {
         bool portrait = pub.dmOrientation == DMORIENT_PORTRAIT;
         LONG width = portrait ? priv.iFitPaperWidth : priv.iFitPaperLength;
         LONG length = portrait ? priv.iFitPaperLength : priv.iFitPaperWidth;

@@ -81,6 +81,20 @@ PAPER_INFO& VariablePaperRow(PDEV_CORE* pdev, int row) {
     return pdev->aVariablePaperRows[slot < 0 ? 0 : slot];
 }
 
+namespace {
+
+// The row of the fit-to-paper target paper, or -1 when it is not listed.
+int FitPaperRow(const PRIVATE_DEVMODE& priv) {
+    const LONG code = priv.iFitPaperSize;
+    return (code >= -32768 && code <= 32767) ? FindPaperRow(static_cast<SHORT>(code)) : -1;
+}
+
+}  // namespace
+
+bool FitTargetIsUserSize(const PRIVATE_DEVMODE& priv) {
+    return FitPaperRow(priv) < 0 && HasFitUserSize(priv);
+}
+
 void FitToPaperRows(const PDEV_CORE* pdev, int& source, int& target) {
     const DEVMODEW& pub = pdev->dm.dmPublic;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
@@ -88,13 +102,9 @@ void FitToPaperRows(const PDEV_CORE* pdev, int& source, int& target) {
     if (source < 0 || (pub.dmPaperWidth != 0 && pub.dmPaperLength != 0)) {
         source = PAPER_ROW_CUSTOM;
     }
-    LONG fitCode = priv.iFitPaperSize;
-    target = (fitCode >= -32768 && fitCode <= 32767) ? FindPaperRow(static_cast<SHORT>(fitCode)) : -1;
+    target = FitPaperRow(priv);
     if (target < 0) {
-        target = PAPER_ROW_CUSTOM;
-    }
-    if (HasFitUserSize(priv)) {
-        target = PAPER_ROW_FIT_USER;
+        target = FitTargetIsUserSize(priv) ? PAPER_ROW_FIT_USER : PAPER_ROW_CUSTOM;
     }
     if (pub.dmOrientation == DMORIENT_LANDSCAPE) {
         source += PAPER_ROWS_PER_ORIENTATION;

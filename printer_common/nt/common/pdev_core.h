@@ -122,9 +122,14 @@ void* HEAPALLOC(HEAP_LIST* list, std::size_t size);
 void FreePDEVResources(PDEV_CORE* pdev);
 void FreeHeapList(HEAP_LIST* list);
 
+// Whether fit-to-paper prints onto the user's own size: only when the target
+// paper is none of the listed ones, since the settings always give both
+// sides of a user size. Everything that reads the target asks this.
+bool FitTargetIsUserSize(const PRIVATE_DEVMODE& priv);
 // The source and target rows of fit-to-paper: the page's paper (the custom
-// row for a custom or unlisted size) and the fit target (the user-size row
-// when one is given), both in the page's orientation.
+// row for a custom or unlisted size) and the fit target (the listed target
+// paper, else the user-size row when one is given), both in the page's
+// orientation.
 void FitToPaperRows(const PDEV_CORE* pdev, int& source, int& target);
 // Whether fit-to-paper scales the page: it is asked for and both rows have
 // a printable area. An unlisted paper selects the custom row, which is empty

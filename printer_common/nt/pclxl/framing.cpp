@@ -164,7 +164,7 @@ BOOL XL_BeginPage(PDEV* pdev, BYTE landscape) {
     const bool custom = pdev->iPaperWidth != 0 && pdev->iPaperLength != 0;
     LONG x = pdev->iPaperWidth;
     LONG y = pdev->iPaperLength;
-    if (priv.bFitToPaper != 0 && HasFitUserSize(priv) &&
+    if (priv.bFitToPaper != 0 && FitTargetIsUserSize(priv) &&
         pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE) {
         LONG swap = x;
         x = y;
