@@ -226,6 +226,28 @@ TEST_F(XlBrushTest, AfterAPaletteTheNextSolidGreySendsThePlainGreySpaceAgain) {
     EXPECT_EQ(Ops(), (std::vector<std::uint8_t>{op::SetBrushSource}));
 }
 
+// Grey bytes and grey pens read as indexes under a palette colour space:
+// after a palette the plain grey space comes back before either.
+TEST_F(XlBrushTest, DirectPatternsAndPensAfterAPaletteSendThePlainGreySpaceFirst) {
+    ASSERT_TRUE(pclxl::XL_SetBrushSource(pdev_, Stripes(), 0xCC));
+    Written();
+    SURFOBJ* deep = Bitmap(SIZEL{2, 2}, BMF_24BPP);
+    ASSERT_TRUE(pclxl::XL_SetBrushSource(pdev_, Pattern(deep, nullptr), 0xCC));
+    xlcheck::Decoded d = WrittenOps();
+    ASSERT_FALSE(d.operations.empty());
+    EXPECT_EQ(d.operations[0].op, op::SetColorSpace);
+    EXPECT_EQ(d.operations[0].Get(at::PaletteData), nullptr);
+    EXPECT_EQ(d.operations[1].op, op::BeginRastPattern);
+
+    ASSERT_TRUE(pclxl::XL_SetPenSource(pdev_, Stripes(), 0xCC));
+    Written();
+    ASSERT_TRUE(pclxl::SELECTPEN(pdev_, Solid(0), 0xCC));
+    EXPECT_EQ(Ops(), (std::vector<std::uint8_t>{op::SetColorSpace, op::SetPenSource}));
+    ASSERT_TRUE(pclxl::SELECTPEN(pdev_, Solid(0), 0xCC));
+    EXPECT_EQ(Ops(), (std::vector<std::uint8_t>{op::SetPenSource}));
+    EndJob();
+}
+
 TEST_F(XlBrushTest, OneBitPatternRealisesWithItsTableAndDownloadsIndexed) {
     BRUSHOBJ* pbo = Stripes();
     ASSERT_TRUE(pclxl::XL_SetBrushSource(pdev_, pbo, 0xCC));
