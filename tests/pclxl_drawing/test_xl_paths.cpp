@@ -279,12 +279,18 @@ TEST_F(XlPathTest, EmptyPathWritesNothing) {
 }
 
 TEST_F(XlPathTest, LastBatchDeliveredEmptyEndsThePath) {
-    standin::PathObjectConfig config;
-    config.subpaths.push_back(Lines(Fix(0, 0), {Fix(1, 1), Fix(2, 2)}));
-    standin::ArmFault(standin::Fault::PathEmptyLastBatch, 1);
-    xlcheck::Decoded d = Written(Path(config));
-    standin::ClearFaults();
-    EXPECT_EQ(d.Operators(), (Ops{op::SetCursor, op::LineRelPath}));
+    for (bool closed : {false, true}) {
+        standin::PathObjectConfig config;
+        config.subpaths.push_back(Lines(Fix(0, 0), {Fix(1, 1), Fix(2, 2)}, closed));
+        standin::ArmFault(standin::Fault::PathEmptyLastBatch, 1);
+        xlcheck::Decoded d = Written(Path(config));
+        standin::ClearFaults();
+        Ops expected{op::SetCursor, op::LineRelPath};
+        if (closed) {
+            expected.push_back(op::CloseSubPath);
+        }
+        EXPECT_EQ(d.Operators(), expected) << closed;
+    }
 }
 
 // ---- Line styles -----------------------------------------------------------

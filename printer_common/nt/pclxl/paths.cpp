@@ -147,15 +147,12 @@ BOOL DrvCommonPath(PATHOBJ* ppo, XFORMOBJ* /*pxo*/, LINEATTRS* /*plineattrs*/, P
     while (more != FALSE) {
         PATHDATA pd{};
         more = PATHOBJ_bEnum(ppo, &pd);
-        if (pd.count == 0) {
-            continue;
-        }
-        if (pd.pptfx == nullptr) {
+        if (pd.count != 0 && pd.pptfx == nullptr) {
             return FALSE;
         }
         const POINTFIX* points = pd.pptfx;
         std::size_t count = pd.count;
-        if ((pd.flags & PD_BEGINSUBPATH) != 0) {
+        if ((pd.flags & PD_BEGINSUBPATH) != 0 && count != 0) {
             current = IntegerPart(points[0]);
             WritePoint(s, current, yOffset, attr::Point);
             XL_WriteOperator(s, op::SetCursor);
