@@ -24,6 +24,8 @@ struct PDEV : PDEV_CORE {
     FLOATL fScaleY;
     // 1 once the grey colour space has been sent.
     BYTE bGraySpaceSet;
+    // Set while a fill path is written; keeps its trace to one per fill.
+    LONG bPolygonTraced;
 };
 
 inline PDEV* PdevOf(PDEV_CORE* core) {
