@@ -265,6 +265,12 @@ bool DeleteClipObject(CLIPOBJ* pco);
 // anew: DC_TRIVIAL gets the area as bounds, one rectangle left is DC_RECT,
 // none an empty DC_COMPLEX.
 ClipConfig CutClipToArea(const ClipConfig& clip, const RECTL& area);
+// A region given as one-row rectangles (row by row, left to right, none
+// touching another) cut by a clip, as the engine makes a clip of it: rows
+// of the same pieces joined into taller rectangles; DC_RECT when one
+// rectangle is left, an empty DC_COMPLEX when none; not cacheable, since
+// each such region is made once.
+ClipConfig RegionClip(const std::vector<RECTL>& spans, const ClipConfig& clip);
 long LiveClipObjects();
 
 // Lines to each point in turn, or curves of three points each (two control
