@@ -383,6 +383,10 @@ struct BrushConfig {
 BRUSHOBJ* CreateBrushObject(const BrushConfig& config);
 bool DeleteBrushObject(BRUSHOBJ* pbo);
 long LiveBrushObjects();
+// The bitmap and translation of a hatch or pattern brush the engine made
+// (for a hatch its own 8 x 8 bitmap); false for a solid brush or an unknown
+// one.
+bool BrushPattern(const BRUSHOBJ* pbo, SURFOBJ** pattern, XLATEOBJ** xlate);
 // How often the engine has had the driver realise this brush.
 unsigned RealizeCalls(const BRUSHOBJ* pbo);
 
