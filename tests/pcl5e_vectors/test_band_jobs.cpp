@@ -269,6 +269,21 @@ INSTANTIATE_TEST_SUITE_P(Brushes, RefusedFillTest,
                                                            1, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A mix that needs the page keeps the engine's read-back of the device
+// surface, which is white: an XOR in white turns the triangle black.
+TEST(RefusedFill, AMixOfThePageIsDrawnOverTheReadBack) {
+    const std::string script = "page\nbrush solid FFFFFF\nmix xorpen\nfill M 200 1000 L 1000 1000 L 600 1300 Z\n";
+    Played played = Play({"iGraphicsMode=1"}, script);
+    ASSERT_TRUE(played.ok) << played.messages;
+    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
+    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_GE(model.pages.size(), 1u);
+    const raster_check::MonoBitmap& page = model.pages.front();
+    EXPECT_TRUE(page.black(600, 1100) && page.black(600, 1250)) << "inside, in both bands";
+    EXPECT_FALSE(page.black(250, 1250)) << "outside";
+    EXPECT_FALSE(model.images.empty()) << "sent as a raster image";
+}
+
 struct BadScript {
     const char* text;
     const char* message;
