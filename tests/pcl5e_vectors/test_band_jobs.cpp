@@ -265,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(Brushes, RefusedFillTest,
                                            RefusedFillCase{"Grey", "brush solid 808080", 0.3, 0.7},
                                            RefusedFillCase{"Hatch", "brush hatch cross", 0.02, 0.5},
                                            RefusedFillCase{"Black", "brush solid 000000", 1, 1},
-                                           RefusedFillCase{"NotCopyPenOfWhite", "brush solid FFFFFF\nmix notcopypen",
-                                                           1, 1}),
+                                           RefusedFillCase{"NotCopyPenOfWhite", "brush solid FFFFFF\nmix notcopypen", 1,
+                                                           1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A mix that needs the page keeps the engine's read-back of the device
