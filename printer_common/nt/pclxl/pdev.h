@@ -27,6 +27,8 @@ struct PDEV : PDEV_CORE {
     // 1 while DrvStretchBlt runs, when an image's source is a rectangle; 0
     // when it is a point.
     LONG bStretchBlt;
+    // Set while a fill path is written; keeps its trace to one per fill.
+    LONG bPolygonTraced;
 };
 
 inline PDEV* PdevOf(PDEV_CORE* core) {

@@ -1,16 +1,27 @@
 #include "state_cache.h"
 
 #include <cstring>
+#include <limits>
 
 #include "xl_writers.h"
 
 namespace vdra::pclxl {
+namespace {
+
+// The length of a name up to its terminator, at most XL_FONT_NAME_SIZE.
+std::size_t BoundedLength(const char* text) {
+    std::size_t n = 0;
+    while (n < XL_FONT_NAME_SIZE && text[n] != 0) {
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
 
 void ResetXLStateCache(PDEV* pdev) {
     XL_STATE_CACHE& cache = pdev->dm.dmPrivate.XL_STATE_CACHE;
-    cache.szFontName[0] = 0;
-    cache.iSymbolSet = 0;
-    cache.fCharSize = 0.0f;
+    XL_CheckFontCache(pdev, nullptr, 0.0f, 0);
     cache.bCharBold = 0xFF;
     cache.bCharShear = 0xFF;
     cache.bWritingMode = 0xFF;
@@ -20,6 +31,37 @@ void ResetXLStateCache(PDEV* pdev) {
     cache.sRop3 = -1;
     cache.sGrayLevel = -1;
     cache.bClipKind = XL_CLIP_INVALID;
+}
+
+LONG XL_CheckFontCache(PDEV* pdev, const char* name, FLOATL size, LONG symbolSet) {
+    XL_STATE_CACHE& cache = pdev->dm.dmPrivate.XL_STATE_CACHE;
+    if (name == nullptr) {
+        cache.szFontName[0] = 0;
+        cache.fCharSize = 0.0f;
+        cache.iSymbolSet = 0;
+        return 1;
+    }
+    // The cache may come from a caller's settings record: its name is only
+    // read within the field.
+    const std::size_t length = BoundedLength(name);
+    const bool fits = length < XL_FONT_NAME_SIZE;
+    if (fits && BoundedLength(cache.szFontName) == length &&
+        std::memcmp(cache.szFontName, name, length) == 0 && cache.fCharSize == size && cache.iSymbolSet == symbolSet) {
+        return 0;
+    }
+    if (fits) {
+        std::memcpy(cache.szFontName, name, length + 1);
+    } else {
+        // Too long to record: a size that equals nothing keeps every later
+        // font from matching.
+        cache.szFontName[0] = 0;
+        cache.fCharSize = std::numeric_limits<FLOATL>::quiet_NaN();
+        cache.iSymbolSet = symbolSet;
+        return 1;
+    }
+    cache.fCharSize = size;
+    cache.iSymbolSet = symbolSet;
+    return 1;
 }
 
 void XL_SetROPCached(PDEV* pdev, LONG rop3) {
