@@ -10,9 +10,6 @@
 
 namespace vdra::pclxl {
 
-// The page row of the current band's top; 0 in vector mode.
-LONG BandOffset(const PDEV* pdev);
-
 // The current band on the page; the whole page in vector mode.
 RECTL BandOnPage(const PDEV* pdev);
 
@@ -22,5 +19,12 @@ RECTL BandOnPage(const PDEV* pdev);
 // prclSrc while a stretch runs (bStretchBlt 1).
 BOOL DownLoadSurface(SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc, RECTL* prclSrc,
                      PDEV* pdev);
+
+// One-dot-wide lines in page coordinates, the end point left out, drawn
+// in the brush's solid colour (white for a pattern brush) as one filled
+// rectangle per run of dots on a row, inside the current band. Dashed: dash
+// dots on, gap dots off along the major axis.
+void DrawSolidLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo);
+void DrawDashedLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, LONG dash, LONG gap);
 
 }  // namespace vdra::pclxl

@@ -32,4 +32,11 @@ BOOL PreparePrinterForImage(PDEV* pdev, XLATEOBJ* pxlo, ULONG bitsPerPixel);
 // sizes cannot carry, or no memory.
 BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL* prclSrc, PDEV* pdev);
 
+// The clip of the call, then the bitmap as one image: the source from the
+// point pptlSrc with the target's size, or the rectangle prclSrc while a
+// stretch runs (bStretchBlt 1). FALSE when the clip or the image cannot be
+// sent.
+BOOL DownLoadSurfaceUnbanded(SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc,
+                             RECTL* prclSrc, PDEV* pdev);
+
 }  // namespace vdra::pclxl
