@@ -11,6 +11,7 @@
 #include "pclxl/xl_wire.h"
 #include "pclxl_page_model.h"
 #include "xl_draw_fixture.h"
+#include "xl_drawing_fixture.h"
 
 namespace {
 
@@ -102,16 +103,6 @@ TEST_F(XlBandLineTest, AShallowLineIsOneRectanglePerRowItCrosses) {
     EXPECT_EQ(Dots(30, 5).size(), 20u);
 }
 
-TEST_F(XlBandLineTest, APatternBrushDrawsWhite) {
-    InBand(0);
-    BRUSHOBJ pattern{};
-    pattern.iSolidColor = 0xFFFFFFFF;
-    DrawSolidLine(0, 0, 5, 0, Pdev(), &pattern);
-    const xlcheck::PageModel model = xlcheck::BuildPageModel(Decode());
-    ASSERT_FALSE(model.shapes.empty());
-    EXPECT_EQ(model.shapes[0].brush.grey, 255);
-}
-
 TEST_F(XlBandLineTest, OnlyTheCurrentBandsDotsAreSentAtTheirPlaceOnThePage) {
     InBand(1100);
     BRUSHOBJ black{};
@@ -191,6 +182,32 @@ TEST_F(XlBandLineTest, CurvesAreDrawnAndAPathWithoutSegmentsSucceeds) {
     PATHOBJ empty{};
     EXPECT_TRUE(BandStrokePath(&empty, &black, Pdev(), nullptr));
     EXPECT_TRUE(Out().empty());
+}
+
+// A line drawn with a hatch brush on a device in raster mode: its dots
+// carry the brush's pattern, as the same line in vector mode does, rather
+// than vanishing in white.
+class XlBandPatternLineTest : public xldraw::XlBandDrawingTest {};
+
+TEST_F(XlBandPatternLineTest, APatternBrushDrawsItsDotsWithThePattern) {
+    standin::PathObjectConfig config;
+    standin::SubpathConfig sub;
+    sub.start = Fix(10, 10);
+    sub.parts.push_back(standin::PathPart{false, {Fix(60, 10)}});
+    config.subpaths.push_back(sub);
+    PATHOBJ* ppo = standin::CreatePathObject(config);
+    ASSERT_NE(ppo, nullptr);
+    LINEATTRS attrs{};
+    ASSERT_TRUE(DrvStrokePath(pso_, ppo, nullptr, nullptr, Hatch(HS_HORIZONTAL), nullptr, &attrs, 0x0D0D));
+    standin::DeletePathObject(ppo);
+    const xlcheck::Decoded ops = WrittenOps();
+    const xlcheck::PageModel model = xlcheck::BuildPageModel(ops);
+    ASSERT_EQ(model.shapes.size(), 1u);
+    EXPECT_EQ(model.shapes[0].kind, xlcheck::ShapeMark::Kind::Rectangle);
+    EXPECT_EQ(model.shapes[0].brush.kind, xlcheck::Paint::Kind::Pattern);
+    EXPECT_EQ(model.shapes[0].pen.kind, xlcheck::Paint::Kind::Null);
+    EXPECT_EQ(model.shapes[0].box[0], 10);
+    EXPECT_EQ(model.shapes[0].box[2], 60);
 }
 
 }  // namespace

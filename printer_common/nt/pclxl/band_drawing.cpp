@@ -100,16 +100,22 @@ BOOL SendPiece(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const SOURCE_MAP& map, const WID
     return SendBitmap(psoSrc, pxlo, &dest, &source, pdev);
 }
 
-// The walker's runs as rectangles of the brush's grey.
+// The walker's runs as rectangles: of the brush's grey, or for a pattern
+// brush of the brush in force, which the caller has set to it.
 void DrawBandLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, LONG dash, LONG gap) {
     if (pbo == nullptr) {
         return;
     }
+    const bool pattern = pbo->iSolidColor == XL_PATTERN_COLOR;
     BAND_LINE_WALKER walker(x1, y1, x2, y2, BandOnPage(pdev), dash, gap);
     BAND_RUN run{};
     while (walker.Next(&run)) {
         const RECTL dots{run.xStart, run.y, run.xEnd, run.y + 1};
-        XL_FillSolidRect(pbo->iSolidColor, 0, &dots, pdev);
+        if (pattern) {
+            Fill90Rop(pdev, &dots, pdev->dm.dmPrivate.XL_STATE_CACHE.sRop3);
+        } else {
+            XL_FillSolidRect(pbo->iSolidColor, 0, &dots, pdev);
+        }
     }
 }
 
@@ -266,6 +272,11 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, LINEATTRS* plineatt
     LONG gap = 0;
     DashOf(plineattrs, dash, gap);
     XL_STREAM* stream = pdev->pStream;
+    // A pattern brush draws its dots in its pattern, as the line would be
+    // drawn on the page; one that cannot be had is the engine's to draw.
+    if (pbo->iSolidColor == XL_PATTERN_COLOR && !XL_SetBrushSource(pdev, pbo, pdev->dm.dmPrivate.XL_STATE_CACHE.sRop3)) {
+        return FALSE;
+    }
     // The dots are filled rectangles: a pen in force would outline each.
     XL_AttrUByte(stream, 0, attr::NullPen);
     XL_WriteOperator(stream, op::SetPenSource);

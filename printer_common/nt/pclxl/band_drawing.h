@@ -21,9 +21,10 @@ BOOL DownLoadSurface(SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclD
                      PDEV* pdev);
 
 // One-dot-wide lines in page coordinates, the end point left out, drawn
-// in the brush's solid colour (white for a pattern brush) as one filled
-// rectangle per run of dots on a row, inside the current band. Dashed: dash
-// dots on, gap dots off along the major axis.
+// as one filled rectangle per run of dots on a row inside the current band:
+// in the brush's solid colour, or for a pattern brush with the brush in
+// force (BandStrokePath sets it). Dashed: dash dots on, gap dots off along
+// the major axis.
 void DrawSolidLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo);
 void DrawDashedLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, LONG dash, LONG gap);
 

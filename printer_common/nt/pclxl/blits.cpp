@@ -44,6 +44,20 @@ void SetOpaqueTxModes(PDEV* pdev) {
     XL_WriteOperator(pdev->pStream, op::SetPaintTxMode);
 }
 
+// The part of a fill's target the surface holds, in order: the page, or
+// in raster mode the band, which each pass of the band loop fills anew. A
+// fill drawn in several passes would apply a ROP that reads the
+// destination twice. False when nothing is left.
+bool FillTarget(const PDEV* pdev, const RECTL& target, RECTL& cut) {
+    const LONG width = static_cast<LONG>(std::min<ULONG>(pdev->ulHorzRes, 0x7FFF));
+    const LONG height = RasterMode(pdev) ? BAND_HEIGHT : static_cast<LONG>(std::min<ULONG>(pdev->ulVertRes, 0x7FFF));
+    cut = RECTL{std::max(std::min(target.left, target.right), LONG{0}),
+                std::max(std::min(target.top, target.bottom), LONG{0}),
+                std::min(std::max(target.left, target.right), width),
+                std::min(std::max(target.top, target.bottom), height)};
+    return cut.left < cut.right && cut.top < cut.bottom;
+}
+
 // A brush of one solid colour, as the driver builds it for black and white.
 BRUSHOBJ SolidBrush(ULONG color) {
     BRUSHOBJ brush{};
@@ -53,32 +67,39 @@ BRUSHOBJ SolidBrush(ULONG color) {
 
 }  // namespace
 
-BOOL PatCopyBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
-                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4, PDEV* pdev) {
-    if (RasterMode(pdev)) {
-        return EngBitBlt(psoTrg, psoSrc, nullptr, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
-    }
+// In raster mode the pattern fills are the driver's too, moved to the page
+// and cut to the band: the printer's patterns lie on the page, so they run
+// on across the bands, and the engine could only paint them solid.
+BOOL PatCopyBlt(SURFOBJ* /*psoTrg*/, SURFOBJ* /*psoSrc*/, SURFOBJ* /*psoMask*/, CLIPOBJ* pco, XLATEOBJ* /*pxlo*/,
+                RECTL* prclTrg, POINTL* /*pptlSrc*/, POINTL* /*pptlMask*/, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/,
+                ROP4 /*rop4*/, PDEV* pdev) {
+    const LONG offset = XL_BandOffset(pdev);
     if (pco != nullptr) {
         const RECTL page{0, 0, static_cast<LONG>(pdev->ulHorzRes), static_cast<LONG>(pdev->ulVertRes)};
-        if (!SetClip(pco, &page, pdev)) {
+        if (!SetClip(pco, &page, pdev, offset)) {
             return FALSE;
         }
     }
-    const RECTL target = *prclTrg;
-    return XL_FillRectangle(pdev, pbo, &target, PATTERN_COPY);
+    RECTL target{};
+    if (!FillTarget(pdev, *prclTrg, target)) {
+        return TRUE;
+    }
+    return XL_FillRectangle(pdev, pbo, &target, PATTERN_COPY, offset);
 }
 
-BOOL PatternRopBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
-                   POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4, PDEV* pdev) {
+BOOL PatternRopBlt(SURFOBJ* /*psoTrg*/, SURFOBJ* /*psoSrc*/, SURFOBJ* /*psoMask*/, CLIPOBJ* /*pco*/, XLATEOBJ* /*pxlo*/,
+                   RECTL* prclTrg, POINTL* /*pptlSrc*/, POINTL* /*pptlMask*/, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/,
+                   ROP4 rop4, PDEV* pdev) {
     const auto rop3 = static_cast<LONG>(rop4 & 0xFF);
     if (!XL_SetBrushSource(pdev, pbo, rop3)) {
         return FALSE;
     }
-    if (RasterMode(pdev)) {
-        return EngBitBlt(psoTrg, psoSrc, nullptr, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
-    }
     DebugTrace("Exiting DownLoadPattern\n");
-    return Fill90Rop(pdev, prclTrg, rop3);
+    RECTL target{};
+    if (!FillTarget(pdev, *prclTrg, target)) {
+        return TRUE;
+    }
+    return Fill90Rop(pdev, &target, rop3, XL_BandOffset(pdev));
 }
 
 BOOL DownLoadSurfaceUnbanded(SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc,
@@ -166,8 +187,10 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
         case XL_ROP_CLASS::Black:
         case XL_ROP_CLASS::White: {
             BRUSHOBJ brush = SolidBrush(kind == XL_ROP_CLASS::Black ? 0x000000 : 0xFFFFFF);
-            const RECTL target = *prclTrg;
-            result = XL_FillRectangle(pdev, &brush, &target, rop3, offset);
+            RECTL target{};
+            if (FillTarget(pdev, *prclTrg, target)) {
+                result = XL_FillRectangle(pdev, &brush, &target, rop3, offset);
+            }
             break;
         }
         case XL_ROP_CLASS::DestinationOnly:

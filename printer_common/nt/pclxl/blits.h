@@ -45,12 +45,12 @@ constexpr XL_ROP_CLASS ClassifyXlRop3(BYTE r) {
 }
 
 // Pattern copy: the target filled with the brush, its pattern at three
-// times its size; in raster mode the engine's.
+// times its size.
 BOOL PatCopyBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
                 POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4, PDEV* pdev);
 
 // Pattern and destination: the brush, then a rectangle under the ROP in
-// force; in raster mode the engine draws after the brush is set.
+// force.
 BOOL PatternRopBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
                    POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4, PDEV* pdev);
 
