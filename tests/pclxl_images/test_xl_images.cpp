@@ -113,15 +113,16 @@ TEST_F(XlImageTest, EveryDepthReadsBackAsTheGreyOfEachSourcePixel) {
         {BMF_1BPP, false, {3, 1, 13, 6}},  {BMF_1BPP, true, {0, 0, 16, 3}},  {BMF_1BPP, false, {7, 0, 8, 2}},
         {BMF_4BPP, false, {1, 2, 10, 7}},  {BMF_4BPP, true, {2, 0, 9, 4}},   {BMF_8BPP, false, {5, 1, 19, 5}},
         {BMF_16BPP, false, {3, 0, 11, 7}}, {BMF_24BPP, true, {1, 1, 20, 8}}, {BMF_24BPP, false, {0, 0, 23, 9}},
-        {BMF_32BPP, false, {2, 3, 9, 9}},
+        {BMF_32BPP, false, {2, 3, 9, 9}},  {BMF_24BPP, false, {5, 0, 118, 3}}, {BMF_32BPP, true, {1, 2, 120, 4}},
+        {BMF_8BPP, true, {0, 0, 120, 2}},
     };
     std::mt19937 random(7);
     for (const DepthCase& c : cases) {
         Clear();
-        SURFOBJ* pso = Bitmap(24, 10, c.format, c.topDown);
+        SURFOBJ* pso = Bitmap(120, 10, c.format, c.topDown);
         const ULONG bpp = standin::BitsPerPixel(c.format);
         for (LONG y = 0; y < 10; ++y) {
-            for (LONG x = 0; x < 24; ++x) {
+            for (LONG x = 0; x < 120; ++x) {
                 Put(pso, x, y, static_cast<ULONG>(random()));
             }
         }
@@ -304,6 +305,30 @@ TEST_F(XlImageTest, EqualRowsAreSentOnceOverTheWholeTarget) {
     EXPECT_EQ(model.images[0].destHeight, 80u);
     // Distinct bytes would double: the row goes raw.
     EXPECT_EQ(model.images[0].compressModes, std::vector<std::int64_t>{0});
+}
+
+TEST_F(XlImageTest, RowsOfRunsGoEncodedAndReadBackWhole) {
+    // Runs of 1 to 40 equal pixels, differing from row to row.
+    SURFOBJ* pso = Bitmap(300, 6, BMF_24BPP);
+    for (LONG y = 0; y < 6; ++y) {
+        BYTE* row = standin::BitmapRow(pso, y);
+        for (LONG x = 0; x < 300; ++x) {
+            const BYTE v = static_cast<BYTE>(((x / (1 + (x + y) % 40)) * 37 + y) & 0xFF);
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
+        }
+    }
+    const RECTL r{0, 0, 300, 6};
+    ASSERT_TRUE(SendBitmap(pso, nullptr, &r, &r, Pdev()));
+    xlcheck::PageModel model = Model();
+    ASSERT_EQ(model.images.size(), 1u);
+    EXPECT_EQ(model.images[0].compressModes, std::vector<std::int64_t>{1});
+    for (LONG y = 0; y < 6; ++y) {
+        for (LONG x = 0; x < 300; ++x) {
+            ASSERT_EQ(model.images[0].pixels.At(static_cast<std::size_t>(x), static_cast<std::size_t>(y)),
+                      standin::BitmapRow(pso, y)[3 * x])
+                << x << "," << y;
+        }
+    }
 }
 
 TEST_F(XlImageTest, ASourcePastTheBitmapIsCutAndTheTargetWithIt) {

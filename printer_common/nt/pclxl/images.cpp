@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#define VDRA_XL_X86_VECTORS 1
+#endif
+
 #include "../common/wide_rect.h"
 #include "debug_trace.h"
 #include "platform/objects.h"
@@ -105,6 +111,87 @@ void ShiftPacked(const BYTE* in, BYTE* out, std::int64_t first, std::size_t w, U
     }
 }
 
+// The greys of n direct pixels, bytesPerPixel (3 or 4) apart, stored blue
+// first, the way any processor takes them, from pixel from on.
+void GreysFrom(const BYTE* in, BYTE* out, std::size_t bytesPerPixel, std::size_t from, std::size_t n) {
+    const BYTE* p = in + from * bytesPerPixel;
+    for (std::size_t x = from; x < n; ++x, p += bytesPerPixel) {
+        out[x] = GreyOfStored(p);
+    }
+}
+
+#ifdef VDRA_XL_X86_VECTORS
+
+bool HasByteShuffles() {
+    static const bool has = __builtin_cpu_supports("ssse3") != 0;
+    return has;
+}
+
+// Sums of 3 red + 6 green + blue (at most 2550) divided by ten: the high
+// half of the product with 6554 is the exact quotient in that range.
+__attribute__((target("ssse3"))) __m128i Tenths(__m128i sums) {
+    return _mm_mulhi_epu16(sums, _mm_set1_epi16(6554));
+}
+
+// Four blue-green-red pixels of a 16-byte load as the words blue + 6 green
+// (four) and 3 red (four).
+__attribute__((target("ssse3"))) __m128i FourPixelParts(const BYTE* p) {
+    const __m128i order = _mm_setr_epi8(0, 1, 3, 4, 6, 7, 9, 10, 2, -1, 5, -1, 8, -1, 11, -1);
+    const __m128i weights = _mm_setr_epi8(1, 6, 1, 6, 1, 6, 1, 6, 3, 0, 3, 0, 3, 0, 3, 0);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_maddubs_epi16(_mm_shuffle_epi8(bytes, order), weights);
+}
+
+__attribute__((target("ssse3"))) __m128i EightSums24(const BYTE* p) {
+    const __m128i first = FourPixelParts(p);
+    const __m128i second = FourPixelParts(p + 12);
+    return _mm_add_epi16(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
+}
+
+// Sixteen pixels (48 bytes) a step; the last load reads 4 bytes past them,
+// so the loop stops while that stays inside the row. Returns how many
+// pixels it did.
+__attribute__((target("ssse3"))) std::size_t Greys24Shuffled(const BYTE* in, BYTE* out, std::size_t n) {
+    std::size_t x = 0;
+    for (; x + 18 <= n; x += 16) {
+        const BYTE* p = in + 3 * x;
+        _mm_prefetch(reinterpret_cast<const char*>(p) + 2048, _MM_HINT_T0);
+        const __m128i low = Tenths(EightSums24(p));
+        const __m128i high = Tenths(EightSums24(p + 24));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+    return x;
+}
+
+__attribute__((target("ssse3"))) __m128i FourSums32Pairs(const BYTE* p) {
+    const __m128i weights = _mm_setr_epi8(1, 6, 3, 0, 1, 6, 3, 0, 1, 6, 3, 0, 1, 6, 3, 0);
+    return _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), weights);
+}
+
+__attribute__((target("ssse3"))) std::size_t Greys32Shuffled(const BYTE* in, BYTE* out, std::size_t n) {
+    std::size_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const BYTE* p = in + 4 * x;
+        const __m128i low = Tenths(_mm_hadd_epi16(FourSums32Pairs(p), FourSums32Pairs(p + 16)));
+        const __m128i high = Tenths(_mm_hadd_epi16(FourSums32Pairs(p + 32), FourSums32Pairs(p + 48)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+    return x;
+}
+
+#endif
+
+// The greys of a row of 24- or 32-bit pixels.
+void GreysOfDirectRow(const BYTE* in, BYTE* out, std::size_t bytesPerPixel, std::size_t n) {
+    std::size_t done = 0;
+#ifdef VDRA_XL_X86_VECTORS
+    if (HasByteShuffles()) {
+        done = bytesPerPixel == 3 ? Greys24Shuffled(in, out, n) : Greys32Shuffled(in, out, n);
+    }
+#endif
+    GreysFrom(in, out, bytesPerPixel, done, n);
+}
+
 void ConvertRow(const BYTE* in, BYTE* out, std::int64_t left, std::size_t w, ULONG bpp, XLATEOBJ* pxlo) {
     switch (bpp) {
         case 1:
@@ -122,20 +209,12 @@ void ConvertRow(const BYTE* in, BYTE* out, std::int64_t left, std::size_t w, ULO
             }
             break;
         }
-        case 24: {
-            const BYTE* p = in + 3 * left;
-            for (std::size_t x = 0; x < w; ++x, p += 3) {
-                out[x] = GreyOfStored(p);
-            }
+        case 24:
+            GreysOfDirectRow(in + 3 * left, out, 3, w);
             break;
-        }
-        default: {
-            const BYTE* p = in + 4 * left;
-            for (std::size_t x = 0; x < w; ++x, p += 4) {
-                out[x] = GreyOfStored(p);
-            }
+        default:
+            GreysOfDirectRow(in + 4 * left, out, 4, w);
             break;
-        }
     }
 }
 
@@ -166,56 +245,107 @@ void CutInProportion(std::int64_t& a0, std::int64_t& a1, std::int64_t b0, std::i
     a1 = newA1;
 }
 
+// How many bytes of a row differ from the byte before them.
+std::size_t ByteChanges(const BYTE* row, std::size_t n) {
+    if (n < 2) {
+        return 0;
+    }
+    std::size_t equal = 0;
+    std::size_t i = 1;
+#ifdef VDRA_XL_X86_VECTORS
+    // Equal neighbours counted in byte lanes, gathered before a lane can
+    // overflow.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        __m128i lanes = zero;
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+            const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - 1));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(prev, next));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        equal += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; i < n; ++i) {
+        equal += row[i] == row[i - 1] ? 1 : 0;
+    }
+    return n - 1 - equal;
+}
+
+// One row of stride bytes encoded into room bytes at dst: its length, or -1
+// when it does not fit.
+std::int64_t CompressRow(const BYTE* in, BYTE* out, std::size_t room, std::size_t stride) {
+    if (stride == 0) {
+        return 0;
+    }
+    if (room <= 2) {
+        DebugTrace("Exiting CompressRle. cbBuffer <= 2. return value -1\n");
+        return -1;
+    }
+    const BYTE* end = in + stride;
+    std::size_t length = 2;
+    BYTE control = RUN_SINGLE;
+    BYTE value = *in++;
+    while (in < end) {
+#ifdef VDRA_XL_X86_VECTORS
+        // Sixteen bytes none of which repeats the one before: the pair in
+        // hand and fifteen more of one byte each, written at once.
+        if (control == RUN_SINGLE && end - in >= 16 && length + 32 <= room) {
+            const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in - 1));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(prev, next)) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 2), _mm_unpacklo_epi8(zero, prev));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length + 14), _mm_unpackhi_epi8(zero, prev));
+                length += 32;
+                value = in[15];
+                in += 16;
+                continue;
+            }
+        }
+#endif
+        const BYTE b = *in;
+        if (b == value && (control == RUN_SINGLE || control > RUN_LONGEST)) {
+            // A whole run of equal bytes at once: as many as the pair still
+            // takes, the rest opens the next pair.
+            const std::size_t held = control == RUN_SINGLE ? 1 : 0x101u - control;
+            const std::size_t limit = std::min<std::size_t>(127 - held, static_cast<std::size_t>(end - in));
+            std::size_t n = 1;
+            while (n < limit && in[n] == value) {
+                ++n;
+            }
+            control = static_cast<BYTE>(0x101u - (held + n));
+            in += n;
+            continue;
+        }
+        if (length + 2 > room) {
+            DebugTrace("Exiting CompressRle. cbDestLength+2 > cbBuffer. return value -1\n");
+            return -1;
+        }
+        out[length - 2] = control;
+        out[length - 1] = value;
+        control = RUN_SINGLE;
+        value = b;
+        length += 2;
+        ++in;
+    }
+    out[length - 2] = control;
+    out[length - 1] = value;
+    return static_cast<std::int64_t>(length);
+}
+
 }  // namespace
 
 std::int64_t CompressImage(const BYTE* src, BYTE* dst, std::size_t capacity, std::size_t stride, std::size_t rows) {
     std::size_t total = 0;
-    if (stride == 0) {
-        return 0;
-    }
     for (std::size_t row = 0; row < rows; ++row) {
-        if (capacity - total <= 2) {
-            DebugTrace("Exiting CompressRle. cbBuffer <= 2. return value -1\n");
+        const std::int64_t length = CompressRow(src + row * stride, dst + total, capacity - total, stride);
+        if (length < 0) {
             return -1;
         }
-        const std::size_t room = capacity - total;
-        const BYTE* in = src + row * stride;
-        const BYTE* end = in + stride;
-        BYTE* out = dst + total;
-        std::size_t length = 2;
-        BYTE control = RUN_SINGLE;
-        BYTE value = *in++;
-        while (in < end) {
-            // A whole run of equal bytes at once: as many as the pair still
-            // takes, the rest opens the next pair.
-            const BYTE b = *in;
-            if (b == value && (control == RUN_SINGLE || control > RUN_LONGEST)) {
-                const std::size_t held = control == RUN_SINGLE ? 1 : 0x101u - control;
-                const std::size_t most = 127 - held;
-                const std::size_t left = static_cast<std::size_t>(end - in);
-                std::size_t n = 1;
-                const std::size_t limit = std::min(most, left);
-                while (n < limit && in[n] == value) {
-                    ++n;
-                }
-                control = static_cast<BYTE>(0x101u - (held + n));
-                in += n;
-                continue;
-            }
-            if (length + 2 > room) {
-                DebugTrace("Exiting CompressRle. cbDestLength+2 > cbBuffer. return value -1\n");
-                return -1;
-            }
-            out[length - 2] = control;
-            out[length - 1] = value;
-            control = RUN_SINGLE;
-            value = b;
-            length += 2;
-            ++in;
-        }
-        out[length - 2] = control;
-        out[length - 1] = value;
-        total += length;
+        total += static_cast<std::size_t>(length);
     }
     return static_cast<std::int64_t>(total);
 }
@@ -336,14 +466,17 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
     const std::size_t rawSize = height * stride;
     IMAGE_BLOCKS blocks;
     blocks.pjRaw = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, rawSize));
-    // The encoded form is kept only when shorter than the raw block.
-    blocks.pjOut = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, rawSize));
-    if (blocks.pjRaw == nullptr || blocks.pjOut == nullptr) {
+    if (blocks.pjRaw == nullptr) {
         return FALSE;
     }
 
+    // Each row is converted and compared while it is at hand, and its
+    // changes of byte counted: a row takes at least one pair per change, so
+    // when those pairs alone reach the raw size the encoding cannot be
+    // shorter and is not tried.
     const BYTE* scan0 = static_cast<const BYTE*>(pso->pvScan0);
     bool allEqual = true;
+    std::size_t leastPacked = 0;
     for (std::size_t i = 0; i < height; ++i) {
         const std::int64_t row = upsideDown ? src.bottom - 1 - static_cast<std::int64_t>(i)
                                             : src.top + static_cast<std::int64_t>(i);
@@ -353,9 +486,21 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
         if (i > 0 && allEqual && std::memcmp(out, out - stride, rowBytes) != 0) {
             allEqual = false;
         }
+        if (leastPacked < rawSize) {
+            leastPacked += 2 * (ByteChanges(out, stride) + 1);
+        }
     }
     // Equal rows go as one, which the printer repeats over the target.
     const std::size_t sent = allEqual ? 1 : height;
+    const std::size_t sentSize = sent * stride;
+    std::int64_t packed = -1;
+    if (allEqual || leastPacked < rawSize) {
+        blocks.pjOut = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, sentSize));
+        if (blocks.pjOut == nullptr) {
+            return FALSE;
+        }
+        packed = CompressImage(blocks.pjRaw, blocks.pjOut, sentSize, stride, sent);
+    }
 
     if (!PreparePrinterForImage(pdev, pxlo, format.bitsPerPixel)) {
         DebugTrace("Returning false in PreparePrinterForImage\n");
@@ -365,8 +510,6 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
     XL_WriteOperator(stream, op::SetCursor);
     XL_BeginImage(stream, format.colorMapping, format.colorDepth, static_cast<LONG>(w), static_cast<LONG>(sent),
                   static_cast<LONG>(dw), static_cast<LONG>(dh));
-    const std::size_t sentSize = sent * stride;
-    const std::int64_t packed = CompressImage(blocks.pjRaw, blocks.pjOut, sentSize, stride, sent);
     if (packed >= 0 && static_cast<std::size_t>(packed) < sentSize) {
         XL_ReadImage(stream, static_cast<LONG>(sent), enums::CompressMode::eRLECompression, 4, packed);
         XL_WriteEmbeddedData(stream, blocks.pjOut, static_cast<std::size_t>(packed));
