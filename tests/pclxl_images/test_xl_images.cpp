@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -344,6 +345,15 @@ TEST_F(XlImageTest, ASourcePastTheBitmapIsCutAndTheTargetWithIt) {
     EXPECT_EQ(model.images[0].pixels.width, 5u);
     EXPECT_EQ(model.images[0].destWidth, 10u);
     EXPECT_EQ(model.images[0].destHeight, 10u);
+
+    // A source over the whole 32-bit plane keeps the bitmap's sliver of it.
+    Clear();
+    const LONG lo = std::numeric_limits<LONG>::min();
+    const LONG hi = std::numeric_limits<LONG>::max();
+    const RECTL plane{lo, lo, hi, hi};
+    const RECTL wide{0, 0, 60000, 60000};
+    EXPECT_TRUE(SendBitmap(pso, pxlo, &wide, &plane, Pdev()));
+    EXPECT_EQ(Pdev()->pStream->sError, XL_ERROR_NONE);
 
     Clear();
     const RECTL outside{-20, 0, -10, 10};

@@ -73,14 +73,14 @@ struct SOURCE_MAP {
         const std::int64_t dw = target.right - target.left;
         const std::int64_t dh = target.bottom - target.top;
         WIDE_RECT s{};
-        s.left = source.left + (piece.left - target.left) * sw / dw;
-        s.right = source.right - (target.right - piece.right) * sw / dw;
+        s.left = source.left + ScaleWide(piece.left - target.left, sw, dw);
+        s.right = source.right - ScaleWide(target.right - piece.right, sw, dw);
         if (upsideDown) {
-            s.top = source.top + (target.bottom - piece.bottom) * sh / dh;
-            s.bottom = source.bottom - (piece.top - target.top) * sh / dh;
+            s.top = source.top + ScaleWide(target.bottom - piece.bottom, sh, dh);
+            s.bottom = source.bottom - ScaleWide(piece.top - target.top, sh, dh);
         } else {
-            s.top = source.top + (piece.top - target.top) * sh / dh;
-            s.bottom = source.bottom - (target.bottom - piece.bottom) * sh / dh;
+            s.top = source.top + ScaleWide(piece.top - target.top, sh, dh);
+            s.bottom = source.bottom - ScaleWide(target.bottom - piece.bottom, sh, dh);
         }
         return s;
     }

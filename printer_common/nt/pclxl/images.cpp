@@ -239,8 +239,8 @@ void CutInProportion(std::int64_t& a0, std::int64_t& a1, std::int64_t b0, std::i
                      std::int64_t c1) {
     const std::int64_t span = b1 - b0;
     const std::int64_t extent = a1 - a0;
-    const std::int64_t newA0 = a0 + (c0 - b0) * extent / span;
-    const std::int64_t newA1 = a1 - (b1 - c1) * extent / span;
+    const std::int64_t newA0 = a0 + ScaleWide(c0 - b0, extent, span);
+    const std::int64_t newA1 = a1 - ScaleWide(b1 - c1, extent, span);
     a0 = newA0;
     a1 = newA1;
 }
