@@ -64,9 +64,8 @@ protected:
 
     SURFOBJ* RandomBitmap() {
         static const ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};
-        SURFOBJ* pso =
-            Bitmap(SIZEL{1 + static_cast<LONG>(Pick(90)), 1 + static_cast<LONG>(Pick(90))}, kFormats[Pick(6)],
-                   Pick(2) == 0);
+        SURFOBJ* pso = Bitmap(SIZEL{1 + static_cast<LONG>(Pick(90)), 1 + static_cast<LONG>(Pick(90))},
+                              kFormats[Pick(6)], Pick(2) == 0);
         auto* bits = static_cast<BYTE*>(pso->pvBits);
         for (ULONG i = 0; i < pso->cjBits; ++i) {
             bits[i] = static_cast<BYTE>(Pick(3) == 0 ? rng_() : 0xFF);
@@ -149,13 +148,12 @@ TEST_P(XlBlitInputsTest, BitBlitsStretchesAndCopiesAreSafe) {
         switch (Pick(3)) {
             case 0: {
                 const ROP4 rop = Pick(4) == 0 ? static_cast<ROP4>(rng_() & 0xFFFF) : 0x101 * Pick(256);
-                result = DrvBitBlt(pso_, src, nullptr, clip, xlate, &target, &point, nullptr, RandomBrush(), nullptr,
-                                   rop);
+                result =
+                    DrvBitBlt(pso_, src, nullptr, clip, xlate, &target, &point, nullptr, RandomBrush(), nullptr, rop);
                 break;
             }
             case 1:
-                result = DrvStretchBlt(pso_, src, nullptr, clip, xlate, nullptr, nullptr, &target, &source, nullptr,
-                                       0);
+                result = DrvStretchBlt(pso_, src, nullptr, clip, xlate, nullptr, nullptr, &target, &source, nullptr, 0);
                 break;
             default:
                 result = DrvCopyBits(pso_, src, clip, xlate, &target, &point);

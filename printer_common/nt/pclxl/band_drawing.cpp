@@ -274,7 +274,8 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, LINEATTRS* plineatt
     XL_STREAM* stream = pdev->pStream;
     // A pattern brush draws its dots in its pattern, as the line would be
     // drawn on the page; one that cannot be had is the engine's to draw.
-    if (pbo->iSolidColor == XL_PATTERN_COLOR && !XL_SetBrushSource(pdev, pbo, pdev->dm.dmPrivate.XL_STATE_CACHE.sRop3)) {
+    if (pbo->iSolidColor == XL_PATTERN_COLOR &&
+        !XL_SetBrushSource(pdev, pbo, pdev->dm.dmPrivate.XL_STATE_CACHE.sRop3)) {
         return FALSE;
     }
     // The dots are filled rectangles: a pen in force would outline each.

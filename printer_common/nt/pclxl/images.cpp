@@ -129,9 +129,7 @@ bool HasByteShuffles() {
 
 // Sums of 3 red + 6 green + blue (at most 2550) divided by ten: the high
 // half of the product with 6554 is the exact quotient in that range.
-__attribute__((target("ssse3"))) __m128i Tenths(__m128i sums) {
-    return _mm_mulhi_epu16(sums, _mm_set1_epi16(6554));
-}
+__attribute__((target("ssse3"))) __m128i Tenths(__m128i sums) { return _mm_mulhi_epu16(sums, _mm_set1_epi16(6554)); }
 
 // Four blue-green-red pixels of a 16-byte load as the words blue + 6 green
 // (four) and 3 red (four).
@@ -478,8 +476,8 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
     bool allEqual = true;
     std::size_t leastPacked = 0;
     for (std::size_t i = 0; i < height; ++i) {
-        const std::int64_t row = upsideDown ? src.bottom - 1 - static_cast<std::int64_t>(i)
-                                            : src.top + static_cast<std::int64_t>(i);
+        const std::int64_t row =
+            upsideDown ? src.bottom - 1 - static_cast<std::int64_t>(i) : src.top + static_cast<std::int64_t>(i);
         const BYTE* in = scan0 + row * delta;
         BYTE* out = blocks.pjRaw + i * stride;
         ConvertRow(in, out, src.left, width, format.bitsPerPixel, pxlo);
