@@ -245,6 +245,24 @@ TEST_F(XlBlitTest, InRasterModeFillsAndClipsGoToThePage) {
     EXPECT_EQ(page.At(10, 10), 255);
 }
 
+TEST_F(XlBlitTest, InRasterModeAComplexClipIsCutIntoImagesWithoutItsPath) {
+    Pdev()->dm.dmPrivate.iGraphicsMode = 1;
+    Pdev()->rclBand = RECTL{0, 1100, 5100, 2200};
+    standin::ClipConfig config;
+    config.iDComplexity = DC_COMPLEX;
+    config.rects = {RECTL{0, 0, 2, 4}, RECTL{2, 2, 4, 4}};
+    ASSERT_TRUE(Blit(White(4, 4), RECTL{0, 0, 4, 4}, 0xCCCC, nullptr, Clip(config)));
+    const xlcheck::Decoded decoded = Decode();
+    for (const xlcheck::Operation& o : decoded.operations) {
+        EXPECT_NE(o.op, op::SetClipReplace);
+    }
+    const xlcheck::PageModel model = Model();
+    ASSERT_EQ(model.images.size(), 2u);
+    EXPECT_EQ(model.images[0].y, 1100);
+    EXPECT_EQ(model.images[1].y, 1102);
+    EXPECT_EQ(model.images[1].x, 2);
+}
+
 TEST_F(XlBlitTest, CopyBitsInRasterModeSetsTheCopyRop) {
     Pdev()->dm.dmPrivate.iGraphicsMode = 1;
     Pdev()->dm.dmPrivate.XL_STATE_CACHE.sRop3 = 0xE2;
