@@ -380,6 +380,10 @@ TEST_F(XlImageTest, WhatTheImagePathCannotSendIsRefusedWithNothingWritten) {
     SURFOBJ narrow = *pso;
     narrow.lDelta = -3;
     EXPECT_FALSE(SendBitmap(&narrow, nullptr, &src, &src, Pdev()));
+    // More rows than the bits hold.
+    SURFOBJ tall = *pso;
+    tall.sizlBitmap.cy = 11;
+    EXPECT_FALSE(SendBitmap(&tall, nullptr, &src, &src, Pdev()));
     EXPECT_TRUE(Out().empty());
     EXPECT_EQ(Pdev()->pStream->sError, XL_ERROR_NONE);
     // No source surface at all is nothing to draw.

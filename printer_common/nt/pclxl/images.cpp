@@ -408,7 +408,11 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
     const std::int64_t cx = pso->sizlBitmap.cx;
     const std::int64_t cy = pso->sizlBitmap.cy;
     const std::int64_t delta = pso->lDelta;
-    if (cx <= 0 || cy <= 0 || (delta < 0 ? -delta : delta) < StoredRowBytes(format.bitsPerPixel, cx)) {
+    // Rows at least as long as the bitmap's width, and no more of them than
+    // its bits hold.
+    const std::int64_t step = delta < 0 ? -delta : delta;
+    if (cx <= 0 || cy <= 0 || step < StoredRowBytes(format.bitsPerPixel, cx) ||
+        (pso->cjBits != 0 && step * cy > static_cast<std::int64_t>(pso->cjBits))) {
         return FALSE;
     }
 
