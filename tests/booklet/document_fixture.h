@@ -30,6 +30,8 @@ constexpr Layout kReverse2Simplex{false, true, 2, 1};
 constexpr Layout kReverse2Duplex{false, true, 2, 2};
 constexpr Layout kReverse4Simplex{false, true, 4, 1};
 constexpr Layout kReverse4Duplex{false, true, 4, 2};
+constexpr Layout kReverse6Simplex{false, true, 6, 1};
+constexpr Layout kReverse9Duplex{false, true, 9, 2};
 
 class DocumentTest : public testsupport::FrameTest {
 protected:

@@ -30,11 +30,18 @@ using Names = std::map<std::string, std::string>;
 // sheet side, c and d the same with the vertical offset negated.
 const Names kBookletPlaces{{"510,-3948", "a"}, {"510,-108", "b"}, {"510,3948", "c"}, {"510,108", "d"}};
 // Reverse order: p one page per sheet; f the front cells and k their back
-// sides of 2-up; q the front cells and k their back sides of 4-up.
+// sides of 2-up; q the front cells and k their back sides of 4-up; s the
+// cells of 6-up on a landscape sheet (x = top, y = -left); n the front
+// cells and m their back sides of 9-up.
 const Names kReversePlaces{
-    {"48,0", "p"},      {"510,-108", "f1"},  {"510,-3948", "f2"},  {"-510,-108", "k1"}, {"-510,-3948", "k2"},
-    {"106,78", "q1"},   {"3044,78", "q2"},   {"106,3916", "q3"},   {"3044,3916", "q4"}, {"106,-78", "k1"},
-    {"3044,-78", "k2"}, {"106,-3916", "k3"}, {"3044,-3916", "k4"},
+    {"48,0", "p"},       {"510,-108", "f1"},   {"510,-3948", "f2"},  {"-510,-108", "k1"},  {"-510,-3948", "k2"},
+    {"106,78", "q1"},    {"3044,78", "q2"},    {"106,3916", "q3"},   {"3044,3916", "q4"},  {"106,-78", "k1"},
+    {"3044,-78", "k2"},  {"106,-3916", "k3"},  {"3044,-3916", "k4"}, {"60,-248", "s1"},    {"60,-2808", "s2"},
+    {"60,-5367", "s3"},  {"3000,-248", "s4"},  {"3000,-2808", "s5"}, {"3000,-5367", "s6"}, {"108,78", "n1"},
+    {"2067,78", "n2"},   {"4027,78", "n3"},    {"108,2636", "n4"},   {"2067,2636", "n5"},  {"4027,2636", "n6"},
+    {"108,5194", "n7"},  {"2067,5194", "n8"},  {"4027,5194", "n9"},  {"108,-78", "m1"},    {"2067,-78", "m2"},
+    {"4027,-78", "m3"},  {"108,-2636", "m4"},  {"2067,-2636", "m5"}, {"4027,-2636", "m6"}, {"108,-5194", "m7"},
+    {"2067,-5194", "m8"}, {"4027,-5194", "m9"},
 };
 
 std::string Marker(int page) { return "<page " + std::to_string(page) + ">"; }
@@ -192,7 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"two_up_duplex_6", kReverse2Duplex, 6, "F k1 O 5 k2 6 F f1 O 3 f2 4 F k1 O 1 k2 2 F"},
                       OrderCase{"four_up_simplex", kReverse4Simplex, 8,
                                 "O q1 5 q2 6 q3 7 q4 8 F O q1 1 q2 2 q3 3 q4 4 F"},
-                      OrderCase{"four_up_duplex", kReverse4Duplex, 5, "q1 O 5 F k1 O 1 k2 2 k3 3 k4 4 F"}),
+                      OrderCase{"four_up_duplex", kReverse4Duplex, 5, "q1 O 5 F k1 O 1 k2 2 k3 3 k4 4 F"},
+                      OrderCase{"six_up_simplex", kReverse6Simplex, 7, "O s1 7 F O s1 1 s2 2 s3 3 s4 4 s5 5 s6 6 F"},
+                      // Both sides of a 9-up sheet: 18 places, each with its
+                      // own registration.
+                      OrderCase{"nine_up_duplex", kReverse9Duplex, 18,
+                                "n1 O 10 n2 11 n3 12 n4 13 n5 14 n6 15 n7 16 n8 17 n9 18 F "
+                                "m1 O 1 m2 2 m3 3 m4 4 m5 5 m6 6 m7 7 m8 8 m9 9 F"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 class Pcl5eFontTest : public Pcl5eDocumentTest, public ::testing::WithParamInterface<OrderCase> {};
@@ -235,6 +248,31 @@ TEST_P(Pcl5eResetTest, AResetInTheMiddleOfABookletKeepsEveryPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterPage, Pcl5eResetTest, ::testing::Values(2, 3));
+
+// The settings a reset brings need not ask for reverse order, yet the
+// document began in it: its header and first pages are in the page store,
+// so it must end in reverse order, through the store, with every page.
+TEST_F(Pcl5eDocumentTest, AResetWithinAReverseOrderDocumentKeepsTheOrder) {
+    constexpr Layout kPlain{false, false, 1, 1};
+    DHPDEV first = Open(kReverse1Simplex);
+    ASSERT_NE(first, nullptr);
+    StartDoc(first);
+    Pages(first, 1, 2);
+    DHPDEV second = Open(kPlain);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(Pdev(second)->dm.dmPrivate.bReversePrint, 0);
+    ASSERT_TRUE(DrvResetPDEV(first, second));
+    Close(first);
+    EXPECT_EQ(Pdev(second)->dm.dmPrivate.bReversePrint, 1);
+    StartDoc(second);
+    Pages(second, 3, 3);
+    EXPECT_EQ(Printed(), "") << "nothing reaches the spooler before the end";
+    EXPECT_TRUE(DrvEndDoc(Surface(second), 0));
+    const std::string printed = Printed();
+    EXPECT_EQ(Events(printed, kReversePlaces), "O p 3 F O p 2 F O p 1 F");
+    EXPECT_EQ(printed.rfind("\x1b%-12345X@PJL", 0), 0u) << "the job header comes first";
+    EXPECT_EQ(Join(allUsers_.Entries()), "") << "the replay deletes every page file and the folder";
+}
 
 // A booklet binds on the short edge whatever the binding side, with both
 // gutters 0 (signed on side 2), and the header announces the booklet's

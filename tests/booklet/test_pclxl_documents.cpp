@@ -164,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"two_up_duplex_1", kReverse2Duplex, 1, "B E B 1 E"},
                       OrderCase{"two_up_duplex_5", kReverse2Duplex, 5, "B E B 5 E B 3 4 E B 1 2 E"},
                       OrderCase{"two_up_duplex_6", kReverse2Duplex, 6, "B E B 5 6 E B 3 4 E B 1 2 E"},
-                      OrderCase{"four_up_simplex", kReverse4Simplex, 5, "B 5 E B 1 2 3 4 E"}),
+                      OrderCase{"four_up_simplex", kReverse4Simplex, 5, "B 5 E B 1 2 3 4 E"},
+                      OrderCase{"six_up_simplex", kReverse6Simplex, 7, "B 7 E B 1 2 3 4 5 6 E"},
+                      OrderCase{"nine_up_duplex", kReverse9Duplex, 10, "B 10 E B 1 2 3 4 5 6 7 8 9 E"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(XlDocumentTest, FontRemovalsTravelWithTheirPage) {

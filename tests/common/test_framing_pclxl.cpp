@@ -339,7 +339,7 @@ TEST_F(XlFramingTest, ZoomSetsOriginAndScale) {
 }
 
 TEST_F(XlFramingTest, LayoutsWithoutGeometryFailThePageStart) {
-    for (LONG perSheet : {9, 6, 0, -4}) {
+    for (LONG perSheet : {3, 0, -4}) {
         vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
         user.dmPrivate.iPagesPerSheet = perSheet;
         if (hsurf_ != nullptr) {

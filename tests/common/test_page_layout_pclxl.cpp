@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "frame_fixture.h"
@@ -171,15 +172,103 @@ TEST_F(XlLayoutTest, PageOrderAndCountsWithoutGeometry) {
     EXPECT_EQ(cell, 13);
     ASSERT_TRUE(GetPageNumberForNUp(6, 1, 2, &cell, 2));
     EXPECT_EQ(cell, 1) << "6-up landscape rows";
-    EXPECT_FALSE(GetPageNumberForNUp(9, 0, 1, &cell, 1)) << "no 9-up table here";
+    ASSERT_TRUE(GetPageNumberForNUp(9, 1, 1, &cell, 3));
+    EXPECT_EQ(cell, 4) << "9-up down the columns";
+    EXPECT_FALSE(GetPageNumberForNUp(5, 0, 1, &cell, 1));
     PDEV* pdev = Pdev();
     RECTL box{};
     FLOATL s = 0;
     BYTE o = 0;
-    for (LONG n : {6, 16, 1}) {
+    for (LONG n : {1, 3, 5, 12}) {
         EXPECT_FALSE(GetPageCoordinatesForNUp(pdev, &box, &box, &box, &s, &s, &o, n, 1)) << n;
     }
+    for (auto [n, outside] : {std::pair<LONG, LONG>{6, 7}, {9, 0}, {16, 17}}) {
+        EXPECT_FALSE(GetPageCoordinatesForNUp(pdev, &box, &box, &box, &s, &s, &o, n, outside)) << n << " " << outside;
+    }
 }
+
+// 6, 9 and 16 pages per sheet. The scale is the 4-up rule for c columns and
+// r rows: the smaller of ((pw - left) / c) / pw and ((ph - top) / r) / ph,
+// pw x ph the printable size, offsets 100. The cells are spread over the
+// printable area: column i starts at left + trunc(i (pw - s pw) / (c - 1)),
+// so the first starts on the area's left edge and the last ends on its
+// right one; rows likewise. 6-up lies on the turned sheet, whose axes are
+// the page's exchanged. E.g. Letter (4900 x 6400) 9-up: s = 1600 / 4900,
+// columns at 100, 100 + 3300 / 2, 100 + 3300; cell height 2089.8.
+struct XlGridCase {
+    const char* name;
+    SHORT paper;
+    SHORT orientation;
+    SHORT dpi;
+    LONG perSheet;
+    float scale;
+    std::vector<LONG> lefts, rights, tops, bottoms;  // by column and by row
+};
+
+class XlNupGrid : public XlLayoutTest, public ::testing::WithParamInterface<XlGridCase> {};
+
+TEST_P(XlNupGrid, LaysOutEveryCell) {
+    const XlGridCase& c = GetParam();
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
+    user.dmPublic.dmPrintQuality = c.dpi;
+    user.dmPublic.dmOrientation = c.orientation;
+    user.dmPublic.dmPaperSize = c.paper;
+    DHPDEV dhpdev = Enable(&user.dmPublic);
+    ASSERT_NE(dhpdev, nullptr);
+    PDEV* pdev = PdevOf(vdra::CoreOf(dhpdev));
+    pdev->sPaperCode = c.paper;
+    const auto columns = static_cast<LONG>(c.lefts.size());
+    ASSERT_EQ(columns * static_cast<LONG>(c.tops.size()), c.perSheet);
+    // Only 6-up turns the sheet; the others leave the byte they were given.
+    const BYTE sheet = c.perSheet == 6 ? (c.orientation == DMORIENT_PORTRAIT ? XL_LANDSCAPE : XL_PORTRAIT) : 7;
+    for (LONG cell = 1; cell <= c.perSheet; ++cell) {
+        const auto column = static_cast<std::size_t>((cell - 1) % columns);
+        const auto row = static_cast<std::size_t>((cell - 1) / columns);
+        const Cell placed = Place(pdev, c.perSheet, cell);
+        const Box expected{c.lefts[column], c.tops[row], c.rights[column], c.bottoms[row]};
+        EXPECT_EQ(placed.page, expected) << c.name << " cell " << cell;
+        EXPECT_EQ(placed.border, expected) << c.name << " cell " << cell;
+        EXPECT_NEAR(placed.scale, c.scale, 1e-6) << c.name;
+        EXPECT_EQ(placed.orientation, sheet) << c.name;
+    }
+    Disable(dhpdev);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedValues, XlNupGrid,
+    ::testing::Values(
+        XlGridCase{"Letter 6-up portrait 600 dpi", 1, 1, 600, 6, 0.375000f, {100, 2381, 4662}, {1937, 4218, 6499},
+                   {100, 2600}, {2500, 5000}},
+        XlGridCase{"Letter 6-up landscape 600 dpi", 1, 2, 600, 6, 0.375000f, {100, 2600}, {2500, 5000},
+                   {100, 2381, 4662}, {1937, 4218, 6499}},
+        XlGridCase{"Letter 9-up 600 dpi", 1, 1, 600, 9, 0.326531f, {100, 1750, 3400}, {1700, 3350, 5000},
+                   {100, 2255, 4410}, {2189, 4344, 6499}},
+        XlGridCase{"Letter 16-up 600 dpi", 1, 1, 600, 16, 0.244898f, {100, 1333, 2566, 3800},
+                   {1300, 2533, 3766, 5000}, {100, 1710, 3321, 4932}, {1667, 3277, 4888, 6499}},
+        XlGridCase{"A4 6-up portrait 600 dpi", 9, 1, 600, 6, 0.341943f, {100, 2693, 5286}, {1727, 4320, 6913},
+                   {100, 2530}, {2430, 4860}},
+        XlGridCase{"A4 6-up landscape 600 dpi", 9, 2, 600, 6, 0.341943f, {100, 2530}, {2430, 4860},
+                   {100, 2693, 5286}, {1727, 4320, 6913}},
+        XlGridCase{"A4 9-up 600 dpi", 9, 1, 600, 9, 0.326261f, {100, 1703, 3307}, {1653, 3256, 4860},
+                   {100, 2395, 4690}, {2323, 4618, 6913}},
+        XlGridCase{"A4 16-up 600 dpi", 9, 1, 600, 16, 0.244748f, {100, 1298, 2496, 3695}, {1265, 2463, 3661, 4860},
+                   {100, 1815, 3530, 5246}, {1767, 3482, 5197, 6913}},
+        XlGridCase{"Letter 6-up portrait 300 dpi", 1, 1, 300, 6, 0.375000f, {50, 1190, 2331}, {968, 2109, 3249},
+                   {50, 1300}, {1250, 2500}},
+        XlGridCase{"Letter 6-up landscape 300 dpi", 1, 2, 300, 6, 0.375000f, {50, 1300}, {1250, 2500},
+                   {50, 1190, 2331}, {968, 2109, 3249}},
+        XlGridCase{"Letter 9-up 300 dpi", 1, 1, 300, 9, 0.326531f, {50, 875, 1700}, {850, 1675, 2500},
+                   {50, 1127, 2205}, {1094, 2172, 3249}},
+        XlGridCase{"Letter 16-up 300 dpi", 1, 1, 300, 16, 0.244898f, {50, 666, 1283, 1900}, {650, 1266, 1883, 2500},
+                   {50, 855, 1660, 2466}, {833, 1638, 2444, 3249}},
+        XlGridCase{"A4 6-up portrait 300 dpi", 9, 1, 300, 6, 0.341943f, {50, 1346, 2643}, {863, 2160, 3456},
+                   {50, 1265}, {1215, 2430}},
+        XlGridCase{"A4 6-up landscape 300 dpi", 9, 2, 300, 6, 0.341943f, {50, 1265}, {1215, 2430},
+                   {50, 1346, 2643}, {863, 2160, 3456}},
+        XlGridCase{"A4 9-up 300 dpi", 9, 1, 300, 9, 0.326261f, {50, 851, 1653}, {826, 1628, 2430},
+                   {50, 1197, 2345}, {1161, 2309, 3456}},
+        XlGridCase{"A4 16-up 300 dpi", 9, 1, 300, 16, 0.244748f, {50, 649, 1248, 1847}, {632, 1231, 1830, 2430},
+                   {50, 907, 1765, 2623}, {883, 1741, 2598, 3456}}));
 
 TEST_F(XlLayoutTest, FitToPaperModes) {
     struct Case {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "common/helpers.h"
+#include "common/renderer.h"
 #include "pcl5e/framing.h"
+#include "pcl5e/pcl_write.h"
 #include "pcl5e_fixture.h"
 
 namespace {
@@ -233,7 +235,7 @@ TEST_F(FramingTest, TwoUpEndsASheetEveryOtherPageAndTheLastInEndDoc) {
 }
 
 TEST_F(FramingTest, LayoutsWithoutCellsFailThePageStart) {
-    for (LONG perSheet : {6, 9, 16, 3, 0, -2}) {
+    for (LONG perSheet : {3, 0, -2}) {
         vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
         user.dmPrivate.iPagesPerSheet = perSheet;
         standin::CloseJob(job_, false);
@@ -295,15 +297,39 @@ TEST_F(FramingTest, HpglSwitchesWriteOnlyOnChange) {
     vdra::pcl5e::PDEV* pdev = Open(DefaultUserDevmode());
     ASSERT_NE(pdev, nullptr);
     EXPECT_TRUE(vdra::pcl5e::ExitHPGL2(pdev));
+    EXPECT_EQ(pdev->StateCache.bInHPGL2, 0);
     EXPECT_TRUE(vdra::pcl5e::EnterHPGL2(pdev));
+    EXPECT_EQ(pdev->StateCache.bInHPGL2, 1);
     EXPECT_TRUE(vdra::pcl5e::EnterHPGL2(pdev));
     EXPECT_TRUE(vdra::pcl5e::ExitHPGL2(pdev));
+    EXPECT_EQ(pdev->StateCache.bInHPGL2, 0);
+    ASSERT_TRUE(vdra::pcl5e::FlushOutput(pdev));
+    EXPECT_EQ(Output(), "\x1b%1B\x1b%1A") << "one switch each way";
     vdra::pcl5e::EnterHPGL2(pdev);
-    // Disabling the device leaves HP-GL/2 without a flush.
+    // Disabling the device in HP-GL/2 sends nothing more to the spooler.
     DrvDisableSurface(pdevs_.front());
     hsurf_ = nullptr;
     Disable(pdevs_.front());
-    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(Output(), "\x1b%1B\x1b%1A");
+}
+
+TEST_F(FramingTest, DisablingTheDeviceLeavesHpglWithoutAFlush) {
+    vdra::pcl5e::PDEV* pdev = Open(DefaultUserDevmode());
+    ASSERT_NE(pdev, nullptr);
+    ASSERT_TRUE(vdra::pcl5e::EnterHPGL2(pdev));
+    ASSERT_TRUE(vdra::pcl5e::FlushOutput(pdev));
+    // The driver's own part of the disable, looked at before the PDEV goes:
+    // it switches back to PCL into the buffer and sends nothing.
+    vdra::RendererDisablePDEV(pdev);
+    EXPECT_EQ(pdev->StateCache.bInHPGL2, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pdev->OutputStream.data),
+                          static_cast<std::size_t>(pdev->OutputStream.count)),
+              "\x1b%1A");
+    EXPECT_EQ(Output(), "\x1b%1B");
+    DrvDisableSurface(pdevs_.front());
+    hsurf_ = nullptr;
+    Disable(pdevs_.front());
+    EXPECT_EQ(Output(), "\x1b%1B") << "the buffer goes with the device";
 }
 
 TEST_F(FramingTest, DisablingInMidDocumentReleasesItsBuffers) {

@@ -167,6 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"binding side 2, 4-up landscape", Bound(2, 4, 2), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
         HeaderCase{"binding side 1, 8-up portrait", Bound(1, 8, 1), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
         HeaderCase{"binding side 2, 2-up landscape", Bound(2, 2, 2), {"@PJL SET BINDING = LONGEDGE\r\n"}, {}},
+        // 9-up and 16-up keep the sheet as 4-up does, 6-up turns it as 2-up.
+        HeaderCase{"binding side 0, 9-up portrait", Bound(0, 9, 1), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
+        HeaderCase{"binding side 1, 16-up landscape", Bound(1, 16, 2), {"@PJL SET BINDING = SHORTEDGE\r\n"}, {}},
+        HeaderCase{"binding side 0, 6-up portrait", Bound(0, 6, 1), {"@PJL SET BINDING = LONGEDGE\r\n"}, {}},
         HeaderCase{"fit to a user size",
                    [](auto& dm) {
                        dm.dmPrivate.bFitToPaper = 1;

@@ -2,12 +2,16 @@
 // positions, stay inside band and clip, and are drawn once.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <set>
 
+#include "common/band_line_walker.h"
 #include "page_ink.h"
-#include "pcl5e/band_lines.h"
 #include "pcl5e/band_rendering.h"
+#include "raster_page.h"
 #include "vector_fixture.h"
 
 namespace {
@@ -238,9 +242,14 @@ TEST(RgbSwapXlate, OnlyARedBlueExchangeQualifies) {
 std::set<Dot> LineDots(LONG x1, LONG y1, LONG x2, LONG y2, LONG dash = 0, LONG gap = 0,
                        RECTL box = RECTL{-100000, -100000, 100000, 100000}) {
     std::set<Dot> dots;
-    vdra::WalkBandLine(x1, y1, x2, y2, box, dash, gap, [&](LONG x, LONG y) {
-        EXPECT_TRUE(dots.insert({x, y}).second) << "dot " << x << "," << y << " twice";
-    });
+    vdra::BAND_LINE_WALKER walker(x1, y1, x2, y2, box, dash, gap);
+    vdra::BAND_RUN run{};
+    while (walker.Next(&run)) {
+        EXPECT_LT(run.xStart, run.xEnd) << "an empty run";
+        for (LONG x = run.xStart; x < run.xEnd; ++x) {
+            EXPECT_TRUE(dots.insert({x, run.y}).second) << "dot " << x << "," << run.y << " twice";
+        }
+    }
     return dots;
 }
 
@@ -329,6 +338,112 @@ TEST(DashedLine, DashesAndGapsAlongTheMajorAxis) {
     EXPECT_EQ(slope.size(), 150u);
 }
 
+// The runs of a line as the walker hands them out.
+std::vector<vdra::BAND_RUN> LineRuns(LONG x1, LONG y1, LONG x2, LONG y2, LONG dash = 0, LONG gap = 0,
+                                     RECTL box = RECTL{-100000, -100000, 100000, 100000}) {
+    std::vector<vdra::BAND_RUN> runs;
+    vdra::BAND_LINE_WALKER walker(x1, y1, x2, y2, box, dash, gap);
+    vdra::BAND_RUN run{};
+    while (walker.Next(&run)) {
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+TEST(BandLineRuns, DotsNextToEachOtherOnARowAreOneRun) {
+    struct Case {
+        LineCase line;
+        LONG dash, gap;
+        std::size_t runs;
+    };
+    const Case cases[] = {
+        {{0, 0, 300, 0}, 0, 0, 1},     {{300, 0, 0, 0}, 0, 0, 1},  {{0, 0, 300, 0}, 75, 25, 3},
+        {{0, 0, 300, 0}, 50, 0, 1},    {{0, 0, 20, 7}, 0, 0, 8},   {{20, 7, 0, 0}, 0, 0, 8},
+        {{0, 7, 20, 0}, 0, 0, 8},      {{0, 0, 4000, 3}, 0, 0, 4}, {{10, 100, 10, 104}, 0, 0, 4},
+        {{0, 0, 7, 20}, 0, 0, 20},     {{0, 0, 9, 9}, 0, 0, 9},    {{-30, -5, 41, 13}, 0, 0, 19},
+        {{0, 0, 200, 60}, 75, 25, 46},
+    };
+    for (const Case& c : cases) {
+        const LineCase& l = c.line;
+        SCOPED_TRACE(::testing::Message()
+                     << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2 << " dash " << c.dash << " gap " << c.gap);
+        std::vector<vdra::BAND_RUN> runs = LineRuns(l.x1, l.y1, l.x2, l.y2, c.dash, c.gap);
+        EXPECT_EQ(runs.size(), c.runs);
+        // The same dots as the line has, and no two runs that touch on a row.
+        std::set<Dot> fromRuns;
+        std::map<std::pair<LONG, LONG>, int> ends;
+        for (const vdra::BAND_RUN& r : runs) {
+            for (LONG x = r.xStart; x < r.xEnd; ++x) {
+                fromRuns.insert({x, r.y});
+            }
+            ends[{r.y, r.xStart}] |= 1;
+            ends[{r.y, r.xEnd}] |= 2;
+        }
+        EXPECT_EQ(fromRuns, LineDots(l.x1, l.y1, l.x2, l.y2, c.dash, c.gap));
+        for (const auto& [where, kinds] : ends) {
+            EXPECT_NE(kinds, 3) << "runs meet at " << where.second << "," << where.first;
+        }
+    }
+}
+
+TEST(BandLineRuns, TheWholePlaneWalksWithoutOverflow) {
+    const RECTL box{0, 0, 100, 100};
+    std::set<Dot> expected;
+    for (int i = 0; i < 100; ++i) {
+        expected.insert({i, i});
+    }
+    EXPECT_EQ(LineDots(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0, 0, box), expected);
+    EXPECT_EQ(LineDots(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0, 0, box), expected);
+    std::vector<vdra::BAND_RUN> flat = LineRuns(INT32_MIN, 50, INT32_MAX, 51, 0, 0, box);
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(flat[0].xStart, 0);
+    EXPECT_EQ(flat[0].xEnd, 100);
+    EXPECT_TRUE(LineDots(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 0, 0, box).size() == 1u ||
+                LineDots(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 0, 0, box).empty())
+        << "the other diagonal passes the box's corner";
+}
+
+TEST(BandLineDashes, PercentOfTheStyleOrSolid) {
+    struct Case {
+        FLONG fl;
+        std::vector<LONG> style;
+        LONG dash, gap;
+    };
+    const Case cases[] = {
+        {LA_STYLED, {3, 1}, 75, 25},
+        {LA_STYLED, {2, 1, 1}, 50, 25},
+        {LA_STYLED, {5}, 0, 0},
+        {LA_STYLED, {3, 0}, 100, 0},
+        {LA_STYLED, {0, 0}, 0, 0},
+        {LA_STYLED, {-3, 1}, 0, 0},
+        {LA_ALTERNATE, {3, 1}, 0, 0},
+        {LA_STYLED | LA_ALTERNATE, {3, 1}, 0, 0},
+        {LA_STYLED, {INT32_MAX, -INT32_MAX + 1}, INT32_MAX, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        std::vector<FLOAT_LONG> entries;
+        for (LONG e : c.style) {
+            FLOAT_LONG v{};
+            v.l = e;
+            entries.push_back(v);
+        }
+        LINEATTRS la{};
+        la.fl = c.fl;
+        la.cstyle = static_cast<ULONG>(entries.size());
+        la.pstyle = entries.data();
+        LONG dash = -7;
+        LONG gap = -7;
+        vdra::BandLineDashes(&la, &dash, &gap);
+        EXPECT_EQ(dash, c.dash) << ::testing::PrintToString(c.style);
+        EXPECT_EQ(gap, c.gap) << ::testing::PrintToString(c.style);
+    }
+    LONG dash = -7;
+    LONG gap = -7;
+    vdra::BandLineDashes(nullptr, &dash, &gap);
+    EXPECT_EQ(dash, 0);
+    EXPECT_EQ(gap, 0);
+}
+
 class BandStrokeTest : public BandTest {
 protected:
     // A cosmetic stroke in raster mode, the path given in band coordinates.
@@ -370,7 +485,7 @@ TEST_F(BandStrokeTest, ATriangleAcrossBandsIsDrawnOnceInPageCoordinates) {
         SetBand(top);
         ASSERT_TRUE(Stroke(Triangle(top)));
         std::string bytes = Written();
-        EXPECT_EQ(testsupport::Count(bytes, "\x1b*l204O"), 1) << "the operation is cached";
+        EXPECT_EQ(testsupport::Count(bytes, "\x1b*l240O"), 1) << "the operation is cached";
         for (const Dot& d : DotSet(page_ink::ReadInk(bytes).pages.front())) {
             ++seen[d];
         }
@@ -447,6 +562,96 @@ TEST_F(BandStrokeTest, TheClipBoxCutsTheLine) {
     }
     EXPECT_EQ(DotSet(Ink()), expected);
 }
+
+TEST_F(BandStrokeTest, ALongStrokeCostsARectanglePerRunNotPerDot) {
+    // A zigzag of 40 shallow segments across the page: about 160,000 dots
+    // on 440 rows.
+    SetBand(0);
+    standin::PathObjectConfig zigzag;
+    std::vector<POINTFIX> points;
+    for (int i = 1; i <= 40; ++i) {
+        points.push_back(Fix(i % 2 == 1 ? 4000 : 0, 100 + 10 * i));
+    }
+    zigzag.subpaths.push_back({Fix(0, 100), {{false, points}}, false, false});
+    ASSERT_TRUE(Stroke(zigzag));
+    const std::string bytes = Written();
+    std::size_t dots = 0;
+    const page_ink::InkReading ink = page_ink::ReadInk(bytes);
+    ASSERT_EQ(ink.pages.size(), 1u);
+    for (const auto& [where, times] : ink.pages.front().dots) {
+        dots += static_cast<std::size_t>(times);
+    }
+    EXPECT_GT(dots, 150000u);
+    // A rectangle is a cursor move, a size and a fill: under 32 bytes.
+    EXPECT_LT(bytes.size(), 40u * 11u * 32u) << "one rectangle per row a segment crosses";
+}
+
+// A line across a black area onto white paper, in each brush and mix: what
+// share of its dots print black over the black and over the white.
+struct LineColourCase {
+    const char* name;
+    int brush;  // 0 black, 1 white, 2 grey, 3 cross-hatch
+    MIX mix;
+    double overBlackLo, overBlackHi;
+    double overWhiteLo, overWhiteHi;
+};
+
+class BandLineColourTest : public BandStrokeTest, public ::testing::WithParamInterface<LineColourCase> {};
+
+TEST_P(BandLineColourTest, LinesPrintAsTheirBrushUnderTheirMix) {
+    const LineColourCase& c = GetParam();
+    SetBand(0);
+    std::string bytes = "\x1b&u600D";
+    RECTL black{0, 0, 1000, 200};
+    ASSERT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &black, nullptr, nullptr, nullptr, nullptr, 0));
+    bytes += Written();
+    BRUSHOBJ* brushes[] = {Solid(0), Solid(0xFFFFFF), Solid(0x808080), Hatch(HS_CROSS)};
+    LINEATTRS la{};
+    la.elWidth.l = 1;
+    CLIPOBJ* pco = Clip(DC_TRIVIAL, RECTL{0, 0, static_cast<LONG>(pdev_->ulHorzRes), vdra::BAND_HEIGHT});
+    // Rows 100 to 139, each from x 100 to 1900.
+    for (LONG y = 100; y < 140; ++y) {
+        standin::PathObjectConfig line;
+        line.subpaths.push_back({Fix(100, y), {{false, {Fix(1900, y)}}}, false, false});
+        ASSERT_TRUE(DrvStrokePath(pso_, Path(line), pco, nullptr, brushes[c.brush], nullptr, &la, c.mix));
+    }
+    bytes += Written();
+    raster_check::PageOptions options;
+    options.width = static_cast<int>(pdev_->ulHorzRes);
+    options.height = 400;
+    raster_check::RasterModel model = raster_check::model_raster(bytes, options);
+    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_EQ(model.pages.size(), 1u);
+    const raster_check::MonoBitmap& page = model.pages.front();
+    auto share = [&](int from, int to) {
+        int inked = 0;
+        for (int y = 100; y < 140; ++y) {
+            for (int x = from; x < to; ++x) {
+                inked += page.black(x, y) ? 1 : 0;
+            }
+        }
+        return static_cast<double>(inked) / (40.0 * (to - from));
+    };
+    const double overBlack = share(100, 1000);
+    const double overWhite = share(1000, 1900);
+    EXPECT_GE(overBlack, c.overBlackLo);
+    EXPECT_LE(overBlack, c.overBlackHi);
+    EXPECT_GE(overWhite, c.overWhiteLo);
+    EXPECT_LE(overWhite, c.overWhiteHi);
+    EXPECT_TRUE(page.black(50, 120) && !page.black(1950, 120)) << "nothing beside the lines changes";
+}
+
+constexpr MIX XOR_PEN = 0x0707;
+
+INSTANTIATE_TEST_SUITE_P(Brushes, BandLineColourTest,
+                         ::testing::Values(LineColourCase{"Black", 0, 0x0D0D, 1, 1, 1, 1},
+                                           LineColourCase{"WhiteOverBlackShowsWhite", 1, 0x0D0D, 0, 0, 0, 0},
+                                           LineColourCase{"GreyIsGrey", 2, 0x0D0D, 0.3, 0.7, 0.3, 0.7},
+                                           LineColourCase{"HatchIsTheHatch", 3, 0x0D0D, 0.02, 0.5, 0.02, 0.5},
+                                           LineColourCase{"BlackXorChangesNothing", 0, XOR_PEN, 1, 1, 0, 0},
+                                           LineColourCase{"GreyXor", 2, XOR_PEN, 0.3, 0.7, 0.3, 0.7},
+                                           LineColourCase{"WhiteXorInverts", 1, XOR_PEN, 0, 0, 1, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BandStrokeTest, CurvesAreFlattenedOntoTheirEnds) {
     SetBand(0);

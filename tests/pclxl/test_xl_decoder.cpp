@@ -185,6 +185,56 @@ TEST(Decoder, ReadsTheFormsTheDriverNeverWrites) {
     EXPECT_EQ(Hex(xlcheck::Encode(d.operations)), Hex(body));
 }
 
+// Streams of other writers use the whole language: every operator and
+// attribute of it has its name and its attributes here.
+TEST(Decoder, KnowsEveryOperatorAndAttributeOfTheLanguage) {
+    for (BYTE id : kLanguageOperators) {
+        EXPECT_NE(xlcheck::OperatorName(id), nullptr) << int{id};
+    }
+    for (BYTE id : kLanguageAttributes) {
+        EXPECT_NE(xlcheck::AttributeName(id), nullptr) << int{id};
+    }
+}
+
+TEST(Decoder, ReadsOperatorsOfOtherWriters) {
+    const Bytes body = Cat({
+        // BezierRelPath of one curve as signed bytes, after a cursor.
+        Bytes({0xD3, 0x64, 0x00, 0x64, 0x00, 0xF8, 0x4C, 0x6B}),
+        Bytes({0xC1, 0x03, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50, 0x95, 0xFB, 0x06, 0x01, 0x05, 0x04, 0x00, 0x05,
+             0xFB}),
+        // ... and the same as single points.
+        Bytes({0xD3, 0x01, 0x00, 0x02, 0x00, 0xF8, 0x51, 0xD3, 0x03, 0x00, 0x04, 0x00, 0xF8, 0x52, 0xD3, 0x05, 0x00,
+             0x06, 0x00, 0xF8, 0x45, 0x95}),
+        // ArcPath, SetPageRotation, Ellipse, RoundRectanglePath.
+        Bytes({0xE3, 0x00, 0x00, 0x00, 0x00, 0x64, 0x00, 0x64, 0x00, 0xF8, 0x42, 0xD3, 0x00, 0x00, 0x32, 0x00, 0xF8,
+             0x4F, 0xD3, 0x64, 0x00, 0x32, 0x00, 0xF8, 0x45, 0x91}),
+        Bytes({0xC3, 0x5A, 0x00, 0xF8, 0x29, 0x76}),
+        Bytes({0xE3, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x0A, 0x00, 0xF8, 0x42, 0x98}),
+        Bytes({0xE3, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x0A, 0x00, 0xF8, 0x42, 0xD1, 0x02, 0x00, 0x02, 0x00, 0xF8,
+             0x44, 0xA3}),
+        // A comment with its data, and SetClipIntersect.
+        Bytes({0xC8, 0xC0, 0x02, 0x68, 0x69, 0xF8, 0x81, 0x47}),
+        Bytes({0xC0, 0x00, 0xF8, 0x53, 0x67}),
+    });
+    xlcheck::Decoded d = xlcheck::DecodeBody(body);
+    ASSERT_TRUE(d.ok()) << d.Report();
+    EXPECT_EQ(d.Operators(), (Bytes{op::SetCursor, op::BezierRelPath, op::BezierRelPath, op::ArcPath,
+                                    op::SetPageRotation, op::Ellipse, op::RoundRectanglePath, op::Comment,
+                                    op::SetClipIntersect}));
+    EXPECT_EQ(d.operations[1].data, (Bytes{0x01, 0x05, 0x04, 0x00, 0x05, 0xFB}));
+    EXPECT_EQ(Hex(xlcheck::Encode(d.operations)), Hex(body));
+
+    // A relative curve list must hold whole curves, and its points.
+    const Bytes four = Bytes({0xC1, 0x04, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50, 0x95, 0xFB, 0x08, 1, 1, 1, 1, 1, 1, 1,
+                            1});
+    EXPECT_NE(xlcheck::DecodeBody(four).Report().find("BezierRelPath point count is not a multiple of three"),
+              std::string::npos);
+    const Bytes shortData =
+        Bytes({0xC1, 0x03, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50, 0x95, 0xFB, 0x04, 1, 1, 1, 1});
+    EXPECT_NE(xlcheck::DecodeBody(shortData).Report().find("BezierRelPath data holds 4 bytes for 3 points"),
+              std::string::npos);
+}
+
 // ---- Faults, each at its offset ---------------------------------------------------------
 
 enum class Mode { Body, Stream, Job };

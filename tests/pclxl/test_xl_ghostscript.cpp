@@ -72,6 +72,24 @@ TEST_P(Ghostscript, StreamDecodesCleanly) {
     EXPECT_GT(withData, 20u);
 }
 
+// Short curves and lines go out as relative point lists, an encoding this
+// driver never writes.
+TEST_P(Ghostscript, RelativeCurvesAndLinesDecodeCleanly) {
+    ASSERT_TRUE(GhostscriptPresent()) << "Ghostscript (the 'gs' command) is not installed";
+    std::vector<std::uint8_t> bytes = Render(GetParam(), "curves.ps");
+    ASSERT_FALSE(bytes.empty());
+    xlcheck::Decoded d = xlcheck::DecodeJob(bytes);
+    ASSERT_TRUE(d.ok()) << d.Report();
+    EXPECT_EQ(d.pages, 1u);
+    std::vector<std::uint8_t> ops = d.Operators();
+    EXPECT_NE(std::find(ops.begin(), ops.end(), op::BezierRelPath), ops.end());
+    for (const xlcheck::Operation& o : d.operations) {
+        if (o.op == op::BezierRelPath) {
+            EXPECT_TRUE(o.hasData);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Decoder, Ghostscript, ::testing::Values("pxlmono", "pxlcolor"),
                          [](const auto& p) { return std::string(p.param); });
 

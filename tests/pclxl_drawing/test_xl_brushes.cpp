@@ -26,7 +26,12 @@ struct GrayCase {
 
 TEST(XlGray, IsThreeRedSixGreenOneBlueInTenths) {
     const GrayCase cases[] = {
-        {0x000000, 0}, {0xFFFFFF, 255}, {0x0000FF, 76}, {0x00FF00, 153}, {0xFF0000, 25}, {0x808080, 128},
+        {0x000000, 0},
+        {0xFFFFFF, 255},
+        {0x0000FF, 76},
+        {0x00FF00, 153},
+        {0xFF0000, 25},
+        {0x808080, 128},
         // Only the low three bytes count.
         {0xFF000000, 0},
         {0x010203, 2},
@@ -72,9 +77,9 @@ protected:
 TEST_F(XlBrushTest, FillRectangleWithRedOnAFreshPageIsTheseBytes) {
     RECTL r{10, 20, 110, 220};
     ASSERT_TRUE(pclxl::XL_FillRectangle(pdev_, Solid(0x0000FF), &r, 0xF0));
-    EXPECT_EQ(HexText(Written()), HexText(Hex({0xC0, 0x00, 0xF8, 0x05, 0x79, 0xC1, 0x01, 0x00, 0xF8, 0x4B, 0x7A, 0xC0,
-                                               0x4C, 0xF8, 0x09, 0x63, 0x85, 0xE3, 0x0A, 0x00, 0x14, 0x00, 0x6E, 0x00,
-                                               0xDC, 0x00, 0xF8, 0x42, 0xA1, 0x86})));
+    EXPECT_EQ(HexText(Written()),
+              HexText(Hex({0xC0, 0x00, 0xF8, 0x05, 0x79, 0xC1, 0x01, 0x00, 0xF8, 0x4B, 0x7A, 0xC0, 0x4C, 0xF8, 0x09,
+                           0x63, 0x85, 0xE3, 0x0A, 0x00, 0x14, 0x00, 0x6E, 0x00, 0xDC, 0x00, 0xF8, 0x42, 0xA1, 0x86})));
 }
 
 TEST_F(XlBrushTest, SameGreyTwiceIsSentOnceUntilAnotherBrushComesBetween) {
@@ -117,8 +122,8 @@ TEST_F(XlBrushTest, PenSourcesAreUncached) {
     ASSERT_TRUE(pclxl::SELECTPEN(pdev_, grey, 0xF0));
     ASSERT_TRUE(pclxl::SELECTPEN(pdev_, grey, 0xF0));
     ASSERT_TRUE(pclxl::XL_SetPenSource(pdev_, nullptr, 0xF0));
-    EXPECT_EQ(HexText(Written()), HexText(Hex({0xC0, 0x4C, 0xF8, 0x09, 0x79, 0xC0, 0x4C, 0xF8, 0x09, 0x79, 0xC0, 0x00,
-                                               0xF8, 0x05, 0x79})));
+    EXPECT_EQ(HexText(Written()),
+              HexText(Hex({0xC0, 0x4C, 0xF8, 0x09, 0x79, 0xC0, 0x4C, 0xF8, 0x09, 0x79, 0xC0, 0x00, 0xF8, 0x05, 0x79})));
 }
 
 TEST_F(XlBrushTest, SolidRectangleSendsTheColourSpaceEveryTimeAndTheGreyOnce) {
@@ -127,8 +132,7 @@ TEST_F(XlBrushTest, SolidRectangleSendsTheColourSpaceEveryTimeAndTheGreyOnce) {
     ASSERT_TRUE(pclxl::XL_FillSolidRect(0xFFFFFF, 0, &r, pdev_));
     const Bytes box = Hex({0xE3, 0x64, 0x00, 0x05, 0x00, 0x5A, 0x00, 0x32, 0x00, 0xF8, 0x42, 0xA0});
     const Bytes space = Hex({0xC0, 0x01, 0xF8, 0x03, 0x6A});
-    EXPECT_EQ(HexText(Written()),
-              HexText(Cat({space, Hex({0xC0, 0xFF, 0xF8, 0x09, 0x63}), box, space, box})));
+    EXPECT_EQ(HexText(Written()), HexText(Cat({space, Hex({0xC0, 0xFF, 0xF8, 0x09, 0x63}), box, space, box})));
     EXPECT_FALSE(pclxl::XL_FillSolidRect(0, 0, nullptr, pdev_));
     EXPECT_TRUE(Written().empty());
 }
@@ -169,9 +173,9 @@ struct PaletteCase {
 // size of the brush's colour table: padded with black, or cut.
 TEST_F(XlBrushTest, PatternPaletteHasTwoToTheDepthEntries) {
     const PaletteCase cases[] = {
-        {BMF_1BPP, 2, 0, 2},   {BMF_1BPP, 1, 0, 2},    {BMF_1BPP, 16, 0, 2},  {BMF_4BPP, 16, 1, 16},
-        {BMF_4BPP, 3, 1, 16},  {BMF_4BPP, 200, 1, 16}, {BMF_8BPP, 256, 2, 256}, {BMF_8BPP, 20, 2, 256},
-        {BMF_8BPP, 1, 2, 256},
+        {BMF_1BPP, 2, 0, 2},     {BMF_1BPP, 1, 0, 2},    {BMF_1BPP, 16, 0, 2},
+        {BMF_4BPP, 16, 1, 16},   {BMF_4BPP, 3, 1, 16},   {BMF_4BPP, 200, 1, 16},
+        {BMF_8BPP, 256, 2, 256}, {BMF_8BPP, 20, 2, 256}, {BMF_8BPP, 1, 2, 256},
     };
     for (const PaletteCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << ", " << c.colours << " colours");
@@ -226,6 +230,28 @@ TEST_F(XlBrushTest, AfterAPaletteTheNextSolidGreySendsThePlainGreySpaceAgain) {
     EXPECT_EQ(Ops(), (std::vector<std::uint8_t>{op::SetBrushSource}));
 }
 
+// Grey bytes and grey pens read as indexes under a palette colour space:
+// after a palette the plain grey space comes back before either.
+TEST_F(XlBrushTest, DirectPatternsAndPensAfterAPaletteSendThePlainGreySpaceFirst) {
+    ASSERT_TRUE(pclxl::XL_SetBrushSource(pdev_, Stripes(), 0xCC));
+    Written();
+    SURFOBJ* deep = Bitmap(SIZEL{2, 2}, BMF_24BPP);
+    ASSERT_TRUE(pclxl::XL_SetBrushSource(pdev_, Pattern(deep, nullptr), 0xCC));
+    xlcheck::Decoded d = WrittenOps();
+    ASSERT_FALSE(d.operations.empty());
+    EXPECT_EQ(d.operations[0].op, op::SetColorSpace);
+    EXPECT_EQ(d.operations[0].Get(at::PaletteData), nullptr);
+    EXPECT_EQ(d.operations[1].op, op::BeginRastPattern);
+
+    ASSERT_TRUE(pclxl::XL_SetPenSource(pdev_, Stripes(), 0xCC));
+    Written();
+    ASSERT_TRUE(pclxl::SELECTPEN(pdev_, Solid(0), 0xCC));
+    EXPECT_EQ(Ops(), (std::vector<std::uint8_t>{op::SetColorSpace, op::SetPenSource}));
+    ASSERT_TRUE(pclxl::SELECTPEN(pdev_, Solid(0), 0xCC));
+    EXPECT_EQ(Ops(), (std::vector<std::uint8_t>{op::SetPenSource}));
+    EndJob();
+}
+
 TEST_F(XlBrushTest, OneBitPatternRealisesWithItsTableAndDownloadsIndexed) {
     BRUSHOBJ* pbo = Stripes();
     ASSERT_TRUE(pclxl::XL_SetBrushSource(pdev_, pbo, 0xCC));
@@ -249,11 +275,10 @@ TEST_F(XlBrushTest, OneBitPatternRealisesWithItsTableAndDownloadsIndexed) {
 
     const Bytes expected = Cat({
         Hex({0xC0, 0x01, 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02, 0xC8, 0xC1, 0x02, 0x00, 0xFF, 0x00, 0xF8, 0x06, 0x6A}),
-        Hex({0xC0, 0x01, 0xF8, 0x64, 0xC0, 0x00, 0xF8, 0x62, 0xC1, 0x08, 0x00, 0xF8, 0x6C, 0xC1, 0x08, 0x00, 0xF8,
-             0x6B, 0xD1, 0x08, 0x00, 0x08, 0x00, 0xF8, 0x67, 0xC3, 0x0A, 0x00, 0xF8, 0x69, 0xC0, 0x02, 0xF8, 0x68,
-             0xB3}),
-        Hex({0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x08, 0x00, 0xF8, 0x63, 0xC0, 0x00, 0xF8, 0x65, 0xC0, 0x01, 0xF8,
-             0x6E, 0xC2, 0x08, 0x00, 0x00, 0x00, 0xF8, 0x6F, 0xB4}),
+        Hex({0xC0, 0x01, 0xF8, 0x64, 0xC0, 0x00, 0xF8, 0x62, 0xC1, 0x08, 0x00, 0xF8, 0x6C, 0xC1, 0x08, 0x00, 0xF8, 0x6B,
+             0xD1, 0x08, 0x00, 0x08, 0x00, 0xF8, 0x67, 0xC3, 0x0A, 0x00, 0xF8, 0x69, 0xC0, 0x02, 0xF8, 0x68, 0xB3}),
+        Hex({0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x08, 0x00, 0xF8, 0x63, 0xC0, 0x00, 0xF8,
+             0x65, 0xC0, 0x01, 0xF8, 0x6E, 0xC2, 0x08, 0x00, 0x00, 0x00, 0xF8, 0x6F, 0xB4}),
         Hex({0xFA, 0x08, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xB5}),
         Hex({0xC3, 0x0A, 0x00, 0xF8, 0x08, 0x63}),
     });

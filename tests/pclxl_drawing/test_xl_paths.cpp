@@ -60,9 +60,9 @@ protected:
 TEST_F(XlPathTest, LineToOnAFreshPageIsTheseBytes) {
     ASSERT_TRUE(DrvLineTo(pso_, Trivial(), Solid(0x000000), 10, 10, 100, 50, nullptr, kCopyPen));
     EXPECT_EQ(HexText(Written()),
-              HexText(Hex({0xC0, 0xF0, 0xF8, 0x2C, 0x7B, 0x69, 0xC0, 0x00, 0xF8, 0x4E, 0x70, 0x85, 0xC0, 0x00, 0xF8,
-                           0x09, 0x79, 0xC1, 0x01, 0x00, 0xF8, 0x4B, 0x7A, 0xD3, 0x0A, 0x00, 0x0A, 0x00, 0xF8, 0x4C,
-                           0x6B, 0xD3, 0x64, 0x00, 0x32, 0x00, 0xF8, 0x45, 0x9B, 0x86})));
+              HexText(Hex({0xC0, 0xF0, 0xF8, 0x2C, 0x7B, 0x69, 0xC0, 0x00, 0xF8, 0x4E, 0x70, 0x85, 0xC0, 0x00,
+                           0xF8, 0x09, 0x79, 0xC1, 0x01, 0x00, 0xF8, 0x4B, 0x7A, 0xD3, 0x0A, 0x00, 0x0A, 0x00,
+                           0xF8, 0x4C, 0x6B, 0xD3, 0x64, 0x00, 0x32, 0x00, 0xF8, 0x45, 0x9B, 0x86})));
 }
 
 TEST_F(XlPathTest, LineToWithoutClipObjectOrBoundsIsClippedToItsOwnBox) {
@@ -85,8 +85,8 @@ TEST_F(XlPathTest, ClosedSubpathInOneBatchIsTheseBytes) {
     PATHOBJ* ppo = Path(config);
     ASSERT_TRUE(pclxl::DrvCommonPath(ppo, nullptr, nullptr, pdev_, FALSE));
     EXPECT_EQ(HexText(Written()),
-              HexText(Hex({0xD3, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x4C, 0x6B, 0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0, 0x01,
-                           0xF8, 0x50, 0x9D, 0xFA, 0x04, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x05, 0x84})));
+              HexText(Hex({0xD3, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x4C, 0x6B, 0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0,
+                           0x01, 0xF8, 0x50, 0x9D, 0xFA, 0x04, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x05, 0x84})));
 }
 
 struct DeltaCase {
@@ -112,8 +112,8 @@ TEST_F(XlPathTest, DeltasGoAsBytesOnlyWhenEveryOneFits) {
         EXPECT_EQ(runs[0]->data.size(), 3 * c.bytesPerPoint);
         const auto points = Subpaths(d);
         ASSERT_EQ(points.size(), 1u);
-        EXPECT_EQ(points[0], (std::vector<XlPoint>{
-                                 {500, 500}, {501, 501}, {501 + c.dx, 501 + c.dy}, {502 + c.dx, 500 + c.dy}}));
+        EXPECT_EQ(points[0],
+                  (std::vector<XlPoint>{{500, 500}, {501, 501}, {501 + c.dx, 501 + c.dy}, {502 + c.dx, 500 + c.dy}}));
     }
 }
 
@@ -162,9 +162,8 @@ TEST_F(XlPathTest, BatchesBecomeTheseOperators) {
         cases.push_back(c);
     }
     {
-        BatchCase c{"curves, then lines, closed",
-                    {},
-                    {op::SetCursor, op::BezierPath, op::LineRelPath, op::CloseSubPath}};
+        BatchCase c{
+            "curves, then lines, closed", {}, {op::SetCursor, op::BezierPath, op::LineRelPath, op::CloseSubPath}};
         standin::SubpathConfig sub = curve(Fix(0, 0), {Fix(1, 5), Fix(5, 5), Fix(6, 0)});
         sub.parts.push_back(standin::PathPart{false, {Fix(0, 9)}});
         sub.closed = true;
@@ -172,7 +171,8 @@ TEST_F(XlPathTest, BatchesBecomeTheseOperators) {
         cases.push_back(c);
     }
     {
-        BatchCase c{"two subpaths", {}, {op::SetCursor, op::LineRelPath, op::SetCursor, op::LineRelPath, op::CloseSubPath}};
+        BatchCase c{
+            "two subpaths", {}, {op::SetCursor, op::LineRelPath, op::SetCursor, op::LineRelPath, op::CloseSubPath}};
         c.config.subpaths.push_back(Lines(Fix(0, 0), {Fix(1, 1)}));
         c.config.subpaths.push_back(Lines(Fix(10, 0), {Fix(11, 1)}, true));
         cases.push_back(c);
@@ -234,8 +234,7 @@ TEST_F(XlPathTest, RunsLongerThanNumberOfPointsCanCountAreSplit) {
         ASSERT_EQ(subpaths[0].size(), c.points + 1);
         // Each run carries on from where the one before ended.
         EXPECT_EQ(subpaths[0].back(), (XlPoint{points.back().x >> 4, points.back().y >> 4}));
-        EXPECT_EQ(subpaths[0][c.points / 2 + 1],
-                  (XlPoint{points[c.points / 2].x >> 4, points[c.points / 2].y >> 4}));
+        EXPECT_EQ(subpaths[0][c.points / 2 + 1], (XlPoint{points[c.points / 2].x >> 4, points[c.points / 2].y >> 4}));
     }
 }
 
@@ -280,12 +279,18 @@ TEST_F(XlPathTest, EmptyPathWritesNothing) {
 }
 
 TEST_F(XlPathTest, LastBatchDeliveredEmptyEndsThePath) {
-    standin::PathObjectConfig config;
-    config.subpaths.push_back(Lines(Fix(0, 0), {Fix(1, 1), Fix(2, 2)}));
-    standin::ArmFault(standin::Fault::PathEmptyLastBatch, 1);
-    xlcheck::Decoded d = Written(Path(config));
-    standin::ClearFaults();
-    EXPECT_EQ(d.Operators(), (Ops{op::SetCursor, op::LineRelPath}));
+    for (bool closed : {false, true}) {
+        standin::PathObjectConfig config;
+        config.subpaths.push_back(Lines(Fix(0, 0), {Fix(1, 1), Fix(2, 2)}, closed));
+        standin::ArmFault(standin::Fault::PathEmptyLastBatch, 1);
+        xlcheck::Decoded d = Written(Path(config));
+        standin::ClearFaults();
+        Ops expected{op::SetCursor, op::LineRelPath};
+        if (closed) {
+            expected.push_back(op::CloseSubPath);
+        }
+        EXPECT_EQ(d.Operators(), expected) << closed;
+    }
 }
 
 // ---- Line styles -----------------------------------------------------------
@@ -367,12 +372,11 @@ TEST_F(XlPathTest, StrokeSetsRopNullBrushPenAndStyleThenPaints) {
     config.subpaths.push_back(Lines(Fix(10, 10), {Fix(20, 20)}));
     LINEATTRS la{};
     la.elWidth.l = 1;
-    ASSERT_TRUE(DrvStrokePath(pso_, Path(config), nullptr, nullptr, Solid(0x0000FF), nullptr, &la,
-                              Both(R2_XORPEN)));
+    ASSERT_TRUE(DrvStrokePath(pso_, Path(config), nullptr, nullptr, Solid(0x0000FF), nullptr, &la, Both(R2_XORPEN)));
     xlcheck::Decoded d = WrittenOps();
-    EXPECT_EQ(d.Operators(), (Ops{op::SetClipRectangle, op::SetROP, op::SetBrushSource, op::SetPenSource,
-                                  op::SetPenWidth, op::SetLineDash, op::NewPath, op::SetCursor, op::LineRelPath,
-                                  op::PaintPath}));
+    EXPECT_EQ(d.Operators(),
+              (Ops{op::SetClipRectangle, op::SetROP, op::SetBrushSource, op::SetPenSource, op::SetPenWidth,
+                   op::SetLineDash, op::NewPath, op::SetCursor, op::LineRelPath, op::PaintPath}));
     EXPECT_EQ(d.operations[1].Get(at::ROP3)->Int(0), 0x5A);
     EXPECT_NE(d.operations[2].Get(at::NullBrush), nullptr);
     EXPECT_EQ(d.operations[3].Get(at::GrayLevel)->Int(0), 76);
@@ -503,8 +507,8 @@ TEST_F(XlPathTest, SurfacesOfOtherDevicesAreRefusedWithNothingWritten) {
     EXPECT_FALSE(DrvLineTo(nullptr, nullptr, Solid(0), 0, 0, 1, 1, nullptr, kCopyPen));
     EXPECT_FALSE(DrvStrokePath(&foreign, ppo, nullptr, nullptr, Solid(0), nullptr, nullptr, kCopyPen));
     EXPECT_FALSE(DrvFillPath(&foreign, ppo, nullptr, Solid(0), nullptr, kCopyPen, 0));
-    EXPECT_FALSE(DrvStrokeAndFillPath(&foreign, ppo, nullptr, nullptr, Solid(0), nullptr, Solid(0), nullptr, kCopyPen,
-                                      0));
+    EXPECT_FALSE(
+        DrvStrokeAndFillPath(&foreign, ppo, nullptr, nullptr, Solid(0), nullptr, Solid(0), nullptr, kCopyPen, 0));
     EXPECT_TRUE(Written().empty());
 }
 

@@ -131,6 +131,13 @@ constexpr std::uint64_t kSmallUnsigned = Types({tg::UByte, tg::UInt16});
 constexpr std::uint64_t kLength = Types({tg::UByte, tg::UInt16, tg::UInt32});
 constexpr std::uint64_t kMagnitude = Types({tg::UByte, tg::UInt16, tg::Real32});
 constexpr std::uint64_t kName = Types({tg::UByteArray, tg::UInt16Array});
+// Vendor attributes: whatever their writer chose.
+constexpr std::uint64_t kAnyType =
+    Types({tg::UByte,     tg::UInt16,      tg::UInt32,      tg::SInt16,      tg::SInt32,      tg::Real32,
+           tg::UByteArray, tg::UInt16Array, tg::UInt32Array, tg::SInt16Array, tg::SInt32Array, tg::Real32Array,
+           tg::UByteXY,    tg::UInt16XY,    tg::UInt32XY,    tg::SInt16XY,    tg::SInt32XY,    tg::Real32XY,
+           tg::UByteBox,   tg::UInt16Box,   tg::UInt32Box,   tg::SInt16Box,   tg::SInt32Box,   tg::Real32Box});
+constexpr std::uint64_t kReals = Types({tg::Real32Array});
 
 // ---- Attributes ------------------------------------------------------------------
 
@@ -220,6 +227,55 @@ constexpr AttributeInfo kAttributes[] = {
     {at::XSpacingData, "XSpacingData", Types({tg::UByteArray, tg::SInt16Array}), 0},
     {at::YSpacingData, "YSpacingData", Types({tg::UByteArray, tg::SInt16Array}), 0},
     {at::CharBoldValue, "CharBoldValue", Types({tg::Real32}), 0},
+    // The rest of the language, which other writers use.
+    {at::PrimaryArray, "PrimaryArray", Types({tg::UByteArray, tg::UInt16Array, tg::Real32Array}), 0},
+    {at::PrimaryDepth, "PrimaryDepth", kUB, 0},
+    {at::ColorimetricColorSpace, "ColorimetricColorSpace", kUB, 0},
+    {at::XYChromaticities, "XYChromaticities", kReals, 0},
+    {at::WhitePointReference, "WhitePointReference", Types({tg::Real32Array, tg::Real32XY}), 0},
+    {at::CRGBMinMax, "CRGBMinMax", kReals, 0},
+    {at::GammaGain, "GammaGain", kReals, 0},
+    {at::AllObjectTypes, "AllObjectTypes", kUB, 0},
+    {at::TextObjects, "TextObjects", kUB, 0},
+    {at::VectorObjects, "VectorObjects", kUB, 0},
+    {at::RasterObjects, "RasterObjects", kUB, 0},
+    {at::DeviceMatrix, "DeviceMatrix", kUB, 0},
+    {at::DitherMatrixDataType, "DitherMatrixDataType", kUB, 0},
+    {at::DitherOrigin, "DitherOrigin", kXY, 0},
+    {at::DitherMatrixSize, "DitherMatrixSize", Types({tg::UInt16XY}), 0},
+    {at::DitherMatrixDepth, "DitherMatrixDepth", kUB, 0},
+    {at::PageAngle, "PageAngle", Types({tg::SInt16, tg::Real32}), 0},
+    {at::ArcDirection, "ArcDirection", kUB, Values({0, 1})},
+    {at::EllipseDimension, "EllipseDimension", kXY, 0},
+    {at::StartPoint, "StartPoint", kXY, 0},
+    {at::ColorDepthArray, "ColorDepthArray", Types({tg::UByteArray}), 0},
+    {at::YStart, "YStart", kU16, 0},
+    {at::XStart, "XStart", kU16, 0},
+    {at::XEnd, "XEnd", kU16, 0},
+    {at::NumberOfScanLines, "NumberOfScanLines", kU16, 0},
+    {at::ColorTreatment, "ColorTreatment", kUB, 0},
+    {at::CommentData, "CommentData", kName, 0},
+    {at::QueryKey, "QueryKey", kName, 0},
+    {at::StreamName, "StreamName", kName, 0},
+    {at::StreamDataLength, "StreamDataLength", kLength, 0},
+    {at::IOReadTimeOut, "IOReadTimeOut", kLength, 0},
+    {at::VUExtension, "VUExtension", kAnyType, 0},
+    {at::VUDataLength, "VUDataLength", kLength, 0},
+    {at::VUAttr1, "VUAttr1", kAnyType, 0},
+    {at::VUAttr2, "VUAttr2", kAnyType, 0},
+    {at::VUAttr3, "VUAttr3", kAnyType, 0},
+    {at::VUAttr4, "VUAttr4", kAnyType, 0},
+    {at::VUAttr5, "VUAttr5", kAnyType, 0},
+    {at::VUAttr6, "VUAttr6", kAnyType, 0},
+    {at::VUAttr7, "VUAttr7", kAnyType, 0},
+    {at::VUAttr8, "VUAttr8", kAnyType, 0},
+    {at::VUAttr9, "VUAttr9", kAnyType, 0},
+    {at::VUAttr10, "VUAttr10", kAnyType, 0},
+    {at::VUAttr11, "VUAttr11", kAnyType, 0},
+    {at::PassThroughCommand, "PassThroughCommand", kUB, 0},
+    {at::PassThroughArray, "PassThroughArray", Types({tg::UByteArray}), 0},
+    {at::Diagnostics, "Diagnostics", kAnyType, 0},
+    {at::CharSubModeArray, "CharSubModeArray", Types({tg::UByteArray}), 0},
 };
 
 const AttributeInfo* FindAttribute(std::uint16_t id) {
@@ -241,7 +297,9 @@ enum class Scope : std::uint8_t {
     Page,
 };
 
-enum class DataRule : std::uint8_t { None, Required, WithPoints };
+// WithPoints: data when the point list attributes are given; Optional:
+// data when embedded data follows.
+enum class DataRule : std::uint8_t { None, Required, WithPoints, Optional };
 
 struct OperatorInfo {
     std::uint8_t op;
@@ -249,7 +307,7 @@ struct OperatorInfo {
     Scope scope;
     DataRule data;
     std::array<std::uint8_t, 8> required;
-    std::array<std::uint8_t, 12> optional;
+    std::array<std::uint8_t, 14> optional;
 };
 
 constexpr OperatorInfo kOperators[] = {
@@ -286,7 +344,8 @@ constexpr OperatorInfo kOperators[] = {
      Scope::Page,
      DataRule::None,
      {},
-     {at::RGBColor, at::GrayLevel, at::NullBrush, at::PatternSelectID, at::PatternOrigin, at::NewDestinationSize}},
+     {at::RGBColor, at::GrayLevel, at::NullBrush, at::PatternSelectID, at::PatternOrigin, at::NewDestinationSize,
+      at::PrimaryArray, at::PrimaryDepth}},
     {ops::SetCharAngle, "SetCharAngle", Scope::Page, DataRule::None, {at::CharAngle}, {}},
     {ops::SetCharScale, "SetCharScale", Scope::Page, DataRule::None, {at::CharScale}, {}},
     {ops::SetCharShear, "SetCharShear", Scope::Page, DataRule::None, {at::CharShear}, {}},
@@ -297,7 +356,8 @@ constexpr OperatorInfo kOperators[] = {
      Scope::Page,
      DataRule::None,
      {at::ColorSpace},
-     {at::PaletteDepth, at::PaletteData}},
+     {at::PaletteDepth, at::PaletteData, at::ColorimetricColorSpace, at::XYChromaticities, at::WhitePointReference,
+      at::CRGBMinMax, at::GammaGain}},
     {ops::SetCursor, "SetCursor", Scope::Page, DataRule::None, {at::Point}, {}},
     {ops::SetCursorRel, "SetCursorRel", Scope::Page, DataRule::None, {at::Point}, {}},
     {ops::SetFillMode, "SetFillMode", Scope::Page, DataRule::None, {at::FillMode}, {}},
@@ -325,7 +385,8 @@ constexpr OperatorInfo kOperators[] = {
      Scope::Page,
      DataRule::None,
      {},
-     {at::RGBColor, at::GrayLevel, at::NullPen, at::PatternSelectID, at::PatternOrigin, at::NewDestinationSize}},
+     {at::RGBColor, at::GrayLevel, at::NullPen, at::PatternSelectID, at::PatternOrigin, at::NewDestinationSize,
+      at::PrimaryArray, at::PrimaryDepth}},
     {ops::SetPenWidth, "SetPenWidth", Scope::Page, DataRule::None, {at::PenWidth}, {}},
     {ops::SetROP, "SetROP", Scope::Page, DataRule::None, {at::ROP3}, {}},
     {ops::SetSourceTxMode, "SetSourceTxMode", Scope::Page, DataRule::None, {at::TxMode}, {}},
@@ -382,6 +443,96 @@ constexpr OperatorInfo kOperators[] = {
      {at::StartLine, at::BlockHeight, at::CompressMode},
      {at::PadBytesMultiple, at::BlockByteLength}},
     {ops::EndRastPattern, "EndRastPattern", Scope::DataSource, DataRule::None, {}, {}},
+    // The rest of the language, which other writers use.
+    {ops::VendorUnique,
+     "VendorUnique",
+     Scope::Framing,
+     DataRule::Optional,
+     {},
+     {at::VUExtension, at::VUDataLength, at::VUAttr1, at::VUAttr2, at::VUAttr3, at::VUAttr4, at::VUAttr5, at::VUAttr6,
+      at::VUAttr7, at::VUAttr8, at::VUAttr9, at::VUAttr10, at::VUAttr11}},
+    {ops::Comment, "Comment", Scope::Framing, DataRule::Optional, {}, {at::CommentData}},
+    {ops::EchoComment, "EchoComment", Scope::Framing, DataRule::None, {}, {at::CommentData}},
+    {ops::Query, "Query", Scope::Framing, DataRule::None, {}, {at::QueryKey}},
+    {ops::Diagnostic3, "Diagnostic3", Scope::Framing, DataRule::Optional, {}, {at::Diagnostics}},
+    {ops::SetDefaultGS, "SetDefaultGS", Scope::Page, DataRule::None, {}, {}},
+    {ops::SetColorTreatment,
+     "SetColorTreatment",
+     Scope::Page,
+     DataRule::None,
+     {},
+     {at::ColorTreatment, at::AllObjectTypes, at::TextObjects, at::VectorObjects, at::RasterObjects}},
+    {ops::BeginStream, "BeginStream", Scope::DataSource, DataRule::None, {at::StreamName}, {}},
+    {ops::ReadStream, "ReadStream", Scope::DataSource, DataRule::Required, {at::StreamDataLength}, {}},
+    {ops::EndStream, "EndStream", Scope::DataSource, DataRule::None, {}, {}},
+    {ops::ExecStream, "ExecStream", Scope::Page, DataRule::None, {at::StreamName}, {}},
+    {ops::RemoveStream, "RemoveStream", Scope::DataSource, DataRule::None, {at::StreamName}, {}},
+    {ops::SetClipIntersect, "SetClipIntersect", Scope::Page, DataRule::None, {at::ClipRegion}, {}},
+    {ops::SetHalftoneMethod,
+     "SetHalftoneMethod",
+     Scope::Page,
+     DataRule::Optional,
+     {},
+     {at::DitherOrigin, at::DeviceMatrix, at::DitherMatrixDataType, at::DitherMatrixSize, at::DitherMatrixDepth,
+      at::AllObjectTypes, at::TextObjects, at::VectorObjects, at::RasterObjects}},
+    {ops::SetPageRotation, "SetPageRotation", Scope::Page, DataRule::None, {at::PageAngle}, {}},
+    {ops::SetNeutralAxis,
+     "SetNeutralAxis",
+     Scope::Page,
+     DataRule::None,
+     {},
+     {at::AllObjectTypes, at::TextObjects, at::VectorObjects, at::RasterObjects}},
+    {ops::SetPathToClip, "SetPathToClip", Scope::Page, DataRule::None, {}, {}},
+    {ops::SetCharSubMode, "SetCharSubMode", Scope::Page, DataRule::None, {at::CharSubModeArray}, {}},
+    {ops::BeginUserDefinedLineCap, "BeginUserDefinedLineCap", Scope::Page, DataRule::None, {}, {}},
+    {ops::EndUserDefinedLineCap, "EndUserDefinedLineCap", Scope::Page, DataRule::None, {}, {}},
+    {ops::ArcPath,
+     "ArcPath",
+     Scope::Page,
+     DataRule::None,
+     {at::BoundingBox, at::StartPoint, at::EndPoint},
+     {at::ArcDirection}},
+    {ops::SetColorTrapping,
+     "SetColorTrapping",
+     Scope::Page,
+     DataRule::None,
+     {},
+     {at::AllObjectTypes, at::TextObjects, at::VectorObjects, at::RasterObjects}},
+    {ops::SetAdaptiveHalftoning,
+     "SetAdaptiveHalftoning",
+     Scope::Page,
+     DataRule::None,
+     {},
+     {at::AllObjectTypes, at::TextObjects, at::VectorObjects, at::RasterObjects}},
+    {ops::BezierRelPath,
+     "BezierRelPath",
+     Scope::Page,
+     DataRule::WithPoints,
+     {},
+     {at::NumberOfPoints, at::PointType, at::ControlPoint1, at::ControlPoint2, at::EndPoint}},
+    {ops::Chord, "Chord", Scope::Page, DataRule::None, {at::BoundingBox, at::StartPoint, at::EndPoint}, {}},
+    {ops::ChordPath, "ChordPath", Scope::Page, DataRule::None, {at::BoundingBox, at::StartPoint, at::EndPoint}, {}},
+    {ops::Ellipse, "Ellipse", Scope::Page, DataRule::None, {at::BoundingBox}, {}},
+    {ops::EllipsePath, "EllipsePath", Scope::Page, DataRule::None, {at::BoundingBox}, {}},
+    {ops::Pie, "Pie", Scope::Page, DataRule::None, {at::BoundingBox, at::StartPoint, at::EndPoint}, {}},
+    {ops::PiePath, "PiePath", Scope::Page, DataRule::None, {at::BoundingBox, at::StartPoint, at::EndPoint}, {}},
+    {ops::RoundRectangle, "RoundRectangle", Scope::Page, DataRule::None, {at::BoundingBox, at::EllipseDimension}, {}},
+    {ops::RoundRectanglePath,
+     "RoundRectanglePath",
+     Scope::Page,
+     DataRule::None,
+     {at::BoundingBox, at::EllipseDimension},
+     {}},
+    {ops::TextPath, "TextPath", Scope::Page, DataRule::None, {at::TextData}, {at::XSpacingData, at::YSpacingData}},
+    {ops::BeginScan, "BeginScan", Scope::Page, DataRule::None, {}, {}},
+    {ops::EndScan, "EndScan", Scope::Page, DataRule::None, {}, {}},
+    {ops::ScanLineRel, "ScanLineRel", Scope::Page, DataRule::Optional, {}, {at::NumberOfScanLines}},
+    {ops::PassThrough,
+     "PassThrough",
+     Scope::Framing,
+     DataRule::Optional,
+     {},
+     {at::PassThroughCommand, at::PassThroughArray}},
 };
 
 const OperatorInfo* FindOperator(std::uint8_t op) {
@@ -396,7 +547,7 @@ const OperatorInfo* FindOperator(std::uint8_t op) {
 bool Lists(const std::array<std::uint8_t, 8>& ids, std::uint16_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end() && id != 0;
 }
-bool Lists(const std::array<std::uint8_t, 12>& ids, std::uint16_t id) {
+bool Lists(const std::array<std::uint8_t, 14>& ids, std::uint16_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end() && id != 0;
 }
 
@@ -760,7 +911,7 @@ void Parser::ParseBody() {
                 Error(offset, OpText(b) + " is not an operator this decoder knows");
             }
             bool takesData = info != nullptr &&
-                             (info->data == DataRule::Required ||
+                             (info->data == DataRule::Required || info->data == DataRule::Optional ||
                               (info->data == DataRule::WithPoints && operation.Find(at::NumberOfPoints) != nullptr));
             if (takesData && !AtEnd() && (bytes_[pos_] == tg::EmbeddedData || bytes_[pos_] == tg::EmbeddedDataByte)) {
                 ReadData(operation);
@@ -848,7 +999,8 @@ void Parser::CheckCombinations(const Operation& o) {
             break;
         case ops::SetBrushSource:
         case ops::SetPenSource:
-            if (count({at::RGBColor, at::GrayLevel, at::NullBrush, at::NullPen, at::PatternSelectID}) != 1) {
+            if (count({at::RGBColor, at::GrayLevel, at::NullBrush, at::NullPen, at::PatternSelectID, at::PrimaryArray}) !=
+                1) {
                 Error(o.offset, name + " needs exactly one colour source");
             }
             if (const Value* rgb = o.Get(at::RGBColor); rgb != nullptr && rgb->size() != 3) {
@@ -876,10 +1028,11 @@ void Parser::CheckCombinations(const Operation& o) {
             break;
         case ops::LinePath:
         case ops::LineRelPath:
-        case ops::BezierPath: {
+        case ops::BezierPath:
+        case ops::BezierRelPath: {
+            const bool curves = o.op == ops::BezierPath || o.op == ops::BezierRelPath;
             bool points = has(at::NumberOfPoints) || has(at::PointType);
-            bool single = o.op == ops::BezierPath ? count({at::ControlPoint1, at::ControlPoint2, at::EndPoint}) == 3
-                                                  : has(at::EndPoint);
+            bool single = curves ? count({at::ControlPoint1, at::ControlPoint2, at::EndPoint}) == 3 : has(at::EndPoint);
             bool anySingle = has(at::ControlPoint1) || has(at::ControlPoint2) || has(at::EndPoint);
             if (points) {
                 if (!has(at::NumberOfPoints) || !has(at::PointType) || anySingle) {
@@ -890,8 +1043,8 @@ void Parser::CheckCombinations(const Operation& o) {
                     std::int64_t n = o.Get(at::NumberOfPoints)->Int(0);
                     std::int64_t type = o.Get(at::PointType)->Int(0);
                     std::size_t coordinate = type <= en::PointType::eSByte ? 1 : 2;
-                    if (o.op == ops::BezierPath && n % 3 != 0) {
-                        Error(o.offset, "BezierPath point count is not a multiple of three");
+                    if (curves && n % 3 != 0) {
+                        Error(o.offset, name + " point count is not a multiple of three");
                     }
                     if (o.data.size() != static_cast<std::size_t>(n) * 2 * coordinate) {
                         Error(o.dataOffset, name + " data holds " + std::to_string(o.data.size()) + " bytes for " +

@@ -15,6 +15,7 @@
 #include "frame_fixture.h"
 #include "pclxl/pdev.h"
 #include "pclxl/xl_stream.h"
+#include "pclxl/xl_wire.h"
 #include "pclxl_decoder.h"
 #include "platform/standin.h"
 

@@ -11,8 +11,6 @@
 
 #include "uires_test_support.h"
 
-extern "C" int DllMain(void* instance, unsigned long reason, void* reserved);
-
 namespace {
 
 using namespace uires_test;
@@ -47,6 +45,15 @@ TEST_P(Library, ExportsOnlyDllMainWhichIsTheEntryPoint) {
     const pe::ByteView code = image.at_rva(image.entry_point(), 6);
     EXPECT_EQ(std::vector<std::uint8_t>(code.bytes().begin(), code.bytes().end()),
               (std::vector<std::uint8_t>{0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3}));
+    // And that is all the code the library has.
+    std::uint32_t codeSize = 0;
+    for (const pe::Section& section : image.sections()) {
+        if (image.entry_point() >= section.virtual_address &&
+            image.entry_point() - section.virtual_address < section.virtual_size) {
+            codeSize = section.virtual_size;
+        }
+    }
+    EXPECT_EQ(codeSize, 6u);
 }
 
 TEST_P(Library, AboutDialogsNameTheVariant) {
@@ -128,11 +135,6 @@ TEST(Libraries, AboutDialogsDifferOnlyInTheProductLine) {
             }
         }
     }
-}
-
-TEST(DllMain, ReturnsTrueForEveryReason) {
-    // Process detach 0, process attach 1, thread attach 2, thread detach 3.
-    for (unsigned long reason = 0; reason <= 3; ++reason) EXPECT_EQ(DllMain(nullptr, reason, nullptr), 1) << reason;
 }
 
 }  // namespace

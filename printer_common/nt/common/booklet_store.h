@@ -20,7 +20,8 @@ inline constexpr LONG BOOKLET_REVERSE_HANDLE_PRINTER = 6;
 
 inline constexpr int STORE_PATH_SIZE = 260;
 inline constexpr int STORE_FILE_NAME_SIZE = 1042;
-inline constexpr int REGISTRATION_SLOTS = 16;
+// Both sides of the fullest sheet: 16 pages a side.
+inline constexpr int REGISTRATION_SLOTS = 32;
 inline constexpr int REGISTRATION_SLOT_SIZE = 64;
 
 // Bytes kept in memory; grows as needed, so no chunk is ever dropped.

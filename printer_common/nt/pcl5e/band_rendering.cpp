@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../common/band_line_walker.h"
 #include "../common/helpers.h"
 #include "../common/sprintf.h"
 #include "../common/wide_rect.h"
-#include "band_lines.h"
 #include "brush.h"
 #include "framing.h"
 #include "pcl_write.h"
@@ -21,8 +21,6 @@
 
 namespace vdra::pcl5e {
 namespace {
-
-constexpr LONG SOURCE_COPY = 204;
 
 bool RasterMode(const PDEV* pdev) { return pdev->dm.dmPrivate.iGraphicsMode != 0; }
 
@@ -137,7 +135,14 @@ struct GLOBAL_BLOCKS {
     }
 };
 
-void SetDotRop(PDEV* pdev) { PCL_SetRop(pdev, SOURCE_COPY); }
+// A line's rectangles are all-black sources whose fill is the brush: under
+// source copy every line would print black. Under the line's own operation
+// of pattern and page, with white pattern dots opaque as HP-GL/2 draws
+// them, the brush prints as it does in vector mode.
+void SetLineRop(PDEV* pdev, ULONG rop3) {
+    PCL_SetPatternTransparency(pdev);
+    PCL_SetRop(pdev, static_cast<LONG>(rop3 & 0xFF));
+}
 
 // A cubic from p0 through the controls to p3, in FIX, as line points in
 // dots; enough pieces that none is longer than a few dots.
@@ -318,19 +323,28 @@ BOOL FillClippedRectsBlackWhite(CLIPOBJ* pco, const RECTL* prclTrg, PDEV* pdev, 
                         [&](const RECTL& piece) { return PCL_FillRectBlackWhite(color, &piece, pdev); });
 }
 
+namespace {
+
+// One PCL rectangle per run of the line's dots on a row.
+void DrawBandLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, LONG dash, LONG gap,
+                  const RECTL& box) {
+    BAND_LINE_WALKER walker(x1, y1, x2, y2, box, dash, gap);
+    BAND_RUN run{};
+    while (walker.Next(&run)) {
+        const RECTL dots{run.xStart, run.y, run.xEnd, run.y + 1};
+        PCL_FillRectWithBrush(pbo->iSolidColor, &dots, pdev, pbo);
+    }
+}
+
+}  // namespace
+
 void DrawSolidLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, ULONG /*rop3*/, const RECTL& box) {
-    WalkBandLine(x1, y1, x2, y2, box, 0, 0, [&](LONG x, LONG y) {
-        const RECTL dot{x, y, x + 1, y + 1};
-        PCL_FillRectWithBrush(pbo->iSolidColor, &dot, pdev, pbo);
-    });
+    DrawBandLine(x1, y1, x2, y2, pdev, pbo, 0, 0, box);
 }
 
 void DrawDashedLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, LONG dash, LONG gap,
                     const RECTL& box) {
-    WalkBandLine(x1, y1, x2, y2, box, dash, gap, [&](LONG x, LONG y) {
-        const RECTL dot{x, y, x + 1, y + 1};
-        PCL_FillRectWithBrush(pbo->iSolidColor, &dot, pdev, pbo);
-    });
+    DrawBandLine(x1, y1, x2, y2, pdev, pbo, dash, gap, box);
 }
 
 BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const RECTL& box, const LINEATTRS* pla) {
@@ -340,29 +354,12 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const R
     ExitHPGL2(pdev);
     LONG dash = 0;
     LONG gap = 0;
-    if (pla != nullptr && pla->fl == LA_STYLED && pla->pstyle != nullptr && pla->cstyle >= 2) {
-        long long sum = 0;
-        for (ULONG i = 0; i < pla->cstyle; ++i) {
-            sum += pla->pstyle[i].l;
-        }
-        // A style without a positive length draws solid.
-        if (sum > 0) {
-            // Entries of either sign can make a share far past 100 percent,
-            // and past 32 bits: held there.
-            const float total = static_cast<float>(sum);
-            dash = SaturateToLong(static_cast<float>(pla->pstyle[0].l) * 100.0f / total);
-            gap = SaturateToLong(static_cast<float>(pla->pstyle[1].l) * 100.0f / total);
-            if (dash < 0) {
-                dash = 0;
-                gap = 0;
-            }
-        }
-    }
+    BandLineDashes(pla, &dash, &gap);
     // Marks stay inside the clip, the band and the page.
     const RECTL clip = IntersectRectl(box, BandOnPage(pdev));
     const LONG offset = BandOffset(pdev);
     auto segment = [&](LONG xa, LONG ya, LONG xb, LONG yb) {
-        SetDotRop(pdev);
+        SetLineRop(pdev, rop3);
         if (gap > 0) {
             DrawDashedLine(xa, ya, xb, yb, pdev, pbo, dash, gap, clip);
         } else {

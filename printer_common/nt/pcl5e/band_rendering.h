@@ -2,7 +2,7 @@
 // replays each page through once per band. What the drawing calls hand
 // over arrives in band coordinates and goes out in page coordinates: band
 // bitmaps as PCL raster images, brush fills as PCL rectangles, cosmetic
-// lines as one-dot rectangles. Nothing drawn here leaves the band, so a
+// lines as rectangles one dot high, one per run of dots on a row. Nothing drawn here leaves the band, so a
 // call replayed in the next band adds only that band's part.
 #pragma once
 
@@ -37,7 +37,8 @@ BOOL FillClippedRects(CLIPOBJ* pco, const RECTL* prclTrg, PDEV* pdev, BRUSHOBJ* 
 BOOL FillClippedRectsBlackWhite(CLIPOBJ* pco, const RECTL* prclTrg, PDEV* pdev, ULONG color);
 
 // A cosmetic solid or styled path drawn in dots inside the clip box (page
-// coordinates).
+// coordinates), in the brush under the line's operation (a ROP3 of pattern
+// and destination).
 BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const RECTL& box, const LINEATTRS* pla);
 
 // One dot-wide lines in page coordinates inside the clip box, the end point

@@ -94,24 +94,51 @@ void TwoUp(const PDEV_CORE* pdev, LONG h, RECTL& box, float& s, SHORT& orientati
     }
 }
 
+// A grid of equal cells on a sheet, each holding a page of the given size;
+// all in the sheet's frame, x across and y down.
+struct Grid {
+    double sheetWidth;
+    double sheetHeight;
+    double sheetLeft;
+    double sheetTop;
+    double pageWidth;
+    double pageHeight;
+    LONG columns;
+    LONG rows;
+};
+
+// The 4-up rule for any grid: the page is scaled to fit a cell less the
+// sheet's offsets, and the room left is shared out as equal margins on both
+// sides of every cell. h counts the cells row by row from the top left.
+void GridUp(const Grid& g, LONG h, RECTL& box, float& s) {
+    s = Smaller(Ratio(std::trunc(g.sheetWidth / g.columns) - g.sheetLeft, g.pageWidth),
+                Ratio(std::trunc(g.sheetHeight / g.rows) - g.sheetTop, g.pageHeight), false);
+    LONG hm = Trunc((g.sheetWidth - g.columns * g.pageWidth * s) / (2.0 * g.columns));
+    LONG vm = Trunc((g.sheetHeight - g.rows * g.pageHeight * s) / (2.0 * g.rows));
+    const LONG column = h % g.columns;
+    const LONG row = h / g.columns;
+    box.left = Trunc((2 * column + 1) * hm + g.sheetLeft - 60 + column * static_cast<double>(s) * g.pageWidth);
+    box.right = Trunc(box.left + s * g.pageWidth);
+    box.top = Trunc((2 * row + 1) * vm + g.sheetTop - 100 + row * static_cast<double>(s) * g.pageHeight);
+    box.bottom = Trunc(box.top + s * g.pageHeight);
+}
+
 void FourUp(const Geometry& g, LONG h, RECTL& box, float& s) {
-    s = Smaller(Ratio(std::trunc(g.pw / 2) - g.left, g.pw), Ratio(std::trunc(g.ph / 2) - g.top, g.ph), false);
-    LONG hm = Trunc((g.pw - 2 * g.pw * s) / 4);
-    LONG vm = Trunc((g.ph - 2 * g.ph * s) / 4);
-    if ((h & 1) == 0) {
-        box.left = Trunc(hm + g.left - 60);
-        box.right = box.left + Trunc(s * g.pw);
-    } else {
-        box.left = Trunc(3.0 * hm + g.left - 60 + s * g.pw);
-        box.right = Trunc(box.left + s * g.pw);
-    }
-    if ((h & 3) < 2) {
-        box.top = Trunc(vm + g.top - 100);
-        box.bottom = box.top + Trunc(s * g.ph);
-    } else {
-        box.top = Trunc(3.0 * vm + g.top - 100 + s * g.ph);
-        box.bottom = Trunc(box.top + s * g.ph);
-    }
+    GridUp(Grid{g.pw, g.ph, g.left, g.top, g.pw, g.ph, 2, 2}, h, box, s);
+}
+
+// 6-up turns the sheet as 2-up does: a portrait page goes three across and
+// two down on a landscape sheet, a landscape page two across and three down
+// on a portrait sheet. The sheet's axes are the page row's exchanged.
+void SixUp(const PDEV_CORE* pdev, const Geometry& g, LONG h, RECTL& box, float& s, SHORT& orientation) {
+    const bool portraitPage = pdev->cxPrintable <= pdev->cyPrintable;
+    orientation = portraitPage ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    GridUp(Grid{g.ph, g.pw, g.top, g.left, g.pw, g.ph, portraitPage ? 3 : 2, portraitPage ? 2 : 3}, h, box, s);
+}
+
+// 9-up and 16-up keep the sheet: a square grid of n x n cells.
+void SquareUp(const Geometry& g, LONG n, LONG h, RECTL& box, float& s) {
+    GridUp(Grid{g.pw, g.ph, g.left, g.top, g.pw, g.ph, n, n}, h, box, s);
 }
 
 void EightUp(const PDEV_CORE* pdev, const Geometry& g, LONG h, RECTL& box, float& s, SHORT& orientation) {
@@ -187,12 +214,27 @@ BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* bord
             }
             FourUp(g, cell - 1, box, s);
             break;
+        case 6:
+            if (cell < 1 || cell > 6) {
+                return FALSE;
+            }
+            SixUp(pdev, g, cell - 1, box, s, sheet);
+            break;
         case 8: {
             LONG h = NupOrder8CellIndex(pub.dmOrientation == DMORIENT_LANDSCAPE, order, cell);
             if (h < 0) {
                 return FALSE;
             }
             EightUp(pdev, g, h, box, s, sheet);
+            break;
+        }
+        case 9:
+        case 16: {
+            const LONG n = pagesPerSheet == 9 ? 3 : 4;
+            if (cell < 1 || cell > pagesPerSheet) {
+                return FALSE;
+            }
+            SquareUp(g, n, cell - 1, box, s);
             break;
         }
         default:
@@ -216,7 +258,7 @@ BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* bord
     if (scaleY != nullptr) {
         *scaleY = s;
     }
-    if (orientation != nullptr && (pagesPerSheet == 2 || pagesPerSheet == 8)) {
+    if (orientation != nullptr && (pagesPerSheet == 2 || pagesPerSheet == 6 || pagesPerSheet == 8)) {
         *orientation = sheet;
     }
     return TRUE;

@@ -117,6 +117,36 @@ void FourUp(const PDEV* pdev, const Row& r, LONG h, RECTL& page, float& s) {
     page.bottom = Trunc(page.top + Scaled(s, r.ph));
 }
 
+// 6, 9 and 16 pages per sheet: the page is scaled by the 4-up rule for c
+// columns and r rows, and the cells are spread evenly over the sheet's
+// printable area, the outer ones on its edges as 4-up's columns are. (The
+// 4-up offsets carried on cell by cell would put the last column and row
+// past the printable area from three cells on.) The sheet row is in the
+// sheet's own frame; the page is pageW x pageH.
+void GridUp(const Row& sheet, LONG pageW, LONG pageH, LONG columns, LONG rows, LONG h, RECTL& page, float& s) {
+    float a = Ratio((sheet.pw - sheet.left) / columns, pageW);
+    float b = Ratio((sheet.ph - sheet.top) / rows, pageH);
+    s = Smaller(a, b, false);
+    const double cellW = Scaled(s, pageW);
+    const double cellH = Scaled(s, pageH);
+    const LONG column = h % columns;
+    const LONG row = h / columns;
+    page.left = sheet.left + Trunc(column * (sheet.pw - cellW) / (columns - 1));
+    page.top = sheet.top + Trunc(row * (sheet.ph - cellH) / (rows - 1));
+    page.right = Trunc(page.left + cellW);
+    page.bottom = Trunc(page.top + cellH);
+}
+
+// 6-up turns the sheet as 2-up does: three across and two down on a
+// landscape sheet for a portrait page, two across and three down on a
+// portrait sheet for a landscape page.
+void SixUp(const PDEV* pdev, const Row& r, LONG h, RECTL& page, float& s, BYTE& orientation) {
+    const bool landscapePage = pdev->ulHorzRes > pdev->ulVertRes;
+    orientation = landscapePage ? XL_PORTRAIT : XL_LANDSCAPE;
+    const Row sheet{r.ph, r.pw, r.physh, r.physw, r.top, r.left};
+    GridUp(sheet, r.pw, r.ph, landscapePage ? 2 : 3, landscapePage ? 3 : 2, h, page, s);
+}
+
 void EightUp(const PDEV* pdev, const Row& r, LONG h, RECTL& page, float& s, BYTE& orientation) {
     if (pdev->ulHorzRes > pdev->ulVertRes) {
         orientation = XL_PORTRAIT;
@@ -182,6 +212,7 @@ BOOL GetPageNumberForNUp(LONG pagesPerSheet, LONG pageCount, SHORT orientation, 
         case 2:
         case 4:
         case 6:
+        case 9:
         case 16:
             return NupPageOrderTables(pagesPerSheet, orientation == DMORIENT_LANDSCAPE, SanitizedNupOrder(order), p,
                                       cell);
@@ -221,6 +252,23 @@ BOOL GetPageCoordinatesForNUp(const PDEV* pdev, RECTL* pageBox, RECTL* borderBox
                 return FALSE;
             }
             EightUp(pdev, r, h, page, s, sheet);
+            border = page;
+            break;
+        }
+        case 6:
+            if (cell < 1 || cell > 6) {
+                return FALSE;
+            }
+            SixUp(pdev, r, cell - 1, page, s, sheet);
+            border = page;
+            break;
+        case 9:
+        case 16: {
+            const LONG n = pagesPerSheet == 9 ? 3 : 4;
+            if (cell < 1 || cell > pagesPerSheet) {
+                return FALSE;
+            }
+            GridUp(r, r.pw, r.ph, n, n, cell - 1, page, s);
             border = page;
             break;
         }

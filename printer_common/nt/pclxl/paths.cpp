@@ -75,6 +75,14 @@ RECTL PathBounds(PATHOBJ* ppo) {
     return RECTL{b.xLeft >> 4, b.yTop >> 4, (b.xRight >> 4) + 1, (b.yBottom >> 4) + 1};
 }
 
+// The pixels a line covers, its far ends included.
+RECTL LineBounds(LONG x1, LONG y1, LONG x2, LONG y2) {
+    auto pastEnd = [](LONG a, LONG b) {
+        return static_cast<LONG>(std::min<long long>(static_cast<long long>(std::max(a, b)) + 1, 0x7FFFFFFF));
+    };
+    return RECTL{std::min(x1, x2), std::min(y1, y2), pastEnd(x1, x2), pastEnd(y1, y2)};
+}
+
 PDEV* ValidPdevOf(SURFOBJ* pso) {
     if (pso == nullptr || pso->dhpdev == nullptr) {
         return nullptr;
@@ -125,8 +133,7 @@ bool DashOf(const LINEATTRS* pla, USHORT (&dash)[XL_MAX_STYLE_ENTRIES]) {
 
 }  // namespace
 
-BOOL DrvCommonPath(PATHOBJ* ppo, XFORMOBJ* /*pxo*/, LINEATTRS* /*plineattrs*/, PDEV* pdev, BOOL bFill,
-                   LONG yOffset) {
+BOOL DrvCommonPath(PATHOBJ* ppo, XFORMOBJ* /*pxo*/, LINEATTRS* /*plineattrs*/, PDEV* pdev, BOOL bFill, LONG yOffset) {
     if (ppo == nullptr || pdev == nullptr) {
         return FALSE;
     }
@@ -140,15 +147,12 @@ BOOL DrvCommonPath(PATHOBJ* ppo, XFORMOBJ* /*pxo*/, LINEATTRS* /*plineattrs*/, P
     while (more != FALSE) {
         PATHDATA pd{};
         more = PATHOBJ_bEnum(ppo, &pd);
-        if (pd.count == 0) {
-            continue;
-        }
-        if (pd.pptfx == nullptr) {
+        if (pd.count != 0 && pd.pptfx == nullptr) {
             return FALSE;
         }
         const POINTFIX* points = pd.pptfx;
         std::size_t count = pd.count;
-        if ((pd.flags & PD_BEGINSUBPATH) != 0) {
+        if ((pd.flags & PD_BEGINSUBPATH) != 0 && count != 0) {
             current = IntegerPart(points[0]);
             WritePoint(s, current, yOffset, attr::Point);
             XL_WriteOperator(s, op::SetCursor);
@@ -234,9 +238,8 @@ BOOL PCL_StrokePath(PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* /*pptlBr
     return TRUE;
 }
 
-BOOL PCL_StrokeAndFillPath(PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pboStroke, LINEATTRS* plineattrs,
-                           BRUSHOBJ* pboFill, POINTL* /*pptlBrushOrg*/, ULONG rop, FLONG flOptions, PDEV* pdev,
-                           LONG mode) {
+BOOL PCL_StrokeAndFillPath(PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                           POINTL* /*pptlBrushOrg*/, ULONG rop, FLONG flOptions, PDEV* pdev, LONG mode) {
     XL_STREAM* s = pdev->pStream;
     const auto rop3 = static_cast<LONG>(rop & 0xFF);
     XL_WriteOperator(s, op::NewPath);
@@ -251,8 +254,7 @@ BOOL PCL_StrokeAndFillPath(PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pboStroke, LIN
         XL_AttrUByte(s, 0, attr::NullPen);
         XL_WriteOperator(s, op::SetPenSource);
     }
-    XL_AttrUByte(s,
-                 (flOptions & FP_WINDINGMODE) != 0 ? enums::ClipMode::eNonZeroWinding : enums::ClipMode::eEvenOdd,
+    XL_AttrUByte(s, (flOptions & FP_WINDINGMODE) != 0 ? enums::ClipMode::eNonZeroWinding : enums::ClipMode::eEvenOdd,
                  attr::FillMode);
     XL_WriteOperator(s, op::SetFillMode);
     if (!DrvCommonPath(ppo, pxo, plineattrs, pdev, TRUE)) {
@@ -287,12 +289,7 @@ BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG
     const auto rop3 = static_cast<LONG>(rop & 0xFF);
     XL_SetROPCached(pdev, rop3);
     // Without bounds and clip object the line's own box is its clip.
-    RECTL bounds = prclBounds != nullptr ? *prclBounds
-                                         : RECTL{std::min(x1, x2), std::min(y1, y2),
-                                                 static_cast<LONG>(std::min<long long>(
-                                                     static_cast<long long>(std::max(x1, x2)) + 1, 0x7FFFFFFF)),
-                                                 static_cast<LONG>(std::min<long long>(
-                                                     static_cast<long long>(std::max(y1, y2)) + 1, 0x7FFFFFFF))};
+    RECTL bounds = prclBounds != nullptr ? *prclBounds : LineBounds(x1, y1, x2, y2);
     // Drawn without its clip the line would spill: the engine draws it.
     if (!SetClip(pco, &bounds, pdev)) {
         return FALSE;
@@ -367,8 +364,7 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
     if (!SetClip(pco, &bounds, pdev)) {
         return FALSE;
     }
-    return PCL_StrokeAndFillPath(ppo, nullptr, nullptr, nullptr, pbo, pptlBrushOrg, rop, flOptions, pdev,
-                                 XL_PATH_FILL);
+    return PCL_StrokeAndFillPath(ppo, nullptr, nullptr, nullptr, pbo, pptlBrushOrg, rop, flOptions, pdev, XL_PATH_FILL);
 }
 
 BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,

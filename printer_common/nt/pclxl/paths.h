@@ -23,16 +23,15 @@ BOOL DrvCommonPath(PATHOBJ* ppo, XFORMOBJ* pxo, LINEATTRS* plineattrs, PDEV* pde
 BOOL XL_SetLineAttributes(PDEV* pdev, LINEATTRS* plineattrs, XFORMOBJ* pxo);
 
 // Strokes a path with the pen of pbo under the low byte of rop.
-BOOL PCL_StrokePath(PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, LINEATTRS* plineattrs,
-                    ULONG rop, PDEV* pdev);
+BOOL PCL_StrokePath(PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, LINEATTRS* plineattrs, ULONG rop,
+                    PDEV* pdev);
 
 inline constexpr LONG XL_PATH_FILL = 3;
 inline constexpr LONG XL_PATH_FILL_AND_STROKE = 4;
 // Fills a path (mode XL_PATH_FILL), or fills and strokes it
 // (XL_PATH_FILL_AND_STROKE).
-BOOL PCL_StrokeAndFillPath(PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pboStroke, LINEATTRS* plineattrs,
-                           BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, ULONG rop, FLONG flOptions, PDEV* pdev,
-                           LONG mode);
+BOOL PCL_StrokeAndFillPath(PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                           POINTL* pptlBrushOrg, ULONG rop, FLONG flOptions, PDEV* pdev, LONG mode);
 
 // Draws a cosmetic path in raster mode as dots of the band. FALSE when the
 // path cannot be drawn, so that the engine draws it.

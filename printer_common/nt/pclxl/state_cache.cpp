@@ -45,8 +45,8 @@ LONG XL_CheckFontCache(PDEV* pdev, const char* name, FLOATL size, LONG symbolSet
     // read within the field.
     const std::size_t length = BoundedLength(name);
     const bool fits = length < XL_FONT_NAME_SIZE;
-    if (fits && BoundedLength(cache.szFontName) == length &&
-        std::memcmp(cache.szFontName, name, length) == 0 && cache.fCharSize == size && cache.iSymbolSet == symbolSet) {
+    if (fits && BoundedLength(cache.szFontName) == length && std::memcmp(cache.szFontName, name, length) == 0 &&
+        cache.fCharSize == size && cache.iSymbolSet == symbolSet) {
         return 0;
     }
     if (fits) {

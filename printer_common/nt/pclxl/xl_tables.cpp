@@ -55,6 +55,35 @@ constexpr bool AllAccepted(const std::array<BYTE, 256>& table, const BYTE (&ids)
     return true;
 }
 
+template <std::size_t N>
+constexpr bool Ascending(const BYTE (&ids)[N]) {
+    for (std::size_t i = 1; i < N; ++i) {
+        if (ids[i - 1] >= ids[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <std::size_t N, std::size_t M>
+constexpr bool Within(const BYTE (&subset)[N], const BYTE (&ids)[M]) {
+    for (BYTE id : subset) {
+        bool found = false;
+        for (BYTE other : ids) {
+            found = found || other == id;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The language lists name each id once, and the driver writes only ids of
+// the language.
+static_assert(Ascending(kLanguageOperators) && Ascending(kLanguageAttributes));
+static_assert(Within(kDriverOperators, kLanguageOperators) && Within(kDriverAttributes, kLanguageAttributes));
+
 constexpr std::array<BYTE, 256> kOperators = BuildTable(kOperatorRanges);
 constexpr std::array<BYTE, 256> kAttributes = BuildTable(kAttributeRanges);
 
