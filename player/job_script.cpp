@@ -1,5 +1,6 @@
 #include "job_script.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace player {
@@ -36,31 +37,88 @@ bool ReadQuoted(std::istringstream& in, std::string& out) {
     return false;
 }
 
-bool ParseText(std::istringstream& words, int lineNumber, TextCall& call, std::string& error) {
-    std::string kind;
-    words >> kind;
-    if (kind != "resident") {
-        error = "line " + std::to_string(lineNumber) + ": text takes 'resident \"FACE\" POINTS X Y \"TEXT\"'";
+// FIELD=VALUE, or FIELD="TEXT" for a text with blanks; nothing after it.
+bool ParseSetting(std::istringstream& words, SettingChange& change) {
+    std::string name;
+    words >> std::ws;
+    for (int c = words.peek(); c != EOF && c != '=' && !std::isspace(c); c = words.peek()) {
+        name.push_back(static_cast<char>(words.get()));
+    }
+    if (name.empty() || words.get() != '=') {
         return false;
     }
-    call.line = lineNumber;
-    if (!ReadQuoted(words, call.face) || !(words >> call.points >> call.x >> call.y) ||
-        !ReadQuoted(words, call.text)) {
-        error = "line " + std::to_string(lineNumber) + ": text takes 'resident \"FACE\" POINTS X Y \"TEXT\"'";
-        return false;
-    }
-    if (!(call.points > 0 && call.points <= 1000)) {
-        error = "line " + std::to_string(lineNumber) + ": the point size must lie above 0 and up to 1000";
-        return false;
-    }
-    if (call.x < -100000 || call.x > 100000 || call.y < -100000 || call.y > 100000) {
-        error = "line " + std::to_string(lineNumber) + ": the origin lies too far off the page";
-        return false;
+    std::string value;
+    if (words.peek() == '"') {
+        if (!ReadQuoted(words, value)) {
+            return false;
+        }
+    } else {
+        for (int c = words.peek(); c != EOF && !std::isspace(c); c = words.peek()) {
+            value.push_back(static_cast<char>(words.get()));
+        }
     }
     std::string extra;
     if (words >> extra) {
-        error = "line " + std::to_string(lineNumber) + ": unexpected '" + extra + "' after the text";
         return false;
+    }
+    change.name = name;
+    change.value = value;
+    return true;
+}
+
+// text resident "FACE" POINTS X Y "TEXT"
+// text truetype "FILE" POINTS X Y "TEXT" [angle DEGREES] [bold] [italic] [face "NAME"]
+bool ParseText(std::istringstream& words, int lineNumber, TextCall& call, std::string& error) {
+    const std::string where = "line " + std::to_string(lineNumber) + ": ";
+    const std::string usage = where +
+                              "text takes 'resident \"FACE\" POINTS X Y \"TEXT\"' or 'truetype \"FILE\" POINTS X Y "
+                              "\"TEXT\" [angle DEGREES] [bold] [italic] [face \"NAME\"]'";
+    std::string kind;
+    words >> kind;
+    if (kind != "resident" && kind != "truetype") {
+        error = usage;
+        return false;
+    }
+    call.line = lineNumber;
+    call.truetype = kind == "truetype";
+    std::string& first = call.truetype ? call.file : call.face;
+    if (!ReadQuoted(words, first) || !(words >> call.points >> call.x >> call.y) ||
+        !ReadQuoted(words, call.text)) {
+        error = usage;
+        return false;
+    }
+    if (!(call.points > 0 && call.points <= 1000)) {
+        error = where + "the point size must lie above 0 and up to 1000";
+        return false;
+    }
+    if (call.x < -100000 || call.x > 100000 || call.y < -100000 || call.y > 100000) {
+        error = where + "the origin lies too far off the page";
+        return false;
+    }
+    std::string extra;
+    while (words >> extra) {
+        if (!call.truetype) {
+            error = where + "unexpected '" + extra + "' after the text";
+            return false;
+        }
+        if (extra == "angle") {
+            if (!(words >> call.angle) || !(call.angle >= -3600 && call.angle <= 3600)) {
+                error = where + "angle takes degrees from -3600 to 3600";
+                return false;
+            }
+        } else if (extra == "bold") {
+            call.bold = true;
+        } else if (extra == "italic") {
+            call.italic = true;
+        } else if (extra == "face") {
+            if (!ReadQuoted(words, call.face) || call.face.empty() || call.face.size() > 31) {
+                error = where + "face takes a name of 1 to 31 bytes in double quotes";
+                return false;
+            }
+        } else {
+            error = where + "unexpected '" + extra + "' after the text";
+            return false;
+        }
     }
     return true;
 }
@@ -126,16 +184,10 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
             continue;
         }
         if (command == "set") {
-            std::string setting;
-            std::string extra;
             SettingChange change;
             change.line = lineNumber;
-            std::size_t equals = std::string::npos;
-            if (words >> setting) {
-                equals = setting.find('=');
-            }
-            if (equals == std::string::npos || equals == 0 || (words >> extra)) {
-                error = "line " + std::to_string(lineNumber) + ": set takes one FIELD=VALUE";
+            if (!ParseSetting(words, change)) {
+                error = "line " + std::to_string(lineNumber) + ": set takes one FIELD=VALUE or FIELD=\"TEXT\"";
                 return false;
             }
             if (script.pages.empty()) {
@@ -143,8 +195,6 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
                         ": settings before the first page belong on the command line (--set)";
                 return false;
             }
-            change.name = setting.substr(0, equals);
-            change.value = setting.substr(equals + 1);
             pending.push_back(change);
             continue;
         }
@@ -202,7 +252,8 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
 
 const char* DemoJobText(bool drawing) {
     // Four pages, each set up differently: the changes between pages take
-    // the engine through a device reset in the middle of the document.
+    // the engine through a device reset in the middle of the document. The
+    // last one has a watermark.
     if (!drawing) {
         return "# The built-in demo job.\n"
                "page\n"
@@ -212,6 +263,11 @@ const char* DemoJobText(bool drawing) {
                "set dmPaperSize=9\n"
                "page\n"
                "set dmCopies=2\n"
+               "set bWatermark=1\n"
+               "set wszWatermarkFont=Helvetica-Bold\n"
+               "set wszWatermarkText=DRAFT\n"
+               "set iWatermarkColor=160\n"
+               "set bWatermarkAutoAngle=1\n"
                "page\n";
     }
     // The same four pages with what the driver draws: fills in grey levels
@@ -248,6 +304,11 @@ const char* DemoJobText(bool drawing) {
            "brush solid 000000\n"
            "strokefill M 600 3000 L 4200 3000 L 2400 6000 Z\n"
            "set dmCopies=2\n"
+           "set bWatermark=1\n"
+           "set wszWatermarkFont=Helvetica-Bold\n"
+           "set wszWatermarkText=DRAFT\n"
+           "set iWatermarkColor=160\n"
+           "set bWatermarkAutoAngle=1\n"
            "page\n"
            "brush hatch diagcross 000000\n"
            "fill M 400 400 C 4000 400 4000 4000 400 4000 Z\n"

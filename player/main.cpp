@@ -8,6 +8,7 @@
 #include "job_script.h"
 #include "platform/standin.h"
 #include "settings_fields.h"
+#include "watermark_notice.h"
 
 namespace {
 
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
     }
     if (!player::CheckScriptSettings(script, dm, error)) {
         return UsageError((scriptPath.empty() ? std::string("demo job") : scriptPath) + ": " + error);
+    }
+    for (const std::string& notice : player::UndrawnWatermarkNotices(options.driver, dm, script)) {
+        std::fprintf(stderr, "vdraprint: %s\n", notice.c_str());
     }
     if (player::PlayJob(options, dm, script, error) != 0) {
         std::fprintf(stderr, "vdraprint: %s; no output written\n", error.c_str());

@@ -76,6 +76,12 @@ enum class Fault {
     // STROBJ_bEnum: the k-th call that delivers the last glyphs says TRUE,
     // so the walk ends with FALSE and c = 0 on the next call.
     StringEmptyLastBatch,
+    // FONTOBJ_cGetAllGlyphHandles: the k-th call gives 0.
+    GlyphHandles,
+    // FONTOBJ_cGetGlyphs: the k-th call gives 0.
+    GlyphData,
+    // FONTOBJ_pvTrueTypeFontFile: the k-th call gives NULL and size 0.
+    TrueTypeFile,
     Count
 };
 
@@ -212,6 +218,12 @@ struct FontObjectConfig {
     // Copied (cjThis bytes, at least the record) and served by FONTOBJ_pifi;
     // NULL: the font object has no metrics.
     const IFIMETRICS* pifi = nullptr;
+    // Served as the TrueType file, in a block of exactly its size; empty: no
+    // file. Never parsed, so it may be malformed.
+    std::vector<std::uint8_t> fileImage;
+    // What FONTOBJ_cGetAllGlyphHandles reports: handles 0 .. n - 1. The
+    // object serves no glyph bitmaps or outlines.
+    ULONG glyphHandles = 0;
 };
 
 // A font object with iUniq from a counter (1, 2, ... per process) and the
@@ -222,6 +234,73 @@ bool DeleteFontObject(FONTOBJ* pfo);
 // Font objects and transforms made and not yet deleted.
 long LiveFontObjects();
 long LiveXformObjects();
+
+// ---- TrueType fonts through FreeType ------------------------------------------------------
+struct TrueTypeFontConfig {
+    // The font file; when image is not empty, these bytes stand for the file
+    // (fonts built by a test).
+    std::string path;
+    std::vector<std::uint8_t> image;
+    // The member of a collection; 0 for a plain file.
+    ULONG faceIndex = 0;
+    // Device pixels per em of this realisation: points x dpi / 72.
+    double pixelsPerEm = 100.0;
+    // The baseline's angle, counter-clockwise on the page.
+    double angleDegrees = 0.0;
+    bool simulateBold = false;
+    bool simulateItalic = false;
+    // Vertical writing: '@' before every name.
+    bool vertical = false;
+    // Not empty: reported as the full name (dpwszFaceName) instead of the
+    // font's own, to reach substitution of a face by a resident one.
+    std::u16string faceName;
+    LONG dpi = 600;
+};
+
+// Points at a resolution as pixels per em.
+double PixelsPerEm(double points, LONG dpi);
+
+// A font object of a TrueType font as the engine realises it: iUniq from the
+// font object counter (a new one per call, as for every realisation),
+// iTTUniq and iFile the same for every realisation of one file and member,
+// iFace the member index + 1, flFontType FO_TYPE_TRUETYPE with FO_SIM_BOLD
+// and FO_SIM_ITALIC as asked, cxMax the widest advance in pixels,
+// sizLogResPpi the dpi. Its IFIMETRICS come from the font's own tables, the
+// transform is FontTransform(pixelsPerEm / unitsPerEm, angle), glyph handles
+// are glyph indices, and bitmaps and outlines come from FreeType (unhinted,
+// monochrome, simulations applied). Deleted with DeleteFontObject. NULL,
+// with a message, when the file cannot be read or FreeType cannot open the
+// member.
+FONTOBJ* CreateTrueTypeFont(const TrueTypeFontConfig& config, std::string* error = nullptr);
+
+// The glyph index of a character (UTF-32) in the font's Unicode (or symbol)
+// cmap; 0 when it has none or the object is no TrueType font of this kind.
+HGLYPH TrueTypeGlyphIndex(FONTOBJ* pfo, char32_t ch);
+
+// The unhinted advance of a glyph in device pixels along the baseline; 0
+// for an unknown glyph.
+double TrueTypeAdvance(FONTOBJ* pfo, HGLYPH glyph);
+
+struct FontStringConfig {
+    // The first glyph's origin on the device, in pixels.
+    POINTL origin{};
+    // As StringObjectConfig.
+    bool whole = true;
+    ULONG batch = 0;
+};
+
+// A string in a TrueType font object: each character to its glyph index
+// through the font's cmap (surrogate pairs joined), origins from the
+// unhinted advances at the transform, summed along the baseline and rounded
+// to whole pixels; every GLYPHPOS's pgdf points at the glyph's bitmap (as
+// FO_GLYPHBITS gives it), which lives with the string; rclBkGround from the
+// first origin to the end of the last advance, ascender to descender (the
+// bounding box of that when turned); pwszOrg the text. NULL for a font
+// object CreateTrueTypeFont did not make. Deleted with DeleteStringObject.
+STROBJ* CreateTextString(FONTOBJ* pfo, const std::u16string& text, const FontStringConfig& config);
+// The same for glyph indices; pwszOrg NULL. Indices outside the font are
+// kept as they are (no bitmap, no advance).
+STROBJ* CreateGlyphString(FONTOBJ* pfo, const std::vector<HGLYPH>& glyphs, const FontStringConfig& config);
 
 // ---- Files and environment --------------------------------------------------------------
 // GetEnvironmentVariableW reads an overlay over the process environment.

@@ -19,6 +19,9 @@ inline constexpr int GREY_CELL_BYTES = 24;
 struct DLFONT : DLFONT_HEAD {
     USHORT* pwCodeMap;
     USHORT wNextCode;
+    // The outline font's file was missing or failed a check when the font
+    // was made: none of its glyphs is sent.
+    LONG bNoFontFile;
 };
 using PDLFONT = DLFONT*;
 
@@ -74,6 +77,10 @@ struct PDEV : PDEV_CORE {
     // added to every path point.
     LONG bGlyphPath;
     POINTL ptlGlyphOrigin;
+    // The last resident selection was of a fixed-pitch font.
+    LONG bFixedPitch;
+    // The ANSI face name of the current string, '@' included.
+    char szTextFaceName[80];
 };
 
 inline PDEV* PdevOf(DHPDEV dhpdev) {
