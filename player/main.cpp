@@ -6,6 +6,7 @@
 
 #include "engine.h"
 #include "job_script.h"
+#include "script_pictures.h"
 #include "platform/standin.h"
 #include "settings_fields.h"
 
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
         return UsageError((scriptPath.empty() ? std::string("demo job") : scriptPath) + ": " + error);
     }
     if (!player::CheckScriptSettings(script, dm, error)) {
+        return UsageError((scriptPath.empty() ? std::string("demo job") : scriptPath) + ": " + error);
+    }
+    if (!player::LoadScriptPictures(script, error)) {
         return UsageError((scriptPath.empty() ? std::string("demo job") : scriptPath) + ": " + error);
     }
     if (player::PlayJob(options, dm, script, error) != 0) {

@@ -337,6 +337,12 @@ bool LoadImageFile(const std::string& path, Image& image, std::string& error) {
     if (!ReadFile(path, bytes, error)) {
         return false;
     }
+    return DecodeImage(bytes.data(), bytes.size(), path, image, error);
+}
+
+bool DecodeImage(const BYTE* data, std::size_t size, const std::string& path, Image& image, std::string& error) {
+    image = Image{};
+    const std::vector<BYTE> bytes(data, data + size);
     static const BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= sizeof(kPngSignature) && std::equal(kPngSignature, kPngSignature + 8, bytes.begin())) {
         return ReadPng(bytes, path, image, error);

@@ -392,6 +392,8 @@ struct Image {
 // Reads a PNM (P1 ... P6) or PNG file; false with a message that names the
 // file and the fault.
 bool LoadImageFile(const std::string& path, Image& image, std::string& error);
+// The same for a file's bytes in memory; path only names it in the message.
+bool DecodeImage(const BYTE* data, std::size_t size, const std::string& path, Image& image, std::string& error);
 
 // An image as the engine hands it to a driver: colour as a bottom-up 24-bpp
 // bitmap with the red / blue exchanging translation, grey as 8 bpp with 256
