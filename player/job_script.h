@@ -29,6 +29,9 @@ struct SettingChange {
     std::string value;
 };
 
+// A decoded picture, shared by the lines that show it (script_pictures.h).
+struct Picture;
+
 // A picture from a PNM or PNG file, unscaled, its top-left corner in page
 // pixels. The file is read after the script (LoadScriptPictures).
 struct ImageCall {
@@ -36,7 +39,7 @@ struct ImageCall {
     std::string file;
     int x = 0;
     int y = 0;
-    std::shared_ptr<const standin::Image> image;
+    std::shared_ptr<const Picture> picture;
 };
 
 struct ScriptPage {

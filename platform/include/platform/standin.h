@@ -428,6 +428,19 @@ struct ImageBitmap {
     XLATEOBJ* xlate = nullptr;
 };
 bool CreateImageBitmap(const Image& image, ImageBitmap& out);
+// Pictures far larger than any page are refused by their file's size.
+inline constexpr std::uint64_t kPictureFileLimit = std::uint64_t{1} << 30;
+// Reads a PNM or PNG file straight into the engine bitmap above: its pixels
+// are never held anywhere else. Only a regular file of at most
+// kPictureFileLimit bytes is read. False with a message that names the file
+// and the fault.
+bool LoadImageBitmap(const std::string& path, ImageBitmap& out, Image::Kind& kind, std::string& error);
+// The same for a file's bytes in memory; path only names it in the message.
+bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out,
+                       Image::Kind& kind, std::string& error);
+// The file's device and inode, which two names of one file share; false
+// when it is no regular file that can be opened.
+bool FileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
 void DeleteImageBitmap(ImageBitmap& bitmap);
 
 }  // namespace standin
