@@ -175,9 +175,7 @@ void ClearTail(BYTE* row, std::uint64_t width) {
 
 // ---- PNM -------------------------------------------------------------------
 
-bool IsBlank(int c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 void SkipBlanks(Reader& in) {
     for (int c = in.Peek(); c >= 0; c = in.Peek()) {
@@ -220,9 +218,7 @@ bool Bit(Reader& in, int& bit) {
     return true;
 }
 
-BYTE Scale(std::uint64_t value, std::uint64_t maxval) {
-    return static_cast<BYTE>((value * 255 + maxval / 2) / maxval);
-}
+BYTE Scale(std::uint64_t value, std::uint64_t maxval) { return static_cast<BYTE>((value * 255 + maxval / 2) / maxval); }
 
 bool ReadPnm(Reader& in, char kind, const std::string& path, ImageBitmap& bitmap, Image::Kind& imageKind,
              std::string& error) {
@@ -477,8 +473,7 @@ void SamplesOf(const ImageBitmap& bitmap, Image::Kind kind, Image& image) {
     image.width = bitmap.surface->sizlBitmap.cx;
     image.height = bitmap.surface->sizlBitmap.cy;
     const std::size_t channels = kind == Image::Kind::Colour ? 3 : 1;
-    image.samples.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * channels,
-                         0);
+    image.samples.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * channels, 0);
     BYTE* out = image.samples.data();
     for (LONG y = 0; y < image.height; ++y) {
         const BYTE* row = BitmapRow(bitmap.surface, y);
@@ -512,8 +507,8 @@ bool LoadImageBitmap(const std::string& path, ImageBitmap& out, Image::Kind& kin
     return Decode(in, file.Size(), path, out, kind, error);
 }
 
-bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out,
-                       Image::Kind& kind, std::string& error) {
+bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out, Image::Kind& kind,
+                       std::string& error) {
     Reader in(data, size);
     return Decode(in, size, path, out, kind, error);
 }

@@ -22,9 +22,7 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr int kNameAttempts = 100;
 
-std::string Reason(int error) {
-    return std::strerror(error);
-}
+std::string Reason(int error) { return std::strerror(error); }
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -63,9 +61,7 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-OutputFile::~OutputFile() {
-    Discard();
-}
+OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Open(const std::string& target, std::string& error) {
     target_ = target;

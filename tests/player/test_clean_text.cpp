@@ -22,9 +22,7 @@ struct Text {
     std::u16string stored;  // empty: refused
 };
 
-void PrintTo(const Text& text, std::ostream* os) {
-    *os << text.name;
-}
+void PrintTo(const Text& text, std::ostream* os) { *os << text.name; }
 
 class SettingText : public ::testing::TestWithParam<Text> {};
 
@@ -48,23 +46,27 @@ TEST_P(SettingText, IsStoredWholeOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, SettingText,
-    ::testing::Values(
-        Text{"Ascii", "DRAFT", u"DRAFT"}, Text{"TwoBytes", "\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
-        Text{"ThreeBytes", "\xE2\x82\xAC", u"\u20AC"}, Text{"FourBytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        Text{"LastCodePoint", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        Text{"LongestThatFits", std::string(49, 'w'), std::u16string(49, u'w')},
-        Text{"TooLong", std::string(50, 'w'), u""}, Text{"OverlongNul", std::string("\xC0\x80"), u""},
-        Text{"OverlongSlash", "\xC0\xAF", u""}, Text{"OverlongThree", "\xE0\x80\xAF", u""},
-        Text{"OverlongFour", "\xF0\x80\x80\xAF", u""}, Text{"HighSurrogate", "\xED\xA0\x80", u""},
-        Text{"LowSurrogate", "\xED\xBF\xBF", u""}, Text{"PastTheLast", "\xF4\x90\x80\x80", u""},
-        Text{"FiveBytes", "\xF8\x88\x80\x80\x80", u""}, Text{"StrayContinuation", "a\x80", u""},
-        Text{"CutShort", "\xE2\x82", u""}, Text{"EmbeddedNul", std::string("ab\0cd", 5), u""}),
+    ::testing::Values(Text{"Ascii", "DRAFT", u"DRAFT"}, Text{"TwoBytes", "\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
+                      Text{"ThreeBytes", "\xE2\x82\xAC", u"\u20AC"},
+                      Text{"FourBytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                      Text{"LastCodePoint", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+                      Text{"LongestThatFits", std::string(49, 'w'), std::u16string(49, u'w')},
+                      Text{"TooLong", std::string(50, 'w'), u""}, Text{"OverlongNul", std::string("\xC0\x80"), u""},
+                      Text{"OverlongSlash", "\xC0\xAF", u""}, Text{"OverlongThree", "\xE0\x80\xAF", u""},
+                      Text{"OverlongFour", "\xF0\x80\x80\xAF", u""}, Text{"HighSurrogate", "\xED\xA0\x80", u""},
+                      Text{"LowSurrogate", "\xED\xBF\xBF", u""}, Text{"PastTheLast", "\xF4\x90\x80\x80", u""},
+                      Text{"FiveBytes", "\xF8\x88\x80\x80\x80", u""}, Text{"StrayContinuation", "a\x80", u""},
+                      Text{"CutShort", "\xE2\x82", u""}, Text{"EmbeddedNul", std::string("ab\0cd", 5), u""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SettingNumbers, ANulInsideIsRefused) {
     vdra::DRIVER_DEVMODE dm{};
     std::string error;
-    EXPECT_FALSE(player::SetField(dm, "dmCopies", std::string("2\0" "9", 3), error));
+    EXPECT_FALSE(player::SetField(dm, "dmCopies",
+                                  std::string("2\0"
+                                              "9",
+                                              3),
+                                  error));
     EXPECT_EQ(dm.dmPublic.dmCopies, 0);
     EXPECT_TRUE(player::SetField(dm, "dmCopies", "2", error)) << error;
     EXPECT_EQ(dm.dmPublic.dmCopies, 2);
@@ -82,8 +84,8 @@ TEST(RectangleRop, IsOneByteInHexadecimal) {
     for (const Rop& c : cases) {
         player::JobScript script;
         std::string error;
-        const bool parsed = player::ParseJobScript(std::string("page\nrect 10 10 50 50 ") + c.words + "\n", script,
-                                                   error);
+        const bool parsed =
+            player::ParseJobScript(std::string("page\nrect 10 10 50 50 ") + c.words + "\n", script, error);
         if (c.rop3 < 0) {
             EXPECT_FALSE(parsed) << c.words;
             EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
@@ -107,7 +109,9 @@ TEST(PrintableText, EscapesWhatATerminalWouldObey) {
         {"tab\there", "tab\\x09here"},
         {"del\x7F", "del\\x7F"},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-        {"\xC2\x9B" "2J", "\\xC2\\x9B2J"},  // CSI as a C1 control in UTF-8
+        {"\xC2\x9B"
+         "2J",
+         "\\xC2\\x9B2J"},  // CSI as a C1 control in UTF-8
         {"\xFF\xFE", "\\xFF\\xFE"},
         {"\xC0\x80", "\\xC0\\x80"},
         {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
@@ -125,8 +129,8 @@ struct PlayerResult {
 };
 
 PlayerResult PlayScript(const std::string& text) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("vdra-clean-text-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vdra-clean-text-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "job.txt", std::ios::binary) << text;
     const std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdra5a -o " +

@@ -47,9 +47,7 @@ struct Input {
     const char* message;
 };
 
-void PrintTo(const Input& input, std::ostream* os) {
-    *os << input.name;
-}
+void PrintTo(const Input& input, std::ostream* os) { *os << input.name; }
 
 std::string ScriptShowing(const fs::path& folder, const std::string& picture) {
     WriteFile(folder / "job.txt", "page\nimage \"" + picture + "\" 0 0\n");
@@ -157,8 +155,7 @@ TEST(PictureMemory, ManyLinesOfOnePictureShareIt) {
     std::string script = "page\n";
     for (int i = 0; i < 200; ++i) {
         // Almost all of it left of the page: the driver's work stays small.
-        script += "image \"" + names[i % 4] + "\" " + std::to_string(-kWidth + 4) + " " + std::to_string(i * 10) +
-                  "\n";
+        script += "image \"" + names[i % 4] + "\" " + std::to_string(-kWidth + 4) + " " + std::to_string(i * 10) + "\n";
     }
     WriteFile(dir.path() / "job.txt", script);
     PlayerOptions options = Job(dir.path(), (dir.path() / "job.txt").string());

@@ -60,8 +60,7 @@ void ExpectOnly(const fs::path& folder, const std::vector<std::string>& names) {
 }
 
 const Target kTargets[] = {
-    {"NewRegularFile",
-     [](const fs::path& folder) { return Demo((folder / "out.prn").string()); }, 0,
+    {"NewRegularFile", [](const fs::path& folder) { return Demo((folder / "out.prn").string()); }, 0,
      [](const fs::path& folder, const PlayerRun&) {
          EXPECT_EQ(ReadFile(folder / "out.prn"), DemoBytes());
          ExpectOnly(folder, {"out.prn"});
@@ -131,27 +130,24 @@ const Target kTargets[] = {
          EXPECT_EQ(ReadFile(folder / "out.prn"), DemoBytes());
          ExpectOnly(folder, {"mine.prn.partial", "out.prn", "out.prn.partial", "victim"});
      }},
-    {"DeviceWrittenDirectly",
-     [](const fs::path&) { return Demo("/dev/null"); }, 0,
+    {"DeviceWrittenDirectly", [](const fs::path&) { return Demo("/dev/null"); }, 0,
      [](const fs::path& folder, const PlayerRun&) {
          EXPECT_TRUE(fs::is_character_file("/dev/null"));
          ExpectOnly(folder, {});
      }},
-    {"StandardOutputByDash",
-     [](const fs::path&) { return Demo("-"); }, 0,
+    {"StandardOutputByDash", [](const fs::path&) { return Demo("-"); }, 0,
      [](const fs::path& folder, const PlayerRun& run) {
          EXPECT_EQ(run.out, DemoBytes());
          EXPECT_NE(run.err.find("written to the standard output"), std::string::npos) << run.err;
          ExpectOnly(folder, {});
      }},
-    {"StandardOutputByItsDevice",
-     [](const fs::path&) { return Demo("/dev/stdout"); }, 0,
+    {"StandardOutputByItsDevice", [](const fs::path&) { return Demo("/dev/stdout"); }, 0,
      [](const fs::path& folder, const PlayerRun& run) {
          EXPECT_EQ(run.out, DemoBytes());
          ExpectOnly(folder, {});
      }},
-    {"MissingFolderIsNotMade",
-     [](const fs::path& folder) { return Demo((folder / "missing" / "out.prn").string()); }, 1,
+    {"MissingFolderIsNotMade", [](const fs::path& folder) { return Demo((folder / "missing" / "out.prn").string()); },
+     1,
      [](const fs::path& folder, const PlayerRun& run) {
          ExpectOnly(folder, {});
          EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
@@ -202,9 +198,7 @@ const Target kTargets[] = {
      }},
 };
 
-void PrintTo(const Target& target, std::ostream* os) {
-    *os << target.name;
-}
+void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
 
 class OutputTarget : public ::testing::TestWithParam<Target> {};
 
