@@ -235,6 +235,33 @@ TEST(OutputTargets, FifoWrittenDirectly) {
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"printer"});
 }
 
+// The standard output by its name is written through the stream itself,
+// also when it leads to a regular file (here opened for appending): the name
+// is never replaced by a file.
+TEST(OutputTargets, StandardOutputByNameLeadingToAFile) {
+    standintest::TempDir dir;
+    const fs::path file = dir.path() / "redirected.prn";
+    WriteFile(file, "HEAD");
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int err[2];
+    int out[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    close(out[1]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        playertest::ExecPlayer(Demo("/dev/stdout"), fd, err[1]);
+    }
+    close(fd);
+    close(err[1]);
+    const PlayerRun run = playertest::Collect(pid, out[0], err[0], 120, [](const std::string&) {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(file), "HEAD" + DemoBytes());
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"redirected.prn"});
+}
+
 // Two jobs to one target each write a file of their own: the target ends as
 // one of the two streams whole, never a mixture, and no temporary file stays.
 TEST(OutputTargets, TwoJobsAtOnceLeaveOneWholeStream) {
