@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-jobs=$(nproc)
+# VDRA_JOBS limits the parallel jobs on a shared machine.
+jobs=${VDRA_JOBS:-$(nproc)}
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DVDRA_WERROR=ON >/dev/null
 cmake --build build/test --parallel "$jobs"
