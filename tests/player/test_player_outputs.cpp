@@ -262,6 +262,33 @@ TEST(OutputTargets, StandardOutputByNameLeadingToAFile) {
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"redirected.prn"});
 }
 
+// A pipe whose reader is gone fails the job with a message; the job is not
+// killed with its page store left behind.
+TEST(OutputTargets, APipeWithoutAReaderFailsTheJob) {
+    standintest::TempDir temp;
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    close(out[0]);
+    PlayerOptions options = Demo("-", {"--set", "bReversePrint=1"});
+    options.environment = {{"TEMP", temp.path().string()}, {"TMP", temp.path().string()}};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        playertest::ExecPlayer(options, out[1], err[1]);
+    }
+    close(out[1]);
+    close(err[1]);
+    int none[2];
+    ASSERT_EQ(pipe2(none, O_CLOEXEC), 0);
+    close(none[1]);
+    const PlayerRun run = playertest::Collect(pid, none[0], err[0], 120, [](const std::string&) {});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Broken pipe"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(temp.path()), std::vector<std::string>{}) << "the page store stayed";
+}
+
 // Two jobs to one target each write a file of their own: the target ends as
 // one of the two streams whole, never a mixture, and no temporary file stays.
 TEST(OutputTargets, TwoJobsAtOnceLeaveOneWholeStream) {
