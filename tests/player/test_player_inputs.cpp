@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -131,11 +132,22 @@ void WritePpm(const fs::path& path, int width, int height) {
     WriteFile(path, bytes);
 }
 
+// A run whose peak memory is measured. Under AddressSanitizer freed blocks
+// stay resident in its quarantine; without one the peak is the program's
+// own (and the sanitizer's shadow of it).
+PlayerOptions Measured(PlayerOptions options) {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::string asan = given != nullptr ? given : "";
+    asan += std::string(asan.empty() ? "" : ":") + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    options.environment.emplace_back("ASAN_OPTIONS", asan);
+    return options;
+}
+
 // The peak of a job that shows one small picture: the player, the driver
 // and their libraries, against which a picture's own memory is measured.
 long BasePeakKilobytes(const fs::path& folder) {
     WritePpm(folder / "small.ppm", 8, 8);
-    const PlayerRun run = RunPlayer(Job(folder, ScriptShowing(folder, (folder / "small.ppm").string())));
+    const PlayerRun run = RunPlayer(Measured(Job(folder, ScriptShowing(folder, (folder / "small.ppm").string()))));
     EXPECT_EQ(run.status, 0) << run.err;
     return run.peakKilobytes;
 }
@@ -161,7 +173,7 @@ TEST(PictureMemory, ManyLinesOfOnePictureShareIt) {
     PlayerOptions options = Job(dir.path(), (dir.path() / "job.txt").string());
     options.workingFolder = dir.path().string();
     options.boundSeconds = 120;
-    const PlayerRun run = RunPlayer(options);
+    const PlayerRun run = RunPlayer(Measured(options));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_LT(static_cast<double>(run.peakKilobytes - base), 1.25 * pixelKilobytes)
         << "peak " << run.peakKilobytes << " KB, base " << base << " KB";
@@ -181,7 +193,7 @@ TEST(PictureMemory, APackedPictureCostsItsPixelsOnce) {
     WriteFile(dir.path() / "job.txt", script);
     PlayerOptions options = Job(dir.path(), (dir.path() / "job.txt").string());
     options.boundSeconds = 120;
-    const PlayerRun run = RunPlayer(options);
+    const PlayerRun run = RunPlayer(Measured(options));
     ASSERT_EQ(run.status, 0) << run.err;
     const double pixelKilobytes = static_cast<double>(kSide) * kSide / 1024.0;
     EXPECT_LT(static_cast<double>(run.peakKilobytes - base), 1.25 * pixelKilobytes)
