@@ -46,6 +46,8 @@ struct Input {
     // Makes the input in the folder; gives the script's path.
     std::function<std::string(const fs::path& folder)> make;
     const char* message;
+    // Run by a user other than root, for whom permissions hold.
+    bool unprivileged = false;
 };
 
 void PrintTo(const Input& input, std::ostream* os) { *os << input.name; }
@@ -98,6 +100,13 @@ const Input kInputs[] = {
      "is too large"},
     {"PictureMissing", [](const fs::path& folder) { return ScriptShowing(folder, (folder / "none.ppm").string()); },
      "cannot be opened"},
+    {"PictureUnreadable",
+     [](const fs::path& folder) {
+         WriteFile(folder / "picture.ppm", "P6 1 1 255\n\x01\x02\x03");
+         fs::permissions(folder / "picture.ppm", fs::perms::none);
+         return ScriptShowing(folder, (folder / "picture.ppm").string());
+     },
+     "cannot be opened (Permission denied)", true},
     {"PictureHeaderPromisesMore",
      [](const fs::path& folder) {
          WriteFile(folder / "picture.ppm", "P6 16384 16384 255\n\x01\x02\x03");
@@ -111,7 +120,17 @@ class BadInput : public ::testing::TestWithParam<Input> {};
 TEST_P(BadInput, IsOneLineAndStatus2) {
     const Input& c = GetParam();
     standintest::TempDir dir;
-    const PlayerRun run = RunPlayer(Job(dir.path(), c.make(dir.path())));
+    PlayerOptions options = Job(dir.path(), c.make(dir.path()));
+    if (c.unprivileged && geteuid() == 0) {
+        // The folder and the script are open to the other user; the picture
+        // is not.
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(dir.path() / "job.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                    fs::perms::others_read);
+        options.user = 65534;
+    }
+    const PlayerRun run = RunPlayer(options);
     EXPECT_FALSE(run.killed) << "the player blocked or read without end";
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_TRUE(run.OneLine()) << run.err;
