@@ -148,7 +148,7 @@ TEST(Player, RejectsBadInvocationsWithStatus2) {
         {"--driver vdra5a --set dmCopies=two", "bad value 'two' for setting dmCopies"},
         {"--driver vdra5a --set iZoom=99999999999", "bad value"},
         {"--driver vdra5a --set noequals", "--set needs FIELD=VALUE"},
-        {"--driver vdra5a /nonexistent/job.txt", "cannot open"},
+        {"--driver vdra5a /nonexistent/job.txt", "/nonexistent/job.txt: cannot be opened"},
     };
     for (const Case& c : cases) {
         RunResult result = RunPlayer(c.arguments);
@@ -254,12 +254,17 @@ TEST(Player, RejectsABadScriptByLine) {
 TEST(Player, PlaysTheDemoJobThroughEveryDriver) {
     std::filesystem::path out = TempPath("vdra-e2e-demo") / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
+    std::filesystem::create_directories(out.parent_path());
     for (const char* driver : kDrivers) {
         RunResult result = RunPlayer(std::string("--driver ") + driver + " -o " + out.string());
         EXPECT_EQ(result.status, 0) << driver << "\n" << result.output;
         ASSERT_TRUE(std::filesystem::exists(out)) << driver;
         EXPECT_GT(std::filesystem::file_size(out), 500u) << driver;
-        EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial")) << driver;
+        // Nothing but the output stays in its folder.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.parent_path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << driver;
         std::filesystem::remove(out);
     }
     std::filesystem::remove_all(out.parent_path());
@@ -276,6 +281,7 @@ int Count(const std::string& haystack, const std::string& needle) {
 TEST(Player, TheDemoJobHasAWatermarkedPage) {
     std::filesystem::path out = TempPath("vdra-e2e-demo-watermark") / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
+    std::filesystem::create_directories(out.parent_path());
     for (const char* driver : {"vdra5a", "vdraxc"}) {
         RunResult result = RunPlayer(std::string("--driver ") + driver + " -o " + out.string());
         ASSERT_EQ(result.status, 0) << driver << "\n" << result.output;
@@ -339,6 +345,7 @@ TEST(Player, TakesTheJapaneseAdvancesOfTheWatermark) {
 TEST(Player, LeavesNoOutputWhenTheDriverRefusesTheDocument) {
     std::filesystem::path out = TempPath("vdra-e2e") / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
+    std::filesystem::create_directories(out.parent_path());
     // Reverse order needs a folder for its page store, which cannot be made
     // under a temporary folder that does not exist.
     const std::string missing = (TempPath("vdra-e2e-missing") / "none").string();
@@ -350,7 +357,7 @@ TEST(Player, LeavesNoOutputWhenTheDriverRefusesTheDocument) {
         EXPECT_EQ(result.status, 1) << driver << "\n" << result.output;
         EXPECT_NE(result.output.find("DrvStartDoc failed"), std::string::npos) << result.output;
         EXPECT_FALSE(std::filesystem::exists(out)) << driver;
-        EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial")) << driver;
+        EXPECT_TRUE(std::filesystem::is_empty(out.parent_path())) << driver << ": a temporary file stayed";
     }
     for (const char* name : {"TMP", "TEMP"}) {
         ::unsetenv(name);
