@@ -212,6 +212,27 @@ TEST_F(CollectionTest, LongFullNamesAreComparedInTheirFirst39Characters) {
     EXPECT_EQ(GetTableDirOffset(View(file), longFace, FALSE), sfnt::Get32(file, 12));
 }
 
+TEST(MalformedCollections, TheMemberWalkLooksAtABoundedNumberOfRecords) {
+    // Twenty members of 4000 records each before the one with a name: the
+    // walk gives up before it, as if no member had a name.
+    std::vector<sfnt::Table> wide(4000, sfnt::Table{"zzzz", {}});
+    sfnt::FontSpec beta = BoxFont();
+    beta.fullName = u"Beta";
+    std::vector<std::vector<sfnt::Table>> members(21, std::vector<sfnt::Table>{});
+    members[0] = wide;
+    members[20] = sfnt::BuildTables(beta);
+    Bytes file = sfnt::Collection(members);
+    // Members 1 .. 19 are the first one again.
+    for (int m = 1; m < 20; ++m) {
+        sfnt::Set32(file, 12 + 4 * m, sfnt::Get32(file, 12));
+    }
+    EXPECT_EQ(GetTableDirOffset(View(file), "Beta", FALSE), 0u);
+    // Within the bound it is found.
+    sfnt::Set32(file, 8, 3);
+    sfnt::Set32(file, 12 + 4 * 2, sfnt::Get32(file, 12 + 4 * 20));
+    EXPECT_EQ(GetTableDirOffset(View(file), "Beta", FALSE), sfnt::Get32(file, 12 + 4 * 20));
+}
+
 // ---- Glyph look-up ----------------------------------------------------------------------------
 
 TEST(TrueTypeGlyphs, ShortAndLongLocaFindTheSameBytes) {
