@@ -386,6 +386,26 @@ TEST(MalformedCollections, MemberListsAndNamesStayInTheImage) {
     EXPECT_EQ(GetTableDirOffset(View(f), "Alpha", FALSE), 0u);
 }
 
+TEST(MalformedTables, ASentTableCountPastSixteenBitsSendsNothing) {
+    // 65535 records, every one 'head': c + 1 would not fit the GT directory.
+    Bytes file(12 + 16 * 65535 + 56, 0);
+    sfnt::Set32(file, 0, 0x00010000);
+    sfnt::Set16(file, 4, 0xFFFF);
+    for (ULONG j = 0; j < 0xFFFF; ++j) {
+        std::memcpy(&file[12 + 16 * j], "head", 4);
+        sfnt::Set32(file, 12 + 16 * j + 8, static_cast<ULONG>(file.size() - 56));
+        sfnt::Set32(file, 12 + 16 * j + 12, 56);
+    }
+    GLOBAL_TRUETYPE_DATA data{};
+    EXPECT_FALSE(PrepareGlobalTrueTypeData(View(file), "", FALSE, 102, data));
+    EXPECT_EQ(data.dict, nullptr);
+    // One fewer fits.
+    sfnt::Set16(file, 4, 0xFFFE);
+    ASSERT_TRUE(PrepareGlobalTrueTypeData(View(file), "", FALSE, 102, data));
+    EXPECT_EQ(data.sentTables, 0xFFFE);
+    ReleaseGlobalTrueTypeData(data);
+}
+
 // ---- The header on the wire -------------------------------------------------------------------
 
 TEST_F(SoftFontTest, DejaVuSansHeaderFieldsAndSegments) {
