@@ -3,6 +3,7 @@
 // look-up, and fonts that must not be read outside their image.
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include "common/truetype_tables.h"
 #include "softfont_fixture.h"
@@ -352,6 +353,44 @@ const Mutation kMutations[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, MalformedFontTest, ::testing::ValuesIn(kMutations),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Seeded byte changes of a sound font with composites: whatever the font
+// says, the stream stays well framed and every header adds up.
+TEST_F(SoftFontTest, MutatedFontsStillGiveWellFramedStreams) {
+    sfnt::FontSpec spec = BoxFont(4);
+    spec.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
+    spec.glyphs.push_back(sfnt::CompositeGlyph({{4, 0, 0}, {3, 0, 0}}));
+    spec.maxComponentDepth = 2;
+    const Bytes sound = sfnt::Assemble(sfnt::BuildTables(spec));
+    FONTOBJ* metrics = ImageFont(sound);
+    std::mt19937 random(20270103);
+    for (int round = 0; round < 600; ++round) {
+        Bytes file = sound;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            // Mostly the directory and the small tables, where offsets live.
+            const std::size_t at = random() % (random() % 2 != 0 ? std::min<std::size_t>(file.size(), 256) : file.size());
+            file[at] = static_cast<BYTE>(random());
+        }
+        FONTOBJ* pfo = RawFont(file, metrics, 1 + random() % 8);
+        DownLoadFont(pdev_, pfo, Glyphs(pfo, {0, 1, 2, 3, 4, 5, 6}), DOWNLOAD_OUTLINE);
+        ReleaseDownloadedFonts(pdev_);
+        standin::DeleteStringObject(strings_.back());
+        strings_.pop_back();
+        standin::DeleteFontObject(pfo);
+        fonts_.pop_back();
+        const softfonts::Reading r = Read();
+        ASSERT_TRUE(r.errors.empty()) << "round " << round << ": " << softfonttest::Join(r.errors);
+        for (const auto& [id, font] : r.fonts) {
+            if (!font.header.empty()) {
+                softfonts::ScalableHeader header;
+                std::string error;
+                ASSERT_TRUE(softfonts::ParseScalableHeader(font.header, header, error)) << round << ": " << error;
+                ASSERT_TRUE(header.checksumOk) << round;
+            }
+        }
+    }
+}
 
 TEST(MalformedCollections, MemberListsAndNamesStayInTheImage) {
     sfnt::FontSpec a = BoxFont();
