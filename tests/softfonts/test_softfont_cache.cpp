@@ -570,6 +570,17 @@ TEST_F(SoftFontTest, BitmapCellWidthWithoutAFileOrInACollection) {
     pdev_->iNextDLFontId = 100;
     FONTOBJ* none = RawFont({}, sans, 300);
     EXPECT_NEAR(cellOf(none), box, 1) << "no file: the font box";
+    // A raster font: no file either, and its characters go.
+    standin::TrueTypeFontConfig raster;
+    raster.path = testfonts::DejaVuSans();
+    raster.pixelsPerEm = 100.0;
+    raster.rasterFont = true;
+    FONTOBJ* rasterFont = Font(raster);
+    ASSERT_TRUE(DownLoadFont(pdev_, rasterFont, Glyphs(rasterFont, {36}), DOWNLOAD_BITMAP));
+    const softfonts::Reading r = Read();
+    ASSERT_EQ(r.fonts.size(), 1u);
+    EXPECT_NEAR(sfnt::Get16(r.fonts.begin()->second.header, 8), box, 1);
+    EXPECT_EQ(r.fonts.begin()->second.bitmaps.size(), 1u);
     // A collection's member: its own 'hhea'.
     std::vector<sfnt::Table> mono = sfnt::ReadTables(sfnt::ReadFile(testfonts::DejaVuSansMono()));
     const Bytes& hhea = sfnt::FindTable(mono, "hhea")->data;
