@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../common/softfont_lookup.h"
 #include "pcl_write.h"
 #include "platform/engine.h"
 #include "platform/objects.h"
@@ -51,10 +52,6 @@ void FreeSlot(DLFONT& font) {
     std::memset(&font, 0, sizeof(font));
 }
 
-// A slot left empty by a font that could not be made holds no font of the
-// printer's (ids start at 1) and no arrays.
-bool HoldsPrinterFont(const DLFONT& font) { return font.iFontId != 0; }
-bool IsEmptySlot(const DLFONT& font) { return !HoldsPrinterFont(font) || font.DefinedGlyphs == nullptr; }
 
 void PutBe16(BYTE* p, ULONG value) {
     p[0] = static_cast<BYTE>(value >> 8);
@@ -344,26 +341,7 @@ PDLFONT CreateFont(PDEV* pdev, FONTOBJ* pfo, XFORMOBJ* pxo, IFIMETRICS* pifi, DO
 }  // namespace
 
 PDLFONT FindDownloadedFont(PDEV* pdev, FONTOBJ* pfo, DOWNLOAD_FORM form) {
-    if (pdev == nullptr || pfo == nullptr || Fonts(pdev) == nullptr) {
-        return nullptr;
-    }
-    DLFONT* fonts = Fonts(pdev);
-    const FLONG simulations = pfo->flFontType & kSimulations;
-    for (LONG i = 0; i < UsedSlots(pdev); ++i) {
-        DLFONT& font = fonts[i];
-        const bool bitmap = (font.flDLFont & DLFONT_BITMAP) != 0;
-        if (IsEmptySlot(font) || bitmap != (form == DOWNLOAD_BITMAP)) {
-            continue;
-        }
-        const bool sameSimulations = (font.flDLFont & kSimulations) == simulations;
-        if (!bitmap && (font.iUniq == pfo->iUniq || (font.iTTUniq == pfo->iTTUniq && sameSimulations))) {
-            return &font;
-        }
-        if (bitmap && font.iTTUniq == pfo->iTTUniq && font.iUniq == pfo->iUniq && sameSimulations) {
-            return &font;
-        }
-    }
-    return nullptr;
+    return static_cast<PDLFONT>(FindDownloadedFontRecord(pdev, pfo, form == DOWNLOAD_BITMAP, sizeof(DLFONT)));
 }
 
 BOOL DownLoadFont(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, DOWNLOAD_FORM form) {

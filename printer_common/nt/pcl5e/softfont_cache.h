@@ -3,6 +3,7 @@
 // character downloads, and the codes the text path prints them under.
 #pragma once
 
+#include "../common/softfont_lookup.h"
 #include "../common/truetype_tables.h"
 #include "pdev.h"
 #include "platform/fonts.h"
@@ -15,8 +16,6 @@ enum DOWNLOAD_FORM : LONG {
     DOWNLOAD_OUTLINE = 1,
 };
 
-// flDLFont bit 0: the bitmap form.
-inline constexpr FLONG DLFONT_BITMAP = 0x1;
 // Glyph handle h is downloaded under code h + 29.
 inline constexpr ULONG SOFTFONT_CODE_OFFSET = 29;
 // The highest handle whose code fits the 65536 codes.
