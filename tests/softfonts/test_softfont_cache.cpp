@@ -117,6 +117,26 @@ const Lifecycle kLifecycles[] = {
 INSTANTIATE_TEST_SUITE_P(Cache, SoftFontLifecycleTest, ::testing::ValuesIn(kLifecycles),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(SoftFontTest, TheEndOfTheDocumentDeletesEveryFontInTableOrder) {
+    std::u16string name = u"fonts";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    ASSERT_TRUE(DrvStartPage(pso_));
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"}) {
+        FONTOBJ* pfo = FileFont(testfonts::DejaVu(file));
+        ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    }
+    ASSERT_TRUE(DrvSendPage(pso_));
+    ASSERT_TRUE(DrvEndDoc(pso_, 0));
+    std::vector<std::string> deletes;
+    for (const std::string& e : Read().events) {
+        if (e.rfind("delete", 0) == 0) {
+            deletes.push_back(e);
+        }
+    }
+    EXPECT_EQ(Join(deletes), "delete 16384, delete 16383, delete 16382");
+    EXPECT_EQ(pdev_->cDLFontsUsed, 0);
+}
+
 TEST_F(SoftFontTest, IdsWrapAroundPastTheLastOne) {
     pdev_->iNextDLFontId = 2;
     const char* files[] = {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"};
@@ -207,6 +227,19 @@ TEST_F(SoftFontTest, FixedPitchOfAWidthOfNoDots) {
         EXPECT_NE(std::find(events.begin(), events.end(), pitch), events.end()) << Join(events);
         ReleaseDownloadedFonts(pdev_);
     }
+}
+
+TEST_F(SoftFontTest, TheFixedPitchFollowsThePageScale) {
+    FONTOBJ* pfo = FileFont(testfonts::DejaVuSansMono(), 100.0);  // 12 points at 600 dpi: 60 dots
+    ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    std::vector<std::string> events = Read().events;
+    EXPECT_NE(std::find(events.begin(), events.end(), "pitch 10"), events.end()) << Join(events);
+    pdev_->dm.dmPrivate.iPagesPerSheet = 2;
+    pdev_->fScaleX = 0.5f;
+    pdev_->fScaleY = 0.5f;
+    ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    events = Read().events;
+    EXPECT_NE(std::find(events.begin(), events.end(), "pitch 20"), events.end()) << Join(events);
 }
 
 // ---- Glyph data --------------------------------------------------------------------------------
