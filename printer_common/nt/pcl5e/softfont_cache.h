@@ -57,8 +57,7 @@ BOOL DownloadType15Char(PDEV* pdev, FONTOBJ* pfo, PDLFONT pdlf, ULONG code, HGLY
 
 // The components of a composite glyph, each a class-15 character under the
 // component code, followed down to a bounded depth with cycles cut.
-BOOL HandleCompositeGlyph(PDEV* pdev, const FONT_VIEW& file, const BYTE* glyph, ULONG length,
-                          const char* faceName);
+BOOL HandleCompositeGlyph(PDEV* pdev, const FONT_VIEW& file, const BYTE* glyph, ULONG length, const char* faceName);
 
 // The byte that makes the character data from its size field through the
 // checksum add up to a multiple of 256.
@@ -85,8 +84,7 @@ BYTE TrueTypeStrokeWeight(USHORT usWinWeight);
 // sends nothing when the font file or its member is missing or unusable.
 // TRUE when a header went out whole.
 BOOL SendTrueTypeFontHeader(PDEV* pdev, FONTOBJ* pfo, IFIMETRICS* pifi, const char* faceName);
-BOOL SendTrueTypeGlobalData(PDEV* pdev, IFIMETRICS* pifi, FONTOBJ* pfo, const BYTE* descriptor,
-                            const char* faceName);
+BOOL SendTrueTypeGlobalData(PDEV* pdev, IFIMETRICS* pifi, FONTOBJ* pfo, const BYTE* descriptor, const char* faceName);
 
 inline constexpr ULONG TRUETYPE_DESCRIPTOR_SIZE = 72;
 inline constexpr ULONG BITMAP_FONT_HEADER_SIZE = 68;
