@@ -451,6 +451,27 @@ TEST(MalformedTables, ASentTableCountPastSixteenBitsSendsNothing) {
     ReleaseGlobalTrueTypeData(data);
 }
 
+TEST(MalformedTables, AHeaderWhoseSizeLeavesThirtyTwoBitsSendsNothing) {
+    // Only the directory is read here, so the view may claim an image of
+    // nearly 4 GiB over the few bytes the directory takes.
+    Bytes directory(12 + 16 * 2, 0);
+    sfnt::Set32(directory, 0, 0x00010000);
+    sfnt::Set16(directory, 4, 2);
+    std::memcpy(&directory[12], "head", 4);
+    sfnt::Set32(directory, 12 + 8, 44);
+    sfnt::Set32(directory, 12 + 12, 0xFFFFFFA0u);
+    std::memcpy(&directory[28], "maxp", 4);
+    sfnt::Set32(directory, 28 + 8, 0xFFFFFFF0u);
+    sfnt::Set32(directory, 28 + 12, 8);
+    const FONT_VIEW huge{directory.data(), 0xFFFFFFFFu};
+    GLOBAL_TRUETYPE_DATA data{};
+    ASSERT_TRUE(PrepareGlobalTrueTypeData(huge, "", FALSE, 0, data));
+    EXPECT_EQ(data.size, 16u * 2 + 28 + 0xFFFFFFA0u + 0xF);
+    ReleaseGlobalTrueTypeData(data);
+    EXPECT_FALSE(PrepareGlobalTrueTypeData(huge, "", FALSE, 102, data)) << "102 + G leaves 32 bits";
+    EXPECT_EQ(data.dict, nullptr);
+}
+
 // ---- The header on the wire -------------------------------------------------------------------
 
 TEST_F(SoftFontTest, DejaVuSansHeaderFieldsAndSegments) {
