@@ -20,6 +20,7 @@ std::u16string FoldCase(std::u16string_view text);
 // A string object whose glyph i has the bitmap bits[i] (a GLYPHBITS in
 // ULONG cells; empty: pgdf stays as given), kept with the string.
 STROBJ* CreateStringWithBits(const StringObjectConfig& config, std::vector<std::vector<ULONG>> bits);
+
 // A file of outside input, opened for reading only when it is a regular
 // file of at most limit bytes; reading stops one byte past the limit, so a
 // file that grows is caught (Overrun) without being read to its end.

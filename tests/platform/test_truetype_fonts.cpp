@@ -285,6 +285,13 @@ TEST_F(TrueTypeFontTest, StringsTakeTheAdvances) {
     ASSERT_NE(pstro->pgp[0].pgdf, nullptr);
     EXPECT_GT(pstro->pgp[0].pgdf->pgb->sizlBitmap.cx, 10);
 
+    // A surrogate pair is one character.
+    STROBJ* pair = standin::CreateTextString(pfo, u"A\U0001D400B", config);
+    ASSERT_NE(pair, nullptr);
+    strings_.push_back(pair);
+    EXPECT_EQ(pair->cGlyphs, 3u);
+    EXPECT_EQ(pair->pgp[2].hg, standin::TrueTypeGlyphIndex(pfo, U'B'));
+
     // Batches and the enumeration error.
     config.whole = false;
     config.batch = 2;
@@ -314,6 +321,23 @@ TEST_F(TrueTypeFontTest, StringsTakeTheAdvances) {
     strings_.push_back(rising);
     EXPECT_EQ(rising->pgp[1].ptl.x, 500);
     EXPECT_EQ(rising->pgp[1].ptl.y, 500 - std::lround(adv));
+}
+
+TEST_F(TrueTypeFontTest, RasterFontsHaveGlyphsButNoFile) {
+    standin::TrueTypeFontConfig config;
+    config.path = testfonts::DejaVuSans();
+    config.rasterFont = true;
+    FONTOBJ* pfo = Font(config);
+    ASSERT_NE(pfo, nullptr);
+    EXPECT_EQ(pfo->flFontType, FO_TYPE_RASTER);
+    ULONG size = 5;
+    EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(pfo, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_NE(FONTOBJ_pifi(pfo)->flInfo & FM_INFO_TECH_BITMAP, 0u);
+    EXPECT_EQ(FONTOBJ_pifi(pfo)->flInfo & FM_INFO_TECH_TRUETYPE, 0u);
+    HGLYPH hg = standin::TrueTypeGlyphIndex(pfo, U'A');
+    GLYPHDATA* gd = nullptr;
+    EXPECT_EQ(FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)), 1u);
 }
 
 TEST_F(TrueTypeFontTest, PlainObjectsServeTheirImageAndFaults) {
