@@ -143,11 +143,11 @@ void XL_SendJobHeader(PDEV* pdev) {
     WriteRawWhileClean(s, kEnterLanguage, sizeof(kEnterLanguage) - 1);
     XL_WriteStreamHeader(s, XL_PROTOCOL_CLASS, XL_PROTOCOL_REVISION, XL_STREAM_COMMENT, XL_STREAM_COMMENT_LENGTH);
     XL_AttrUInt16XY(s, pdev->iResolution, pdev->iResolution, attr::UnitsPerMeasure);
-    XL_AttrUByte(s, 0, attr::Measure);        // inch
-    XL_AttrUByte(s, 3, attr::ErrorReport);    // back channel and error page
+    XL_AttrUByte(s, enums::Measure::eInch, attr::Measure);
+    XL_AttrUByte(s, enums::ErrorReport::eBackChAndErrPage, attr::ErrorReport);
     XL_WriteOperator(s, op::BeginSession);
-    XL_AttrUByte(s, 0, attr::SourceType);     // default data source
-    XL_AttrUByte(s, 1, attr::DataOrg);        // low byte first
+    XL_AttrUByte(s, enums::SourceType::eDefaultDataSource, attr::SourceType);
+    XL_AttrUByte(s, enums::DataOrg::eBinaryLowByteFirst, attr::DataOrg);
     XL_WriteOperator(s, op::OpenDataSource);
 }
 
@@ -186,10 +186,10 @@ BOOL XL_BeginPage(PDEV* pdev, BYTE landscape) {
     if (priv.iMediaType < 0 || priv.iMediaType > 4) {
         DebugTrace("WARNING*** Invalid PaperType\n");
     }
-    XL_AttrUByte(s, landscape != 0 ? 1 : 0, attr::Orientation);
+    XL_AttrUByte(s, landscape != 0 ? XL_LANDSCAPE : XL_PORTRAIT, attr::Orientation);
     if (custom) {
         XL_AttrUInt16XY(s, x, y, attr::CustomMediaSize);
-        XL_AttrUByte(s, 1, attr::CustomMediaSizeUnits);  // millimetres
+        XL_AttrUByte(s, enums::Measure::eMillimeter, attr::CustomMediaSizeUnits);
     } else {
         XL_AttrUByte(s, mediaSize, attr::MediaSize);
     }
@@ -360,7 +360,7 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     XL_AttrReal32XY(s, pdev->fScaleX, pdev->fScaleY, attr::PageScale);
     XL_WriteOperator(s, op::SetPageScale);
     if (sheetStart) {
-        XL_AttrUByte(s, 1, attr::ClipMode);  // even-odd
+        XL_AttrUByte(s, enums::ClipMode::eEvenOdd, attr::ClipMode);
         XL_WriteOperator(s, op::SetClipMode);
         XL_AttrSInt16XY(s, 0, 0, attr::Point);
         XL_WriteOperator(s, op::SetCursor);
