@@ -5,6 +5,7 @@
 
 #include "../common/ddi.h"
 #include "../common/sprintf.h"
+#include "../common/wide_rect.h"
 #include "band_rendering.h"
 #include "brush.h"
 #include "framing.h"

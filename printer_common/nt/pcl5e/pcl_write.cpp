@@ -5,10 +5,6 @@
 
 namespace vdra::pcl5e {
 
-bool InBookletOrReverse(const PDEV* pdev) {
-    return pdev->dm.dmPrivate.bBooklet != 0 || pdev->dm.dmPrivate.bReversePrint != 0;
-}
-
 BOOL PCL_WriteFailed(PDEV* pdev) {
     if (pdev != nullptr) {
         pdev->bOutputFailed = 1;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "../common/settings.h"
 #include "../common/sprintf.h"
 #include "pdev.h"
 
@@ -38,7 +39,5 @@ BOOL PCL_WriteCommand(PDEV* pdev, const char* format, const Args&... args) {
 
 // Sends the buffered bytes to the spooler.
 BOOL FlushOutput(PDEV* pdev);
-
-bool InBookletOrReverse(const PDEV* pdev);
 
 }  // namespace vdra::pcl5e

@@ -11,6 +11,7 @@
 
 #include "../common/helpers.h"
 #include "../common/sprintf.h"
+#include "../common/wide_rect.h"
 #include "halftone.h"
 #include "pcl_write.h"
 #include "platform/objects.h"

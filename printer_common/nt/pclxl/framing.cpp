@@ -6,6 +6,7 @@
 #include "../common/ddi.h"
 #include "../common/helpers.h"
 #include "../common/pjl_header.h"
+#include "../common/printer_codes.h"
 #include "../common/settings.h"
 #include "debug_trace.h"
 #include "page_layout.h"
@@ -21,25 +22,11 @@ constexpr char kUniversalExit[] = "\x1b%-12345X";
 constexpr char kEnterLanguage[] = "@PJL ENTER LANGUAGE=PCLXL\n";
 static_assert(sizeof(kEnterLanguage) - 1 == 26);
 
-struct MediaSizeCode {
-    SHORT paper;
-    LONG code;
-};
-
-constexpr MediaSizeCode kMediaSizes[] = {
-    {1, 0},   {4, 4},   {5, 1},   {7, 3},   {8, 5},   {9, 2},   {11, 16},  {12, 10},  {13, 11},  {27, 9},   {37, 7},
-    {43, 14}, {60, 19}, {69, 15}, {70, 17}, {71, 24}, {74, 23}, {257, 20}, {258, 6}, {259, 21}, {260, 22},
-};
-
 PDEV* PdevOfSurface(SURFOBJ* pso) {
     if (pso == nullptr || pso->dhpdev == nullptr) {
         return nullptr;
     }
     return PdevOf(CoreOf(pso->dhpdev));
-}
-
-bool Storing(const PDEV* pdev) {
-    return pdev->dm.dmPrivate.bBooklet != 0 || pdev->dm.dmPrivate.bReversePrint != 0;
 }
 
 void SetState(PDEV* pdev, LONG state) {
@@ -154,13 +141,8 @@ void XL_SendJobHeader(PDEV* pdev) {
 BOOL XL_BeginPage(PDEV* pdev, BYTE landscape) {
     XL_STREAM* s = pdev->pStream;
     PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    LONG mediaSize = 0;
-    for (const MediaSizeCode& entry : kMediaSizes) {
-        if (entry.paper == pdev->sPaperCode) {
-            mediaSize = entry.code;
-            break;
-        }
-    }
+    const PAPER_CODE* paperCode = FindPaperCode(pdev->sPaperCode);
+    const LONG mediaSize = paperCode != nullptr ? paperCode->xlMediaSize : 0;
     const bool custom = pdev->iPaperWidth != 0 && pdev->iPaperLength != 0;
     LONG x = pdev->iPaperWidth;
     LONG y = pdev->iPaperLength;
@@ -170,19 +152,7 @@ BOOL XL_BeginPage(PDEV* pdev, BYTE landscape) {
         x = y;
         y = swap;
     }
-    priv.iInputTray = pdev->dm.dmPublic.dmDefaultSource - 257;
-    LONG tray = (priv.bFirstPageSource != 0 && pdev->iPageCount == 0) ? priv.iFirstPageSource : priv.iInputTray;
-    LONG source;
-    switch (tray) {
-        case 0: source = 1; break;
-        case 1: source = 2; break;
-        case 2: source = 4; break;
-        case 3: source = 5; break;
-        case 4: source = priv.bTray3Installed == 1 ? 6 : 1; break;
-        case 5: source = priv.bTray4Installed == 1 ? 7 : 1; break;
-        case 6: source = priv.bLargeTrayInstalled == 1 ? 9 : 1; break;
-        default: source = 1; break;
-    }
+    const TRAY_CODE& tray = SelectTray(priv, pdev->dm.dmPublic, pdev->iPageCount);
     if (priv.iMediaType < 0 || priv.iMediaType > 4) {
         DebugTrace("WARNING*** Invalid PaperType\n");
     }
@@ -193,7 +163,7 @@ BOOL XL_BeginPage(PDEV* pdev, BYTE landscape) {
     } else {
         XL_AttrUByte(s, mediaSize, attr::MediaSize);
     }
-    XL_AttrUByte(s, source, attr::MediaSource);
+    XL_AttrUByte(s, tray.xlMediaSource, attr::MediaSource);
     XL_WriteOperator(s, op::BeginPage);
     return TRUE;
 }
@@ -291,7 +261,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/) {
         route.bEngineVersion3 = priv.bEngineVersion3;
         route.pfnStoreData = XL_StorePageData;
     }
-    if (Storing(pdev) && pdev->iPageCount == 0) {
+    if (InBookletOrReverse(pdev) && pdev->iPageCount == 0) {
         if (!InitBooklet_Reverseprint(&pdev->pStream->Route)) {
             DebugTrace("InitBooklet_Reverseprint failed, Exiting DrvStartDoc\n");
             return FALSE;
@@ -318,7 +288,7 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     }
     XL_STREAM* s = pdev->pStream;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    const bool storing = Storing(pdev);
+    const bool storing = InBookletOrReverse(pdev);
     ResetXLStateCache(pdev);
     BYTE landscape = pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE ? 1 : 0;
 
@@ -388,7 +358,7 @@ BOOL DrvSendPage(SURFOBJ* pso) {
     }
     XL_STREAM* s = pdev->pStream;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    const bool storing = Storing(pdev);
+    const bool storing = InBookletOrReverse(pdev);
     // A pages-per-sheet value below 1 never gets this far; count it as 1.
     const LONG pagesPerSheet = priv.iPagesPerSheet >= 1 ? priv.iPagesPerSheet : 1;
     if (priv.bNupBorder != 0 && pagesPerSheet != 1) {
@@ -423,7 +393,7 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
     }
     XL_STREAM* s = pdev->pStream;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    const bool storing = Storing(pdev);
+    const bool storing = InBookletOrReverse(pdev);
     if (storing) {
         XL_FlushStreamBuffer(s);
         SetState(pdev, BOOKLET_REVERSE_END_PAGE);

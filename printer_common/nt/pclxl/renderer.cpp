@@ -6,6 +6,7 @@
 
 #include "../common/ddi.h"
 #include "../common/ddi_entries.h"
+#include "../common/settings.h"
 #include "debug_trace.h"
 #include "framing.h"
 #include "pdev.h"
@@ -63,7 +64,7 @@ BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool /*plain*/) {
     if (old->pStream != nullptr) {
         pdev->pStream = old->pStream;
         old->pStream = nullptr;
-        if ((oldPriv.bBooklet != 0 || oldPriv.bReversePrint != 0) && pdev->pStream->Route.OutputStream.count > 0) {
+        if (InBookletOrReverse(oldPriv) && pdev->pStream->Route.OutputStream.count > 0) {
             pclxl::XL_FlushStreamBuffer(pdev->pStream);
         }
     }
