@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/variant.h"
 #include "engine.h"
 #include "job_script.h"
 #include "platform/standin.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
         return UsageError(error);
     }
     // The PCL XL driver prints no drawing calls yet.
-    std::string text = player::DemoJobText(options.driver.compare(0, 5, "vdra5") == 0);
+    std::string text = player::DemoJobText(vdra::FindVariant(options.driver)->language == vdra::DriverLanguage::Pcl5e);
     if (!scriptPath.empty()) {
         if (!standin::ReadWholeFile(scriptPath, text, error)) {
             return UsageError(error);
