@@ -30,8 +30,10 @@ struct RunResult {
     std::string output;
 };
 
-RunResult RunPlayer(const std::string& arguments) {
-    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint " + arguments + " 2>&1";
+// The environment is a list of NAME=VALUE words for the shell, each followed
+// by a space.
+RunResult RunPlayer(const std::string& arguments, const std::string& environment = "") {
+    std::string command = environment + std::string(VDRA_BIN_DIR) + "/vdraprint " + arguments + " 2>&1";
     RunResult result{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -254,6 +256,22 @@ TEST(Player, PlaysTheDemoJobThroughEveryDriver) {
         EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial")) << driver;
         std::filesystem::remove(out);
     }
+    std::filesystem::remove_all(out.parent_path());
+}
+
+TEST(Player, TracesThePclXlDriverToStandardErrorWhenAsked) {
+    std::filesystem::path out = TempPath("vdra-e2e-trace") / "demo.prn";
+    std::filesystem::remove_all(out.parent_path());
+    const std::string arguments = "--driver vdraxa -o " + out.string();
+    RunResult traced = RunPlayer(arguments, "VDRA_TRACE=1 ");
+    EXPECT_EQ(traced.status, 0) << traced.output;
+    EXPECT_NE(traced.output.find("vdrax: Exiting DrvStartPage\n"), std::string::npos) << traced.output;
+    const auto bytes = std::filesystem::file_size(out);
+
+    RunResult quiet = RunPlayer(arguments, "VDRA_TRACE=0 ");
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("vdrax: "), std::string::npos) << quiet.output;
+    EXPECT_EQ(std::filesystem::file_size(out), bytes) << "the trace stays off the print stream";
     std::filesystem::remove_all(out.parent_path());
 }
 
