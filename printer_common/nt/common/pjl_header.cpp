@@ -1,6 +1,6 @@
 #include "pjl_header.h"
 
-#include <string>
+#include <cstring>
 
 #include "helpers.h"
 #include "renderer.h"
@@ -9,6 +9,8 @@
 
 namespace vdra {
 namespace {
+
+constexpr std::size_t PJL_GROUP_SIZE = 1024;
 
 struct PjlPaper {
     LONG code;
@@ -39,27 +41,44 @@ bool IsPclXl() {
     return gRenderer.language == DriverLanguage::PclXl;
 }
 
-// One group of lines, written with one call.
+// One group of lines, written with one call, built in a buffer of its own:
+// the header is fixed texts and small numbers, far shorter than the room.
+// A group that did not fit is sent as nothing but a failure.
 class Group {
 public:
     void Line(const char* text) {
-        m_text += text;
-        m_text += "\r\n";
+        Raw(text);
+        Raw("\r\n");
     }
-    void Raw(const char* text) { m_text += text; }
+    void Raw(const char* text) {
+        const std::size_t n = std::strlen(text);
+        if (m_overflow || n > sizeof(m_text) - m_length) {
+            m_overflow = true;
+            return;
+        }
+        std::memcpy(m_text + m_length, text, n);
+        m_length += n;
+    }
     void LineWithNumber(const char* text, LONG value) {
         char number[16];
-        DrvSprintf(number, "%d", value);
-        m_text += text;
-        m_text += number;
-        m_text += "\r\n";
+        if (DrvSprintf(number, "%d", value) < 0) {
+            m_overflow = true;
+            return;
+        }
+        Raw(text);
+        Line(number);
     }
     bool Send(PDEV_CORE* pdev) const {
-        return RendererWriteRaw(pdev, m_text.data(), static_cast<DWORD>(m_text.size()));
+        if (m_overflow) {
+            return false;
+        }
+        return RendererWriteRaw(pdev, m_text, static_cast<DWORD>(m_length));
     }
 
 private:
-    std::string m_text;
+    char m_text[PJL_GROUP_SIZE]{};
+    std::size_t m_length = 0;
+    bool m_overflow = false;
 };
 
 // 0.1 mm to decipoints: product and quotient in single precision, the half

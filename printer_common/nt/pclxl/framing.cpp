@@ -229,7 +229,8 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/) {
         return FALSE;
     }
     FreeDocumentName(pdev);
-    std::size_t bytes = pwszDocName != nullptr ? 2 * (WStrLen(pwszDocName) + 1) : 510;
+    // With no name, room for one of 254 characters.
+    std::size_t bytes = sizeof(WCHAR) * (pwszDocName != nullptr ? WStrLen(pwszDocName) + 1 : 255);
     pdev->pwszDocName = reinterpret_cast<WCHAR*>(GlobalAlloc(GPTR, bytes));
     if (pdev->pwszDocName != nullptr && pwszDocName != nullptr) {
         std::memcpy(pdev->pwszDocName, pwszDocName, bytes);

@@ -87,7 +87,7 @@ BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool /*plain*/) {
     for (LONG i = 0; i < pdev->cDLFontsUsed && i < DLFONT_SLOTS; ++i) {
         pclxl::DLFONT& font = fonts[i];
         const std::size_t glyphs = font.cFontGlyphs;
-        auto* mapped = static_cast<DWORD*>(HEAPALLOC(pdev->hHeap, 4 * glyphs));
+        auto* mapped = static_cast<DWORD*>(HEAPALLOC(pdev->hHeap, sizeof(DWORD) * glyphs));
         if (mapped == nullptr) {
             pclxl::DebugTrace("HEAPALLOC Failed For adwMappedIndex");
             dropFrom(i);
@@ -99,23 +99,23 @@ BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool /*plain*/) {
             dropFrom(i);
             return FALSE;
         }
-        auto* handles = static_cast<HGLYPH*>(HEAPALLOC(pdev->hHeap, 4 * glyphs));
+        auto* handles = static_cast<HGLYPH*>(HEAPALLOC(pdev->hHeap, sizeof(HGLYPH) * glyphs));
         if (handles == nullptr) {
             pclxl::DebugTrace("HEAPALLOC  Failed For phgVector");
             dropFrom(i);
             return FALSE;
         }
-        std::memset(mapped, 0, 4 * glyphs);
+        std::memset(mapped, 0, sizeof(DWORD) * glyphs);
         std::memset(defined, 0, glyphs);
-        std::memset(handles, 0, 4 * glyphs);
+        std::memset(handles, 0, sizeof(HGLYPH) * glyphs);
         if (font.adwMappedIndex != nullptr) {
-            std::memcpy(mapped, font.adwMappedIndex, 4 * glyphs);
+            std::memcpy(mapped, font.adwMappedIndex, sizeof(DWORD) * glyphs);
         }
         if (font.DefinedGlyphs != nullptr) {
             std::memcpy(defined, font.DefinedGlyphs, glyphs);
         }
         if (font.phgVector != nullptr) {
-            std::memcpy(handles, font.phgVector, 4 * glyphs);
+            std::memcpy(handles, font.phgVector, sizeof(HGLYPH) * glyphs);
         }
         font.adwMappedIndex = mapped;
         font.DefinedGlyphs = defined;
