@@ -61,10 +61,10 @@ struct TRAY_CODE {
 };
 
 inline constexpr TRAY_CODE kTrayCodes[] = {
-    /* 0 */ {7, 1},  // automatic
-    /* 1 */ {2, 2},
-    /* 2 */ {1, 4},
-    /* 3 */ {4, 5},
+    /* 0 */ {7, 1},   // automatic
+    /* 1 */ {2, 2},   // manual tray
+    /* 2 */ {1, 4},   // tray 1
+    /* 3 */ {4, 5},   // tray 2
     /* 4 */ {5, 6},   // tray 3, when installed
     /* 5 */ {8, 7},   // tray 4, when installed
     /* 6 */ {10, 9},  // large tray, when installed
