@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/ddi.h"
+#include "common/variant.h"
 #include "platform/fonts.h"
 #include "platform/standin.h"
 
@@ -79,7 +80,9 @@ TEST_P(LoadedDriver, ExportsTheEntryPointsAndNoMore) {
 }
 
 TEST_P(LoadedDriver, RunsTheFrameSequence) {
-    const bool pcl5e = GetParam()[4] == '5';
+    const vdra::VARIANT_FACTS* variant = vdra::FindVariant(GetParam());
+    ASSERT_NE(variant, nullptr);
+    const bool pcl5e = variant->language == vdra::DriverLanguage::Pcl5e;
     auto entry = Symbol<decltype(&DllEntryPoint)>("DllEntryPoint");
     auto enableDriver = Symbol<decltype(&DrvEnableDriver)>("DrvEnableDriver");
     auto disableDriver = Symbol<decltype(&DrvDisableDriver)>("DrvDisableDriver");
@@ -135,6 +138,15 @@ TEST_P(LoadedDriver, RunsTheFrameSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LoadedDriver, ::testing::ValuesIn(kDrivers));
+
+// The player knows the libraries from the variant table: it lists each
+// deliverable once, and nothing else.
+TEST(VariantTable, ListsEveryDriverLibrary) {
+    ASSERT_EQ(std::size(vdra::kVariants), std::size(kDrivers));
+    for (const char* driver : kDrivers) {
+        EXPECT_NE(vdra::FindVariant(driver), nullptr) << driver;
+    }
+}
 
 TEST(Player, RejectsBadInvocationsWithStatus2) {
     struct Case {
