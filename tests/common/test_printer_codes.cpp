@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
+#include "common/pjl_header.h"
 #include "common/printer_codes.h"
 #include "frame_fixture.h"
 
@@ -12,11 +14,15 @@ TEST(PaperCodes, EachPaperHasOneRowAndEachCodeOnePaper) {
     std::set<SHORT> papers;
     std::set<LONG> pclCodes;
     std::set<BYTE> xlCodes;
+    std::set<std::string> pjlNames;
     for (const vdra::PAPER_CODE& row : vdra::kPaperCodes) {
         EXPECT_TRUE(papers.insert(row.paper).second) << row.paper;
         EXPECT_TRUE(pclCodes.insert(row.pclPageSize).second) << row.paper;
         EXPECT_TRUE(xlCodes.insert(row.xlMediaSize).second) << row.paper;
+        ASSERT_NE(row.pjlName, nullptr) << row.paper;
+        EXPECT_TRUE(pjlNames.insert(row.pjlName).second) << row.paper;
         EXPECT_EQ(vdra::FindPaperCode(row.paper), &row);
+        EXPECT_STREQ(vdra::PjlPaperName(row.paper), row.pjlName);
     }
 }
 
@@ -24,6 +30,9 @@ TEST(PaperCodes, CustomAndUnknownPapersHaveNoName) {
     for (SHORT paper : {SHORT{0}, SHORT{2}, SHORT{256}, SHORT{261}, SHORT{-1}}) {
         EXPECT_EQ(vdra::FindPaperCode(paper), nullptr) << paper;
     }
+    // A code beyond 16 bits is no paper, not the one of its low bits.
+    EXPECT_STREQ(vdra::PjlPaperName(65536 + 4), "LETTER");
+    EXPECT_STREQ(vdra::PjlPaperName(-65536 + 9), "LETTER");
 }
 
 struct TrayCase {

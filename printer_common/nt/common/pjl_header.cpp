@@ -1,8 +1,10 @@
 #include "pjl_header.h"
 
+#include <climits>
 #include <cstring>
 
 #include "helpers.h"
+#include "printer_codes.h"
 #include "renderer.h"
 #include "settings.h"
 #include "sprintf.h"
@@ -11,18 +13,6 @@ namespace vdra {
 namespace {
 
 constexpr std::size_t PJL_GROUP_SIZE = 1024;
-
-struct PjlPaper {
-    LONG code;
-    const char* name;
-};
-
-constexpr PjlPaper kPjlPapers[] = {
-    {1, "LETTER"},  {4, "LEDGER"}, {5, "LEGAL"},  {7, "EXECUTIVE"}, {8, "A3"},          {9, "A4"},
-    {11, "A5"},     {12, "JISB4"}, {13, "JISB5"}, {27, "DL"},       {37, "MONARCH"},    {43, "JPOST"},
-    {60, "F4"},     {69, "JPOSTD"}, {70, "A6"},   {71, "KAKU2"},    {74, "CHOU4"},      {257, "HALFLETTER"},
-    {258, "COM10"}, {259, "8K"},   {260, "16K"},
-};
 
 constexpr const char* kTrays[] = {"AUTO", "MANUALTRAY", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "LARGETRAY"};
 constexpr const char* kMediaTypes[] = {"PLAIN", "THICK", "TRANSPARENCY", "POST", "ENVELOPE"};
@@ -129,12 +119,9 @@ void AddPaper(PDEV_CORE* pdev, Group& group) {
 }  // namespace
 
 const char* PjlPaperName(LONG paperCode) {
-    for (const PjlPaper& paper : kPjlPapers) {
-        if (paper.code == paperCode) {
-            return paper.name;
-        }
-    }
-    return "LETTER";
+    const bool isShort = paperCode >= SHRT_MIN && paperCode <= SHRT_MAX;
+    const PAPER_CODE* code = isShort ? FindPaperCode(static_cast<SHORT>(paperCode)) : nullptr;
+    return code != nullptr ? code->pjlName : "LETTER";
 }
 
 void SendPJLBinding(PDEV_CORE* pdev) {

@@ -9,36 +9,37 @@
 
 namespace vdra {
 
-// A paper the printer knows by name: its PCL5e page-size value (ESC&l#A)
-// and its PCL XL MediaSize value. Custom sizes have no row.
+// A paper the printer knows by name: its PCL5e page-size value (ESC&l#A),
+// its PCL XL MediaSize value and its PJL name. Custom sizes have no row.
 struct PAPER_CODE {
     SHORT paper;
     LONG pclPageSize;
     BYTE xlMediaSize;
+    const char* pjlName;
 };
 
 inline constexpr PAPER_CODE kPaperCodes[] = {
-    {1, 2, 0},       // Letter
-    {4, 6, 4},       // Ledger
-    {5, 3, 1},       // Legal
-    {7, 1, 3},       // Executive
-    {8, 27, 5},      // A3
-    {9, 26, 2},      // A4
-    {11, 25, 16},    // A5
-    {12, 46, 10},    // JIS B4
-    {13, 45, 11},    // JIS B5
-    {27, 90, 9},     // DL envelope
-    {37, 80, 7},     // Monarch envelope
-    {43, 71, 14},    // Japanese postcard
-    {60, 114, 19},   // F4
-    {69, 72, 15},    // Double Japanese postcard
-    {70, 24, 17},    // A6
-    {71, 118, 24},   // Kaku 2 envelope
-    {74, 117, 23},   // Chou 4 envelope
-    {257, 102, 20},  // Half Letter
-    {258, 81, 6},    // Com-10 envelope
-    {259, 115, 21},  // 8K
-    {260, 116, 22},  // 16K
+    {1, 2, 0, "LETTER"},
+    {4, 6, 4, "LEDGER"},
+    {5, 3, 1, "LEGAL"},
+    {7, 1, 3, "EXECUTIVE"},
+    {8, 27, 5, "A3"},
+    {9, 26, 2, "A4"},
+    {11, 25, 16, "A5"},
+    {12, 46, 10, "JISB4"},
+    {13, 45, 11, "JISB5"},
+    {27, 90, 9, "DL"},
+    {37, 80, 7, "MONARCH"},
+    {43, 71, 14, "JPOST"},
+    {60, 114, 19, "F4"},
+    {69, 72, 15, "JPOSTD"},  // double Japanese postcard
+    {70, 24, 17, "A6"},
+    {71, 118, 24, "KAKU2"},
+    {74, 117, 23, "CHOU4"},
+    {257, 102, 20, "HALFLETTER"},
+    {258, 81, 6, "COM10"},
+    {259, 115, 21, "8K"},
+    {260, 116, 22, "16K"},
 };
 
 // The row of a paper code; nullptr when the printer has no name for it.
