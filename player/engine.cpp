@@ -7,6 +7,7 @@
 
 #include "common/ddi.h"
 #include "common/settings_defaults.h"
+#include "common/variant.h"
 #include "platform/standin.h"
 #include "platform/system.h"
 #include "ddi_table.h"
@@ -20,7 +21,6 @@
 namespace player {
 namespace {
 
-constexpr const char* kDrivers[] = {"vdra5a", "vdra5b", "vdra5c", "vdraxa", "vdraxb", "vdraxc"};
 constexpr ULONG kEngineVersion = 0x30000;
 constexpr ULONG kPatternCount = 6;
 
@@ -192,7 +192,8 @@ bool Job::StartDriver(std::string& error) {
         return false;
     }
     m_driverEnabled = true;
-    ULONG expected = m_options.driver[4] == '5' ? 26 : 25;
+    const vdra::VARIANT_FACTS* variant = vdra::FindVariant(m_options.driver);
+    ULONG expected = variant != nullptr && variant->language == vdra::DriverLanguage::Pcl5e ? 26 : 25;
     if (ded.iDriverVersion != 0x20000 || ded.c != expected || ded.pdrvfn == nullptr) {
         error = "DrvEnableDriver handed over an unexpected function table";
         return false;
@@ -471,14 +472,7 @@ bool Job::Cleanup(bool commit, std::string& error) {
 
 }  // namespace
 
-bool IsDriverName(const std::string& name) {
-    for (const char* driver : kDrivers) {
-        if (name == driver) {
-            return true;
-        }
-    }
-    return false;
-}
+bool IsDriverName(const std::string& name) { return vdra::FindVariant(name) != nullptr; }
 
 bool CheckScriptSettings(const JobScript& script, const vdra::DRIVER_DEVMODE& dm, std::string& error) {
     vdra::DRIVER_DEVMODE scratch = dm;
@@ -495,8 +489,12 @@ bool CheckScriptSettings(const JobScript& script, const vdra::DRIVER_DEVMODE& dm
 
 bool BuildDevmode(const JobOptions& options, vdra::DRIVER_DEVMODE& dm, std::string& error) {
     bool isLetter = standin::AnsiCodePage() == 1252;
-    LONG modelOption = options.driver.back() == 'a' ? 1 : 0;
-    vdra::FillDefaultSettings(&dm, isLetter, modelOption);
+    const vdra::VARIANT_FACTS* variant = vdra::FindVariant(options.driver);
+    if (variant == nullptr) {
+        error = "unknown driver '" + options.driver + "'";
+        return false;
+    }
+    vdra::FillDefaultSettings(&dm, isLetter, variant->iModelOption);
     for (const auto& [name, value] : options.settings) {
         if (!SetField(dm, name, value, error)) {
             return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/variant.h"
 #include "engine.h"
 #include "job_script.h"
 #include "printable.h"

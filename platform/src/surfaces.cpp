@@ -171,6 +171,7 @@ void ResetForTest() {
     ClearEnvironmentOverlay();
     SetAllUsersFolder(nullptr);
     ResetFallbacks();
+    SetTraceSink(nullptr);
 }
 
 }  // namespace standin

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/ddi.h"
+#include "common/variant.h"
 #include "platform/fonts.h"
 #include "platform/standin.h"
 
@@ -31,8 +32,10 @@ struct RunResult {
     std::string output;
 };
 
-RunResult RunPlayer(const std::string& arguments) {
-    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint " + arguments + " 2>&1";
+// The environment is a list of NAME=VALUE words for the shell, each followed
+// by a space.
+RunResult RunPlayer(const std::string& arguments, const std::string& environment = "") {
+    std::string command = environment + std::string(VDRA_BIN_DIR) + "/vdraprint " + arguments + " 2>&1";
     RunResult result{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -78,7 +81,9 @@ TEST_P(LoadedDriver, ExportsTheEntryPointsAndNoMore) {
 }
 
 TEST_P(LoadedDriver, RunsTheFrameSequence) {
-    const bool pcl5e = GetParam()[4] == '5';
+    const vdra::VARIANT_FACTS* variant = vdra::FindVariant(GetParam());
+    ASSERT_NE(variant, nullptr);
+    const bool pcl5e = variant->language == vdra::DriverLanguage::Pcl5e;
     auto entry = Symbol<decltype(&DllEntryPoint)>("DllEntryPoint");
     auto enableDriver = Symbol<decltype(&DrvEnableDriver)>("DrvEnableDriver");
     auto disableDriver = Symbol<decltype(&DrvDisableDriver)>("DrvDisableDriver");
@@ -134,6 +139,15 @@ TEST_P(LoadedDriver, RunsTheFrameSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LoadedDriver, ::testing::ValuesIn(kDrivers));
+
+// The player knows the libraries from the variant table: it lists each
+// deliverable once, and nothing else.
+TEST(VariantTable, ListsEveryDriverLibrary) {
+    ASSERT_EQ(std::size(vdra::kVariants), std::size(kDrivers));
+    for (const char* driver : kDrivers) {
+        EXPECT_NE(vdra::FindVariant(driver), nullptr) << driver;
+    }
+}
 
 TEST(Player, RejectsBadInvocationsWithStatus2) {
     struct Case {
@@ -339,6 +353,23 @@ TEST(Player, TakesTheJapaneseAdvancesOfTheWatermark) {
         EXPECT_EQ(refused.status, 2) << name;
         EXPECT_NE(refused.output.find("unknown setting"), std::string::npos) << refused.output;
     }
+    std::filesystem::remove_all(out.parent_path());
+}
+
+TEST(Player, TracesThePclXlDriverToStandardErrorWhenAsked) {
+    std::filesystem::path out = TempPath("vdra-e2e-trace") / "demo.prn";
+    std::filesystem::remove_all(out.parent_path());
+    std::filesystem::create_directories(out.parent_path());
+    const std::string arguments = "--driver vdraxa -o " + out.string();
+    RunResult traced = RunPlayer(arguments, "VDRA_TRACE=1 ");
+    EXPECT_EQ(traced.status, 0) << traced.output;
+    EXPECT_NE(traced.output.find("vdrax: Exiting DrvStartPage\n"), std::string::npos) << traced.output;
+    const auto bytes = std::filesystem::file_size(out);
+
+    RunResult quiet = RunPlayer(arguments, "VDRA_TRACE=0 ");
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("vdrax: "), std::string::npos) << quiet.output;
+    EXPECT_EQ(std::filesystem::file_size(out), bytes) << "the trace stays off the print stream";
     std::filesystem::remove_all(out.parent_path());
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/helpers.h"
 #include "common/sprintf.h"
+#include "common/wide_rect.h"
 #include "platform/standin.h"
 
 namespace {

@@ -190,7 +190,27 @@ INSTANTIATE_TEST_SUITE_P(
                        dm.dmPrivate.iFitPaperLength = 280;
                    },
                    {"@PJL SET PAPER = A4\r\n"},
-                   {"CUSTOM", "PAPERLENGTH"}}));
+                   {"CUSTOM", "PAPERLENGTH"}},
+        // The longest group of lines the header has, whole.
+        HeaderCase{"the longest lines together",
+                   [](auto& dm) {
+                       dm.dmPrivate.iEconoMode = 1;
+                       dm.dmPrivate.iOutputBin = 1315;
+                       dm.dmPrivate.bFitToPaper = 1;
+                       dm.dmPrivate.iFitPaperSize = 500;
+                       dm.dmPrivate.iFitPaperWidth = 32767;
+                       dm.dmPrivate.iFitPaperLength = 32767;
+                       dm.dmPublic.dmCopies = 999;
+                       dm.dmPrivate.bCollate = 1;
+                       dm.dmPrivate.iMediaType = 2;
+                       dm.dmPrivate.iStackingMode = 1;
+                       dm.dmPrivate.bShift = 1;
+                   },
+                   {"@PJL SET ECONOMODE = ON\r\n@PJL SET OUTBIN = OPTIONALOUTBIN1\r\n@PJL SET PAPER = CUSTOM\r\n"
+                    "@PJL SET PAPERLENGTH = 92883\r\n@PJL SET PAPERWIDTH = 92883\r\n",
+                    "@PJL SET QTY = 999\r\n@PJL SET MEDIATYPE = TRANSPARENCY\r\n@PJL SET SHIFT = ON\r\n"
+                    "@PJL SET CRISSCROSS = OFF\r\n"},
+                   {}}));
 
 // The looked-up lines of the header, each setting on its own.
 class PjlLookups : public testsupport::Pcl5eJobTest {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "delta_row.h"
+#include "common/wide_rect.h"
 #include "pcl5e/raster.h"
 #include "raster_page.h"
 #include "raster_test_support.h"

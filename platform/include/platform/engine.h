@@ -1,8 +1,14 @@
 // Graphics-engine services the drivers call.
 #pragma once
 
+#include <cstdarg>
+
 #include "platform/gdi.h"
 #include "platform/types.h"
+
+// The drivers' debug output: the prefix, then the message formatted as
+// printf formats it. Dropped unless the engine side switches it on.
+void EngDebugPrint(const char* prefix, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
 // Surfaces.
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormat);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,14 @@ void ClearEnvironmentOverlay();
 // The folder GetAllUsersProfileDirectoryW of "USERENV.DLL" reports, a system
 // path; NULL: none (the default, restored by ResetForTest).
 void SetAllUsersFolder(const char16_t* folder);
+
+// ---- Driver trace -------------------------------------------------------------------------
+// Where EngDebugPrint's lines go: to the sink when one is set, else to
+// standard error when the process's VDRA_TRACE variable is set to anything
+// but "" or "0", else nowhere. A line is the prefix and the formatted
+// message without its final line feed. ResetForTest removes the sink.
+using TraceSink = std::function<void(const std::string& line)>;
+void SetTraceSink(TraceSink sink);
 
 // ---- Clip, path and string objects ----------------------------------------------------
 // Objects the drivers walk, made afresh for every drawing call. Each lives

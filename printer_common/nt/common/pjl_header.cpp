@@ -1,8 +1,10 @@
 #include "pjl_header.h"
 
-#include <string>
+#include <climits>
+#include <cstring>
 
 #include "helpers.h"
+#include "printer_codes.h"
 #include "renderer.h"
 #include "settings.h"
 #include "sprintf.h"
@@ -10,17 +12,7 @@
 namespace vdra {
 namespace {
 
-struct PjlPaper {
-    LONG code;
-    const char* name;
-};
-
-constexpr PjlPaper kPjlPapers[] = {
-    {1, "LETTER"},  {4, "LEDGER"}, {5, "LEGAL"},  {7, "EXECUTIVE"}, {8, "A3"},          {9, "A4"},
-    {11, "A5"},     {12, "JISB4"}, {13, "JISB5"}, {27, "DL"},       {37, "MONARCH"},    {43, "JPOST"},
-    {60, "F4"},     {69, "JPOSTD"}, {70, "A6"},   {71, "KAKU2"},    {74, "CHOU4"},      {257, "HALFLETTER"},
-    {258, "COM10"}, {259, "8K"},   {260, "16K"},
-};
+constexpr std::size_t PJL_GROUP_SIZE = 1024;
 
 constexpr const char* kTrays[] = {"AUTO", "MANUALTRAY", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "LARGETRAY"};
 constexpr const char* kMediaTypes[] = {"PLAIN", "THICK", "TRANSPARENCY", "POST", "ENVELOPE"};
@@ -39,27 +31,44 @@ bool IsPclXl() {
     return gRenderer.language == DriverLanguage::PclXl;
 }
 
-// One group of lines, written with one call.
+// One group of lines, written with one call, built in a buffer of its own:
+// the header is fixed texts and small numbers, far shorter than the room.
+// A group that did not fit is sent as nothing but a failure.
 class Group {
 public:
     void Line(const char* text) {
-        m_text += text;
-        m_text += "\r\n";
+        Raw(text);
+        Raw("\r\n");
     }
-    void Raw(const char* text) { m_text += text; }
+    void Raw(const char* text) {
+        const std::size_t n = std::strlen(text);
+        if (m_overflow || n > sizeof(m_text) - m_length) {
+            m_overflow = true;
+            return;
+        }
+        std::memcpy(m_text + m_length, text, n);
+        m_length += n;
+    }
     void LineWithNumber(const char* text, LONG value) {
         char number[16];
-        DrvSprintf(number, "%d", value);
-        m_text += text;
-        m_text += number;
-        m_text += "\r\n";
+        if (DrvSprintf(number, "%d", value) < 0) {
+            m_overflow = true;
+            return;
+        }
+        Raw(text);
+        Line(number);
     }
     bool Send(PDEV_CORE* pdev) const {
-        return RendererWriteRaw(pdev, m_text.data(), static_cast<DWORD>(m_text.size()));
+        if (m_overflow) {
+            return false;
+        }
+        return RendererWriteRaw(pdev, m_text, static_cast<DWORD>(m_length));
     }
 
 private:
-    std::string m_text;
+    char m_text[PJL_GROUP_SIZE]{};
+    std::size_t m_length = 0;
+    bool m_overflow = false;
 };
 
 // 0.1 mm to decipoints: product and quotient in single precision, the half
@@ -110,12 +119,9 @@ void AddPaper(PDEV_CORE* pdev, Group& group) {
 }  // namespace
 
 const char* PjlPaperName(LONG paperCode) {
-    for (const PjlPaper& paper : kPjlPapers) {
-        if (paper.code == paperCode) {
-            return paper.name;
-        }
-    }
-    return "LETTER";
+    const bool isShort = paperCode >= SHRT_MIN && paperCode <= SHRT_MAX;
+    const PAPER_CODE* code = isShort ? FindPaperCode(static_cast<SHORT>(paperCode)) : nullptr;
+    return code != nullptr ? code->pjlName : "LETTER";
 }
 
 void SendPJLBinding(PDEV_CORE* pdev) {

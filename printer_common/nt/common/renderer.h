@@ -6,10 +6,9 @@
 
 #include "pdev_core.h"
 #include "platform/gdi.h"
+#include "variant.h"
 
 namespace vdra {
-
-enum class DriverLanguage { Pcl5e, PclXl };
 
 struct RENDERER_INFO {
     DriverLanguage language;

@@ -25,6 +25,14 @@ inline SHORT DefaultPaperCode(BOOL isLetter) {
     return isLetter ? SHORT{1} : SHORT{9};
 }
 
+// Whether the document's pages go to the page store first: booklet and
+// reverse-order printing replay them at the end.
+inline bool InBookletOrReverse(LONG bBooklet, LONG bReversePrint) { return bBooklet != 0 || bReversePrint != 0; }
+inline bool InBookletOrReverse(const PRIVATE_DEVMODE& priv) {
+    return InBookletOrReverse(priv.bBooklet, priv.bReversePrint);
+}
+inline bool InBookletOrReverse(const PDEV_CORE* pdev) { return InBookletOrReverse(pdev->dm.dmPrivate); }
+
 // Whether one page per sheet is zoomed. Only the settings' own range of 25
 // to 400 percent is applied: a zoom of 0 or less would make the page
 // vanish, and a larger one overflows the printer's page-size fields.

@@ -202,15 +202,6 @@ BOOL WideToAnsi(char* ansi, std::size_t cbAnsi, const WCHAR* wide) {
     return TRUE;
 }
 
-RECTL IntersectRectl(const RECTL& a, const RECTL& b) {
-    RECTL r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
-    if (r.left >= r.right || r.top >= r.bottom) {
-        return RECTL{0, 0, 0, 0};
-    }
-    return r;
-}
-
 LONG GetVectorLength(LONG x, LONG y) {
     std::uint64_t ax = x < 0 ? 0ull - static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) : static_cast<std::uint64_t>(x);
     std::uint64_t ay = y < 0 ? 0ull - static_cast<std::uint64_t>(static_cast<std::int64_t>(y)) : static_cast<std::uint64_t>(y);

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <span>
 #include <type_traits>
-#include <utility>
 
 #include "platform/types.h"
 
@@ -51,22 +50,6 @@ LONG DrvSprintf(char (&buffer)[N], const char* format, const Args&... args) {
 // or, for WideToAnsi, when a character has no single form in the code page.
 BOOL AnsiToWide(WCHAR* wide, std::size_t cchWide, const char* ansi);
 BOOL WideToAnsi(char* ansi, std::size_t cbAnsi, const WCHAR* wide);
-
-RECTL IntersectRectl(const RECTL& a, const RECTL& b);
-
-// True when the rectangle holds no pixel.
-inline bool IsEmptyRectl(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-// The rectangle with left <= right and top <= bottom.
-inline RECTL NormalizedRectl(RECTL r) {
-    if (r.left > r.right) {
-        std::swap(r.left, r.right);
-    }
-    if (r.top > r.bottom) {
-        std::swap(r.top, r.bottom);
-    }
-    return r;
-}
 
 // The length of (x, y) rounded up to a whole number: ceil(sqrt(x^2 + y^2)).
 LONG GetVectorLength(LONG x, LONG y);

@@ -1,14 +1,39 @@
-// Rectangles in 64 bits, for the arithmetic on the engine's: the side of a
-// RECTL near the limits of 32 bits, or a RECTL moved by another's
-// coordinates, takes 33 bits.
+// Rectangles: the engine's RECTL, and rectangles in 64 bits for the
+// arithmetic on them: the side of a RECTL near the limits of 32 bits, or a
+// RECTL moved by another's coordinates, takes 33 bits.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/types.h"
 
 namespace vdra {
+
+// True when the rectangle holds no pixel.
+inline bool IsEmptyRectl(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// The overlap of two rectangles; {0, 0, 0, 0} when there is none.
+inline RECTL IntersectRectl(const RECTL& a, const RECTL& b) {
+    RECTL r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    if (r.left >= r.right || r.top >= r.bottom) {
+        return RECTL{0, 0, 0, 0};
+    }
+    return r;
+}
+
+// The rectangle with left <= right and top <= bottom.
+inline RECTL NormalizedRectl(RECTL r) {
+    if (r.left > r.right) {
+        std::swap(r.left, r.right);
+    }
+    if (r.top > r.bottom) {
+        std::swap(r.top, r.bottom);
+    }
+    return r;
+}
 
 struct WIDE_RECT {
     std::int64_t left;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../common/band_line_walker.h"
+#include "../common/heap_block.h"
 #include "../common/helpers.h"
 #include "../common/sprintf.h"
 #include "../common/wide_rect.h"
@@ -122,17 +123,11 @@ SURFOBJ TranslatedCopy(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL& src, BYTE*&
 }
 
 struct GLOBAL_BLOCKS {
-    BYTE* pjStaging = nullptr;
-    BYTE* pjSeed = nullptr;
-    BYTE* pjRow = nullptr;
-    BYTE* pjCopy = nullptr;
-    BYTE* pjCompressed = nullptr;
-
-    ~GLOBAL_BLOCKS() {
-        for (BYTE* block : {pjCompressed, pjCopy, pjRow, pjSeed, pjStaging}) {
-            GlobalFree(reinterpret_cast<HGLOBAL>(block));
-        }
-    }
+    HEAP_BLOCK<BYTE> pjStaging;
+    HEAP_BLOCK<BYTE> pjSeed;
+    HEAP_BLOCK<BYTE> pjRow;
+    HEAP_BLOCK<BYTE> pjCopy;
+    HEAP_BLOCK<BYTE> pjCompressed;
 };
 
 // A line's rectangles are all-black sources whose fill is the brush: under
@@ -208,11 +203,9 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     const LONG rowBytes = (w + 7) / 8;
     const LONG stagingBytes = rowBytes + (rowBytes & 1);
     GLOBAL_BLOCKS blocks;
-    blocks.pjStaging =
-        reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(stagingBytes) * static_cast<SIZE_T>(h)));
-    blocks.pjSeed = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, 2 * static_cast<SIZE_T>(rowBytes)));
-    blocks.pjRow = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, 2 * static_cast<SIZE_T>(rowBytes)));
-    if (blocks.pjStaging == nullptr || blocks.pjSeed == nullptr || blocks.pjRow == nullptr) {
+    if (!blocks.pjStaging.Allocate(static_cast<SIZE_T>(stagingBytes) * static_cast<SIZE_T>(h)) ||
+        !blocks.pjSeed.Allocate(2 * static_cast<SIZE_T>(rowBytes)) ||
+        !blocks.pjRow.Allocate(2 * static_cast<SIZE_T>(rowBytes))) {
         return FALSE;
     }
 
@@ -229,8 +222,8 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
         // first, as the halftoner reads them. Without a translation, or with
         // a trivial one, they are device colours already, stored red first;
         // any other translation gives the device colour pixel by pixel.
-        copy = TranslatedCopy(psoSrc, pxlo, inside, blocks.pjCopy);
-        if (blocks.pjCopy == nullptr) {
+        copy = TranslatedCopy(psoSrc, pxlo, inside, *blocks.pjCopy.Slot());
+        if (!blocks.pjCopy) {
             return FALSE;
         }
         source = &copy;
@@ -246,7 +239,7 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
     device.dhpdev = HandleOf(pdev);
     RECTL halftoneTarget = target;
     if (source != nullptr && !BuildMonoBitmap(&device, source, source == &copy ? nullptr : pxlo, &halftoneTarget,
-                                              &stored, blocks.pjStaging, &staging)) {
+                                              &stored, blocks.pjStaging.Get(), &staging)) {
         return FALSE;
     }
 
@@ -259,9 +252,11 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
         return FALSE;
     }
     for (LONG y = 0; y < h; ++y) {
-        std::memcpy(blocks.pjRow, blocks.pjStaging + static_cast<SIZE_T>(y) * static_cast<SIZE_T>(stagingBytes),
+        std::memcpy(blocks.pjRow.Get(),
+                    blocks.pjStaging.Get() + static_cast<SIZE_T>(y) * static_cast<SIZE_T>(stagingBytes),
                     static_cast<SIZE_T>(rowBytes));
-        if (!SendRasterRow(pdev, blocks.pjRow, blocks.pjSeed, &blocks.pjCompressed, rowBytes, delta)) {
+        if (!SendRasterRow(pdev, blocks.pjRow.Get(), blocks.pjSeed.Get(), blocks.pjCompressed.Slot(), rowBytes,
+                           delta)) {
             PCL_WriteString(pdev, "\x1b*r0C");
             return FALSE;
         }

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "../common/ddi.h"
+#include "../common/heap_block.h"
 #include "../common/sprintf.h"
+#include "../common/wide_rect.h"
 #include "band_rendering.h"
 #include "brush.h"
 #include "framing.h"
@@ -117,13 +119,8 @@ void FlushUnlessStored(PDEV* pdev) {
 // The zeroed 1-bit buffer a target rectangle is halftoned into, with the
 // BITMAP record that describes it; none for an empty target.
 struct STAGING {
-    BITMAP* pbm = nullptr;
-    BYTE* pjBits = nullptr;
-
-    STAGING() = default;
-    STAGING(const STAGING&) = delete;
-    STAGING& operator=(const STAGING&) = delete;
-    ~STAGING() { Free(); }
+    HEAP_BLOCK<BITMAP> pbm;
+    HEAP_BLOCK<BYTE> pjBits;
 
     bool Allocate(const RECTL& rclTrg) {
         const RECTL target = NormalizedRectl(rclTrg);
@@ -133,21 +130,19 @@ struct STAGING {
             return true;
         }
         const LONG rowBytes = StagingRowBytes(w);
-        pbm = reinterpret_cast<BITMAP*>(GlobalAlloc(GPTR, sizeof(BITMAP)));
-        pjBits = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(h) * static_cast<SIZE_T>(rowBytes)));
-        if (pbm == nullptr || pjBits == nullptr) {
+        const bool haveRecord = pbm.Allocate(1);
+        const bool haveBits = pjBits.Allocate(static_cast<SIZE_T>(h) * static_cast<SIZE_T>(rowBytes));
+        if (!haveRecord || !haveBits) {
             Free();
             return false;
         }
-        *pbm = BITMAP{0, w, h, rowBytes, 1, 1, nullptr};
+        *pbm.Get() = BITMAP{0, w, h, rowBytes, 1, 1, nullptr};
         return true;
     }
 
     void Free() {
-        GlobalFree(reinterpret_cast<HGLOBAL>(pjBits));
-        GlobalFree(reinterpret_cast<HGLOBAL>(pbm));
-        pjBits = nullptr;
-        pbm = nullptr;
+        pjBits.Free();
+        pbm.Free();
     }
 };
 
@@ -163,7 +158,7 @@ BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
     if (w <= 0 || h <= 0) {
         return TRUE;
     }
-    const LONG rowBytes = staging.pbm->bmWidthBytes;
+    const LONG rowBytes = staging.pbm.Get()->bmWidthBytes;
 
     const bool raster = RasterMode(pdev);
     RECTL halftoneTarget = target;
@@ -171,7 +166,7 @@ BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
         halftoneTarget.top += BandOffset(pdev);
         halftoneTarget.bottom += BandOffset(pdev);
     }
-    if (!BuildMonoBitmap(psoTrg, psoSrc, pxlo, &halftoneTarget, &rclSrc, staging.pjBits, staging.pbm)) {
+    if (!BuildMonoBitmap(psoTrg, psoSrc, pxlo, &halftoneTarget, &rclSrc, staging.pjBits.Get(), staging.pbm.Get())) {
         return FALSE;
     }
 
@@ -179,7 +174,7 @@ BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
         if (raster) {
             piece = IntersectRectl(piece, BandSurface(pdev));
         }
-        return SendMonoBitmap(&piece, &target, staging.pjBits, rowBytes, h, pdev, w);
+        return SendMonoBitmap(&piece, &target, staging.pjBits.Get(), rowBytes, h, pdev, w);
     };
     if (pco == nullptr || pco->iDComplexity != DC_COMPLEX) {
         RECTL first = target;

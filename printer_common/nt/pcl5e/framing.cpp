@@ -8,6 +8,7 @@
 #include "../common/devcaps.h"
 #include "../common/helpers.h"
 #include "../common/pjl_header.h"
+#include "../common/printer_codes.h"
 #include "../common/settings.h"
 #include "page_layout.h"
 #include "pcl_write.h"
@@ -22,16 +23,6 @@ namespace {
 // Enters HP-GL/2, initialises it for the job and returns to PCL.
 constexpr char kHpgl2JobInit[] = "\x1b%0BINWU0PW0,0PW0,1SP1TD1LO21TR0CF\x1b%0A";
 static_assert(sizeof(kHpgl2JobInit) - 1 == 38);
-
-struct PclCode {
-    SHORT paper;
-    LONG code;
-};
-
-constexpr PclCode kPageSizeCodes[] = {
-    {1, 2},   {4, 6},   {5, 3},   {7, 1},    {8, 27},   {9, 26},   {11, 25},  {12, 46},  {13, 45},  {27, 90},  {37, 80},
-    {43, 71}, {60, 114}, {69, 72}, {70, 24}, {71, 118}, {74, 117}, {257, 102}, {258, 81}, {259, 115}, {260, 116},
-};
 
 struct MediaType {
     const char* escape;
@@ -143,31 +134,15 @@ BOOL SendPageSize(PDEV* pdev) {
     if (pdev->iPaperWidth != 0 && pdev->iPaperLength != 0) {
         return TRUE;
     }
-    for (const PclCode& entry : kPageSizeCodes) {
-        if (entry.paper == pdev->sPaperCode) {
-            PCL_WriteCommand(pdev, "\x1b&l%dA", entry.code);
-            break;
-        }
+    if (const PAPER_CODE* code = FindPaperCode(pdev->sPaperCode)) {
+        PCL_WriteCommand(pdev, "\x1b&l%dA", code->pclPageSize);
     }
     return TRUE;
 }
 
 BOOL SendPaperSource(PDEV* pdev, LONG pageCount) {
-    PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    priv.iInputTray = pdev->dm.dmPublic.dmDefaultSource - 257;
-    LONG tray = (priv.bFirstPageSource != 0 && pageCount == 0) ? priv.iFirstPageSource : priv.iInputTray;
-    LONG source;
-    switch (tray) {
-        case 0: source = 7; break;
-        case 1: source = 2; break;
-        case 2: source = 1; break;
-        case 3: source = 4; break;
-        case 4: source = priv.bTray3Installed == 1 ? 5 : 7; break;
-        case 5: source = priv.bTray4Installed == 1 ? 8 : 7; break;
-        case 6: source = priv.bLargeTrayInstalled == 1 ? 10 : 7; break;
-        default: source = 7; break;
-    }
-    PCL_WriteCommand(pdev, "\x1b&l%dH", source);
+    const TRAY_CODE& tray = SelectTray(pdev->dm.dmPrivate, pdev->dm.dmPublic, pageCount);
+    PCL_WriteCommand(pdev, "\x1b&l%dH", tray.pclSource);
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 
 #include "../common/ddi.h"
 #include "../common/helpers.h"
+#include "../common/wide_rect.h"
 #include "band_rendering.h"
 #include "framing.h"
 #include "hpgl_primitives.h"
@@ -371,8 +372,6 @@ PDEV* ValidPdevOf(SURFOBJ* pso) {
 
 bool HasNegative(const RECTL& r) { return r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0; }
 
-bool IsEmpty(const RECTL& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
-
 // Calls draw once for every rectangle of the clip, one rectangle a call,
 // in the order asked; stops at the first failure.
 template <typename Draw>
@@ -414,7 +413,7 @@ BOOL FillPathPerClipRect(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, 
     const RECTL bounds = pco->rclBounds;
     return ForEachClipRect(pco, CD_RIGHTDOWN, [&](const RECTL& rect) {
         RECTL piece = IntersectRectl(rect, bounds);
-        if (IsEmpty(piece)) {
+        if (IsEmptyRectl(piece)) {
             return true;
         }
         char window[INPUT_WINDOW_TEXT_SIZE];

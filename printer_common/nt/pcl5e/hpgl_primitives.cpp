@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../common/wide_rect.h"
 #include "brush.h"
 #include "framing.h"
 #include "pcl_write.h"
@@ -78,8 +79,6 @@ BOOL WriteRectangle(PDEV* pdev, const RECTL& r) {
     return PCL_WriteCommand(pdev, "PU%l,%l;RR%l,%l;", left, top, HPGL_ClampCoordinate(r.right) - left,
                             HPGL_ClampCoordinate(r.bottom) - top);
 }
-
-bool IsEmpty(const RECTL& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 }  // namespace
 
@@ -209,7 +208,7 @@ BOOL HPGL_FillClippedRect(CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* /*pptlBrushOrg*/,
     }
     if (pco->iDComplexity != DC_COMPLEX) {
         RECTL piece = IntersectRectl(pco->rclBounds, target);
-        if (IsEmpty(piece)) {
+        if (IsEmptyRectl(piece)) {
             return FALSE;
         }
         SelectInputWindow(pdev, "IW;");
@@ -226,7 +225,7 @@ BOOL HPGL_FillClippedRect(CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* /*pptlBrushOrg*/,
         SelectInputWindow(pdev, "IW;");
         for (ULONG i = 0; i < batch.c && i < 1; ++i) {
             RECTL piece = IntersectRectl(batch.arcl[i], target);
-            if (IsEmpty(piece)) {
+            if (IsEmptyRectl(piece)) {
                 continue;
             }
             if (!pending) {

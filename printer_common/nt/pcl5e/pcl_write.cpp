@@ -5,15 +5,18 @@
 
 namespace vdra::pcl5e {
 
-bool InBookletOrReverse(const PDEV* pdev) {
-    return pdev->dm.dmPrivate.bBooklet != 0 || pdev->dm.dmPrivate.bReversePrint != 0;
+BOOL PCL_WriteFailed(PDEV* pdev) {
+    if (pdev != nullptr) {
+        pdev->bOutputFailed = 1;
+    }
+    return FALSE;
 }
 
 namespace {
 
 BOOL Noted(PDEV* pdev, BOOL ok) {
     if (!ok) {
-        pdev->bOutputFailed = 1;
+        return PCL_WriteFailed(pdev);
     }
     return ok;
 }
@@ -22,7 +25,7 @@ BOOL Noted(PDEV* pdev, BOOL ok) {
 
 BOOL PCL_Write(PDEV* pdev, const void* bytes, DWORD n) {
     if (pdev == nullptr || bytes == nullptr) {
-        return FALSE;
+        return PCL_WriteFailed(pdev);
     }
     if (InBookletOrReverse(pdev)) {
         if (n == 0) {
@@ -37,7 +40,7 @@ BOOL PCL_Write(PDEV* pdev, const void* bytes, DWORD n) {
 
 BOOL PCL_WriteString(PDEV* pdev, const char* text) {
     if (text == nullptr) {
-        return FALSE;
+        return PCL_WriteFailed(pdev);
     }
     return PCL_Write(pdev, text, static_cast<DWORD>(std::strlen(text))) != FALSE ? TRUE : FALSE;
 }

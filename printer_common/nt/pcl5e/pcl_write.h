@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "../common/settings.h"
 #include "../common/sprintf.h"
 #include "pdev.h"
 
@@ -13,8 +14,15 @@ inline constexpr LONG PCL_VALUE_LIMIT = 32767;
 
 // Every byte of the PCL5e driver goes through here: to the output buffer,
 // or in booklet and reverse-order printing to the page store.
+//
+// Each failure of these writes is also kept in the PDEV's output-failed
+// flag, which the page and document ends report, so a caller that goes on
+// after a failed write cannot make the job look complete.
 BOOL PCL_Write(PDEV* pdev, const void* bytes, DWORD n);
 BOOL PCL_WriteString(PDEV* pdev, const char* text);
+
+// Marks the job's output as failed (when there is a PDEV); gives FALSE.
+BOOL PCL_WriteFailed(PDEV* pdev);
 
 // Formats a command and writes it; FALSE when it does not format or the
 // write fails.
@@ -23,14 +31,13 @@ BOOL PCL_WriteCommand(PDEV* pdev, const char* format, const Args&... args) {
     char command[256];
     LONG length = DrvSprintf(command, format, args...);
     if (length < 0) {
-        return FALSE;
+        // The terminated prefix left in the buffer is never sent.
+        return PCL_WriteFailed(pdev);
     }
     return PCL_Write(pdev, command, static_cast<DWORD>(length));
 }
 
 // Sends the buffered bytes to the spooler.
 BOOL FlushOutput(PDEV* pdev);
-
-bool InBookletOrReverse(const PDEV* pdev);
 
 }  // namespace vdra::pcl5e

@@ -9,8 +9,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "../common/heap_block.h"
 #include "../common/helpers.h"
 #include "../common/sprintf.h"
+#include "../common/wide_rect.h"
 #include "halftone.h"
 #include "pcl_write.h"
 #include "platform/objects.h"
@@ -96,15 +98,9 @@ LONG NextByteThat(const std::uint64_t* mask, LONG i, LONG n, bool differs) {
 }
 
 struct ROW_BUFFERS {
-    BYTE* pjRow = nullptr;
-    BYTE* pjSeed = nullptr;
-    BYTE* pjCompressed = nullptr;
-
-    ~ROW_BUFFERS() {
-        GlobalFree(reinterpret_cast<HGLOBAL>(pjCompressed));
-        GlobalFree(reinterpret_cast<HGLOBAL>(pjSeed));
-        GlobalFree(reinterpret_cast<HGLOBAL>(pjRow));
-    }
+    HEAP_BLOCK<BYTE> pjRow;
+    HEAP_BLOCK<BYTE> pjSeed;
+    HEAP_BLOCK<BYTE> pjCompressed;
 };
 
 }  // namespace
@@ -311,26 +307,23 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
     const bool delta = prclTrg->bottom - prclTrg->top != 1;
     const auto cbWork = static_cast<std::size_t>(2 * stride);
     ROW_BUFFERS buffers;
-    buffers.pjRow = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, cbWork));
-    if (buffers.pjRow == nullptr) {
+    if (!buffers.pjRow.Allocate(cbWork)) {
         return FALSE;
     }
-    if (delta) {
-        buffers.pjSeed = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, cbWork));
-        if (buffers.pjSeed == nullptr) {
-            return FALSE;
-        }
+    if (delta && !buffers.pjSeed.Allocate(cbWork)) {
+        return FALSE;
     }
     if (!PCL_WriteString(pdev, delta ? "\x1b*b3M" : "\x1b*b0M")) {
         return FALSE;
     }
     const BYTE* staging = pjBuffer + firstRow * stride;
     for (LONG r = 0; r < height; ++r, staging += stride) {
-        std::memcpy(buffers.pjRow, staging, static_cast<std::size_t>(stride));
+        std::memcpy(buffers.pjRow.Get(), staging, static_cast<std::size_t>(stride));
         if (prclTrg->left < visible.left) {
-            ShiftRowForClip(prclTrg->left, cxWidth, buffers.pjRow, visible.left);
+            ShiftRowForClip(prclTrg->left, cxWidth, buffers.pjRow.Get(), visible.left);
         }
-        if (!SendRasterRow(pdev, buffers.pjRow, buffers.pjSeed, &buffers.pjCompressed, rowBytes, delta)) {
+        if (!SendRasterRow(pdev, buffers.pjRow.Get(), buffers.pjSeed.Get(), buffers.pjCompressed.Slot(), rowBytes,
+                           delta)) {
             PCL_WriteString(pdev, "\x1b*r0C");
             return FALSE;
         }

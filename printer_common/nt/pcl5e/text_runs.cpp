@@ -9,6 +9,7 @@
 
 #include "../common/device_fonts.h"
 #include "../common/sprintf.h"
+#include "../common/wide_rect.h"
 #include "framing.h"
 #include "pcl_write.h"
 #include "platform/engine.h"

@@ -6,6 +6,7 @@
 #include "../common/ddi.h"
 #include "../common/helpers.h"
 #include "../common/pjl_header.h"
+#include "../common/printer_codes.h"
 #include "../common/settings.h"
 #include "debug_trace.h"
 #include "page_layout.h"
@@ -22,25 +23,11 @@ constexpr char kUniversalExit[] = "\x1b%-12345X";
 constexpr char kEnterLanguage[] = "@PJL ENTER LANGUAGE=PCLXL\n";
 static_assert(sizeof(kEnterLanguage) - 1 == 26);
 
-struct MediaSizeCode {
-    SHORT paper;
-    LONG code;
-};
-
-constexpr MediaSizeCode kMediaSizes[] = {
-    {1, 0},   {4, 4},   {5, 1},   {7, 3},   {8, 5},   {9, 2},   {11, 16},  {12, 10},  {13, 11},  {27, 9},   {37, 7},
-    {43, 14}, {60, 19}, {69, 15}, {70, 17}, {71, 24}, {74, 23}, {257, 20}, {258, 6}, {259, 21}, {260, 22},
-};
-
 PDEV* PdevOfSurface(SURFOBJ* pso) {
     if (pso == nullptr || pso->dhpdev == nullptr) {
         return nullptr;
     }
     return PdevOf(CoreOf(pso->dhpdev));
-}
-
-bool Storing(const PDEV* pdev) {
-    return pdev->dm.dmPrivate.bBooklet != 0 || pdev->dm.dmPrivate.bReversePrint != 0;
 }
 
 void SetState(PDEV* pdev, LONG state) {
@@ -161,24 +148,19 @@ void XL_SendJobHeader(PDEV* pdev) {
     WriteRawWhileClean(s, kEnterLanguage, sizeof(kEnterLanguage) - 1);
     XL_WriteStreamHeader(s, XL_PROTOCOL_CLASS, XL_PROTOCOL_REVISION, XL_STREAM_COMMENT, XL_STREAM_COMMENT_LENGTH);
     XL_AttrUInt16XY(s, pdev->iResolution, pdev->iResolution, attr::UnitsPerMeasure);
-    XL_AttrUByte(s, 0, attr::Measure);        // inch
-    XL_AttrUByte(s, 3, attr::ErrorReport);    // back channel and error page
+    XL_AttrUByte(s, enums::Measure::eInch, attr::Measure);
+    XL_AttrUByte(s, enums::ErrorReport::eBackChAndErrPage, attr::ErrorReport);
     XL_WriteOperator(s, op::BeginSession);
-    XL_AttrUByte(s, 0, attr::SourceType);     // default data source
-    XL_AttrUByte(s, 1, attr::DataOrg);        // low byte first
+    XL_AttrUByte(s, enums::SourceType::eDefaultDataSource, attr::SourceType);
+    XL_AttrUByte(s, enums::DataOrg::eBinaryLowByteFirst, attr::DataOrg);
     XL_WriteOperator(s, op::OpenDataSource);
 }
 
 BOOL XL_BeginPage(PDEV* pdev, BYTE landscape) {
     XL_STREAM* s = pdev->pStream;
     PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    LONG mediaSize = 0;
-    for (const MediaSizeCode& entry : kMediaSizes) {
-        if (entry.paper == pdev->sPaperCode) {
-            mediaSize = entry.code;
-            break;
-        }
-    }
+    const PAPER_CODE* paperCode = FindPaperCode(pdev->sPaperCode);
+    const LONG mediaSize = paperCode != nullptr ? paperCode->xlMediaSize : 0;
     const bool custom = pdev->iPaperWidth != 0 && pdev->iPaperLength != 0;
     LONG x = pdev->iPaperWidth;
     LONG y = pdev->iPaperLength;
@@ -188,30 +170,18 @@ BOOL XL_BeginPage(PDEV* pdev, BYTE landscape) {
         x = y;
         y = swap;
     }
-    priv.iInputTray = pdev->dm.dmPublic.dmDefaultSource - 257;
-    LONG tray = (priv.bFirstPageSource != 0 && pdev->iPageCount == 0) ? priv.iFirstPageSource : priv.iInputTray;
-    LONG source;
-    switch (tray) {
-        case 0: source = 1; break;
-        case 1: source = 2; break;
-        case 2: source = 4; break;
-        case 3: source = 5; break;
-        case 4: source = priv.bTray3Installed == 1 ? 6 : 1; break;
-        case 5: source = priv.bTray4Installed == 1 ? 7 : 1; break;
-        case 6: source = priv.bLargeTrayInstalled == 1 ? 9 : 1; break;
-        default: source = 1; break;
-    }
+    const TRAY_CODE& tray = SelectTray(priv, pdev->dm.dmPublic, pdev->iPageCount);
     if (priv.iMediaType < 0 || priv.iMediaType > 4) {
         DebugTrace("WARNING*** Invalid PaperType\n");
     }
-    XL_AttrUByte(s, landscape != 0 ? 1 : 0, attr::Orientation);
+    XL_AttrUByte(s, landscape != 0 ? XL_LANDSCAPE : XL_PORTRAIT, attr::Orientation);
     if (custom) {
         XL_AttrUInt16XY(s, x, y, attr::CustomMediaSize);
-        XL_AttrUByte(s, 1, attr::CustomMediaSizeUnits);  // millimetres
+        XL_AttrUByte(s, enums::Measure::eMillimeter, attr::CustomMediaSizeUnits);
     } else {
         XL_AttrUByte(s, mediaSize, attr::MediaSize);
     }
-    XL_AttrUByte(s, source, attr::MediaSource);
+    XL_AttrUByte(s, tray.xlMediaSource, attr::MediaSource);
     XL_WriteOperator(s, op::BeginPage);
     return TRUE;
 }
@@ -272,7 +242,8 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/) {
     }
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
     FreeDocumentName(pdev);
-    std::size_t bytes = pwszDocName != nullptr ? 2 * (WStrLen(pwszDocName) + 1) : 510;
+    // With no name, room for one of 254 characters.
+    std::size_t bytes = sizeof(WCHAR) * (pwszDocName != nullptr ? WStrLen(pwszDocName) + 1 : 255);
     pdev->pwszDocName = reinterpret_cast<WCHAR*>(GlobalAlloc(GPTR, bytes));
     if (pdev->pwszDocName != nullptr && pwszDocName != nullptr) {
         std::memcpy(pdev->pwszDocName, pwszDocName, bytes);
@@ -304,7 +275,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/) {
         route.bEngineVersion3 = priv.bEngineVersion3;
         route.pfnStoreData = XL_StorePageData;
     }
-    if (Storing(pdev) && pdev->iPageCount == 0) {
+    if (InBookletOrReverse(pdev) && pdev->iPageCount == 0) {
         if (!InitBooklet_Reverseprint(&pdev->pStream->Route)) {
             DebugTrace("InitBooklet_Reverseprint failed, Exiting DrvStartDoc\n");
             return FALSE;
@@ -331,7 +302,7 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     }
     XL_STREAM* s = pdev->pStream;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    const bool storing = Storing(pdev);
+    const bool storing = InBookletOrReverse(pdev);
     ResetXLStateCache(pdev);
     BYTE landscape = pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE ? 1 : 0;
 
@@ -373,7 +344,7 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     XL_AttrReal32XY(s, pdev->fScaleX, pdev->fScaleY, attr::PageScale);
     XL_WriteOperator(s, op::SetPageScale);
     if (sheetStart) {
-        XL_AttrUByte(s, 1, attr::ClipMode);  // even-odd
+        XL_AttrUByte(s, enums::ClipMode::eEvenOdd, attr::ClipMode);
         XL_WriteOperator(s, op::SetClipMode);
         XL_AttrSInt16XY(s, 0, 0, attr::Point);
         XL_WriteOperator(s, op::SetCursor);
@@ -401,7 +372,7 @@ BOOL DrvSendPage(SURFOBJ* pso) {
     }
     XL_STREAM* s = pdev->pStream;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    const bool storing = Storing(pdev);
+    const bool storing = InBookletOrReverse(pdev);
     // A pages-per-sheet value below 1 never gets this far; count it as 1.
     const LONG pagesPerSheet = priv.iPagesPerSheet >= 1 ? priv.iPagesPerSheet : 1;
     if (priv.bWatermark != 0) {
@@ -439,7 +410,7 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
     }
     XL_STREAM* s = pdev->pStream;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    const bool storing = Storing(pdev);
+    const bool storing = InBookletOrReverse(pdev);
     if (storing) {
         XL_FlushStreamBuffer(s);
         SetState(pdev, BOOKLET_REVERSE_END_PAGE);

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "pdev.h"
+#include "xl_wire.h"
 
 namespace vdra::pclxl {
 
-// PCL XL orientation codes.
-inline constexpr BYTE XL_PORTRAIT = 0;
-inline constexpr BYTE XL_LANDSCAPE = 1;
+// The sheet orientations the layout chooses between.
+inline constexpr BYTE XL_PORTRAIT = enums::Orientation::ePortraitOrientation;
+inline constexpr BYTE XL_LANDSCAPE = enums::Orientation::eLandscapeOrientation;
 
 BOOL GetPageNumberForNUp(LONG pagesPerSheet, LONG pageCount, SHORT orientation, LONG* cell, LONG order);
 BOOL GetPageCoordinatesForNUp(const PDEV* pdev, RECTL* pageBox, RECTL* borderBox, RECTL* copyBox, FLOATL* scaleX,

@@ -6,6 +6,7 @@
 
 #include "../common/ddi.h"
 #include "../common/ddi_entries.h"
+#include "../common/settings.h"
 #include "debug_trace.h"
 #include "framing.h"
 #include "pdev.h"
@@ -63,7 +64,7 @@ BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool /*plain*/) {
     if (old->pStream != nullptr) {
         pdev->pStream = old->pStream;
         old->pStream = nullptr;
-        if ((oldPriv.bBooklet != 0 || oldPriv.bReversePrint != 0) && pdev->pStream->Route.OutputStream.count > 0) {
+        if (InBookletOrReverse(oldPriv) && pdev->pStream->Route.OutputStream.count > 0) {
             pclxl::XL_FlushStreamBuffer(pdev->pStream);
         }
     }
@@ -86,7 +87,7 @@ BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool /*plain*/) {
     for (LONG i = 0; i < pdev->cDLFontsUsed && i < DLFONT_SLOTS; ++i) {
         pclxl::DLFONT& font = fonts[i];
         const std::size_t glyphs = font.cFontGlyphs;
-        auto* mapped = static_cast<DWORD*>(HEAPALLOC(pdev->hHeap, 4 * glyphs));
+        auto* mapped = static_cast<DWORD*>(HEAPALLOC(pdev->hHeap, sizeof(DWORD) * glyphs));
         if (mapped == nullptr) {
             pclxl::DebugTrace("HEAPALLOC Failed For adwMappedIndex");
             dropFrom(i);
@@ -98,23 +99,23 @@ BOOL RendererResetPDEV(PDEV_CORE* pdevOld, PDEV_CORE* pdevNew, bool /*plain*/) {
             dropFrom(i);
             return FALSE;
         }
-        auto* handles = static_cast<HGLYPH*>(HEAPALLOC(pdev->hHeap, 4 * glyphs));
+        auto* handles = static_cast<HGLYPH*>(HEAPALLOC(pdev->hHeap, sizeof(HGLYPH) * glyphs));
         if (handles == nullptr) {
             pclxl::DebugTrace("HEAPALLOC  Failed For phgVector");
             dropFrom(i);
             return FALSE;
         }
-        std::memset(mapped, 0, 4 * glyphs);
+        std::memset(mapped, 0, sizeof(DWORD) * glyphs);
         std::memset(defined, 0, glyphs);
-        std::memset(handles, 0, 4 * glyphs);
+        std::memset(handles, 0, sizeof(HGLYPH) * glyphs);
         if (font.adwMappedIndex != nullptr) {
-            std::memcpy(mapped, font.adwMappedIndex, 4 * glyphs);
+            std::memcpy(mapped, font.adwMappedIndex, sizeof(DWORD) * glyphs);
         }
         if (font.DefinedGlyphs != nullptr) {
             std::memcpy(defined, font.DefinedGlyphs, glyphs);
         }
         if (font.phgVector != nullptr) {
-            std::memcpy(handles, font.phgVector, 4 * glyphs);
+            std::memcpy(handles, font.phgVector, sizeof(HGLYPH) * glyphs);
         }
         font.adwMappedIndex = mapped;
         font.DefinedGlyphs = defined;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "../common/settings.h"
 #include "debug_trace.h"
 #include "platform/system.h"
 #include "xl_pieces.h"
@@ -30,8 +31,6 @@ LONG Room(const XL_STREAM* pStream) {
     }
     return pStream->cbSize - pStream->cbUsed;
 }
-
-bool IsBookletOrReverse(const XL_OUTPUT_ROUTE& route) { return route.bBooklet != 0 || route.bReversePrint != 0; }
 
 // Decimal digits of a value, sign included; no formatter needed for two
 // small numbers.
@@ -166,7 +165,7 @@ void XL_StreamOutput(XL_STREAM* pStream, DWORD /*dwUser*/, BYTE* /*pBuffer*/, LO
     }
     XL_OUTPUT_ROUTE& route = pStream->Route;
     LONG count = std::clamp(pStream->cbUsed, LONG{0}, pStream->cbSize);
-    if (IsBookletOrReverse(route)) {
+    if (InBookletOrReverse(route.bBooklet, route.bReversePrint)) {
         // The store files the bytes under the section state in force when
         // they were encoded; the framing flushes before every change of it.
         if (!XL_RouteStoreData(&route, route.iBooklet_Reverse_State, pStream->pBuffer, static_cast<DWORD>(count))) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "../common/settings.h"
 #include "xl_pieces.h"
 
 namespace vdra::pclxl {
@@ -216,7 +217,7 @@ void XL_WriteOperator(XL_STREAM* pStream, USHORT opTag) {
     // In normal printing each operator leaves with its attributes and data;
     // booklet and reverse-order bytes wait for the framing's flush so that
     // they are filed under the right section state.
-    if (pStream->Route.bBooklet == 0 && pStream->Route.bReversePrint == 0) {
+    if (!InBookletOrReverse(pStream->Route.bBooklet, pStream->Route.bReversePrint)) {
         XL_FlushStreamBuffer(pStream);
     }
 }

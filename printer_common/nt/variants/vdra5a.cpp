@@ -2,8 +2,8 @@
 #include "../common/module_resources.h"
 #include "../common/variant.h"
 
-const vdra::VARIANT_INFO vdra::gVariant = {u"vdra5a", 1};
+const vdra::VARIANT_INFO vdra::gVariant = vdra::VariantInfo("vdra5a");
 
 namespace {
-const vdra::ModuleResources gResources(u"vdra5a");
+const vdra::ModuleResources gResources(vdra::gVariant.pwszModuleName);
 }

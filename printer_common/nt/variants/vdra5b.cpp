@@ -2,8 +2,8 @@
 #include "../common/module_resources.h"
 #include "../common/variant.h"
 
-const vdra::VARIANT_INFO vdra::gVariant = {u"vdra5b", 0};
+const vdra::VARIANT_INFO vdra::gVariant = vdra::VariantInfo("vdra5b");
 
 namespace {
-const vdra::ModuleResources gResources(u"vdra5b");
+const vdra::ModuleResources gResources(vdra::gVariant.pwszModuleName);
 }

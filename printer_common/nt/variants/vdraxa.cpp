@@ -2,8 +2,8 @@
 #include "../common/module_resources.h"
 #include "../common/variant.h"
 
-const vdra::VARIANT_INFO vdra::gVariant = {u"vdraxa", 1};
+const vdra::VARIANT_INFO vdra::gVariant = vdra::VariantInfo("vdraxa");
 
 namespace {
-const vdra::ModuleResources gResources(u"vdraxa");
+const vdra::ModuleResources gResources(vdra::gVariant.pwszModuleName);
 }

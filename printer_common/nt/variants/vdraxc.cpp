@@ -2,8 +2,8 @@
 #include "../common/module_resources.h"
 #include "../common/variant.h"
 
-const vdra::VARIANT_INFO vdra::gVariant = {u"vdraxc", 0};
+const vdra::VARIANT_INFO vdra::gVariant = vdra::VariantInfo("vdraxc");
 
 namespace {
-const vdra::ModuleResources gResources(u"vdraxc");
+const vdra::ModuleResources gResources(vdra::gVariant.pwszModuleName);
 }
