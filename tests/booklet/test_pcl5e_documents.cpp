@@ -29,19 +29,22 @@ using Names = std::map<std::string, std::string>;
 // 600 dpi. Booklet: a and b the fronts of the first and second page of a
 // sheet side, c and d the same with the vertical offset negated.
 const Names kBookletPlaces{{"510,-3948", "a"}, {"510,-108", "b"}, {"510,3948", "c"}, {"510,108", "d"}};
-// Reverse order: p one page per sheet; f the front cells and k their back
-// sides of 2-up; q the front cells and k their back sides of 4-up; s the
-// cells of 6-up on a landscape sheet (x = top, y = -left); n the front
-// cells and m their back sides of 9-up.
+// Reverse order: p one page per sheet and pk its back side; f the front
+// cells and k their back sides of 2-up; q the front cells and k their back
+// sides of 4-up; s the cells of 6-up on a landscape sheet (x = top, y =
+// -left); n the front cells and m their back sides of 9-up. The default
+// binding is on the left, which is the long edge of a portrait sheet (back
+// sides negate the left offset) and the short edge of a landscape one
+// (back sides negate the top offset).
 const Names kReversePlaces{
-    {"48,0", "p"},       {"510,-108", "f1"},   {"510,-3948", "f2"},  {"-510,-108", "k1"},  {"-510,-3948", "k2"},
-    {"106,78", "q1"},    {"3044,78", "q2"},    {"106,3916", "q3"},   {"3044,3916", "q4"},  {"106,-78", "k1"},
-    {"3044,-78", "k2"},  {"106,-3916", "k3"},  {"3044,-3916", "k4"}, {"60,-248", "s1"},    {"60,-2808", "s2"},
+    {"48,0", "p"},       {"510,-108", "f1"},   {"510,-3948", "f2"},  {"510,108", "k1"},    {"510,3948", "k2"},
+    {"106,78", "q1"},    {"3044,78", "q2"},    {"106,3916", "q3"},   {"3044,3916", "q4"},  {"-106,78", "k1"},
+    {"-3044,78", "k2"},  {"-106,3916", "k3"},  {"-3044,3916", "k4"}, {"60,-248", "s1"},    {"60,-2808", "s2"},
     {"60,-5367", "s3"},  {"3000,-248", "s4"},  {"3000,-2808", "s5"}, {"3000,-5367", "s6"}, {"108,78", "n1"},
     {"2067,78", "n2"},   {"4027,78", "n3"},    {"108,2636", "n4"},   {"2067,2636", "n5"},  {"4027,2636", "n6"},
-    {"108,5194", "n7"},  {"2067,5194", "n8"},  {"4027,5194", "n9"},  {"108,-78", "m1"},    {"2067,-78", "m2"},
-    {"4027,-78", "m3"},  {"108,-2636", "m4"},  {"2067,-2636", "m5"}, {"4027,-2636", "m6"}, {"108,-5194", "m7"},
-    {"2067,-5194", "m8"}, {"4027,-5194", "m9"},
+    {"108,5194", "n7"},  {"2067,5194", "n8"},  {"4027,5194", "n9"},  {"-108,78", "m1"},    {"-2067,78", "m2"},
+    {"-4027,78", "m3"},  {"-108,2636", "m4"},  {"-2067,2636", "m5"}, {"-4027,2636", "m6"}, {"-108,5194", "m7"},
+    {"-2067,5194", "m8"}, {"-4027,5194", "m9"}, {"-48,0", "pk"},
 };
 
 std::string Marker(int page) { return "<page " + std::to_string(page) + ">"; }
@@ -191,9 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OrderCase{"one_page", kReverse1Simplex, 1, "O p 1 F"},
                       OrderCase{"simplex", kReverse1Simplex, 3, "O p 3 F O p 2 F O p 1 F"},
                       // One page per side: each page's offsets come from the
-                      // slots as in N-up (front and back read the same here).
-                      OrderCase{"duplex_odd", kReverse1Duplex, 3, "F p O 3 F p O 2 F p O 1 F"},
-                      OrderCase{"duplex_even", kReverse1Duplex, 4, "p O 4 F p O 3 F p O 2 F p O 1 F"},
+                      // slots as in N-up.
+                      OrderCase{"duplex_odd", kReverse1Duplex, 3, "F pk O 3 F p O 2 F pk O 1 F"},
+                      OrderCase{"duplex_even", kReverse1Duplex, 4, "p O 4 F pk O 3 F p O 2 F pk O 1 F"},
                       OrderCase{"two_up_simplex", kReverse2Simplex, 3, "O f1 3 F O f1 1 f2 2 F"},
                       OrderCase{"two_up_duplex_5", kReverse2Duplex, 5, "F k1 O 5 F f1 O 3 f2 4 F k1 O 1 k2 2 F"},
                       OrderCase{"two_up_duplex_6", kReverse2Duplex, 6, "F k1 O 5 k2 6 F f1 O 3 f2 4 F k1 O 1 k2 2 F"},

@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                  4,
                  3,
                  {},
-                 {kUnset, -510, 510, -510},
-                 {kUnset, -108, -3948, -3948}}),
+                 {kUnset, 510, 510, 510},
+                 {kUnset, 108, -3948, 3948}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct XlJob {

@@ -1,11 +1,17 @@
 // Job and page framing of the PCL5e driver.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+#include <vector>
+
 #include "common/helpers.h"
+#include "common/pjl_header.h"
 #include "common/renderer.h"
 #include "pcl5e/framing.h"
 #include "pcl5e/pcl_write.h"
 #include "pcl5e_fixture.h"
+#include "pcl_page_model.h"
 
 namespace {
 
@@ -100,7 +106,14 @@ TEST_F(FramingTest, DuplexSendsThePageSetupOnceAndMirrorsTheBack) {
               std::string::npos)
         << out;
     EXPECT_EQ(Count(out, ESC "&l2A"), 1);
-    EXPECT_EQ(Count(out, ESC "&l48U" ESC "&l0Z"), 2) << "portrait long edge negates y, which is 0";
+    // Bound on the long edge, the printer turns the back's left offset
+    // over; the back sends it negated so that the page lands as the front.
+    std::size_t front = out.find(ESC "&l48U" ESC "&l0Z");
+    std::size_t back = out.find(ESC "&l-48U" ESC "&l0Z");
+    ASSERT_NE(front, std::string::npos);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_LT(front, back);
+    EXPECT_EQ(Count(out, ESC "&l48U" ESC "&l0Z"), 1);
 }
 
 TEST_F(FramingTest, ShortEdgeLandscapeNegatesYOnTheBack) {
@@ -116,34 +129,65 @@ TEST_F(FramingTest, ShortEdgeLandscapeNegatesYOnTheBack) {
     EXPECT_LT(front, back);
 }
 
-// Which offset the back of a duplex sheet negates, by duplex mode, booklet
-// and sheet orientation; fronts and simplex sheets keep both.
-TEST_F(FramingTest, BackSidesMirrorOneOffset) {
+// Which offset the back of a duplex sheet negates: the left one when the
+// job binds on the long edge, the top one on the short edge, as the
+// BINDING line of the job header says, whatever the duplex mode; fronts,
+// simplex sheets and the other duplex values keep both.
+TEST_F(FramingTest, BackSidesNegateTheOffsetAcrossTheBindingEdge) {
     vdra::pcl5e::PDEV* pdev = Open(DefaultUserDevmode());
     ASSERT_NE(pdev, nullptr);
     struct Case {
         SHORT duplex;
         LONG booklet;
-        SHORT orientation;
+        LONG bindingSide;
+        LONG pagesPerSheet;
+        SHORT orientation;  // of the document
         BOOL backSide;
         LONG x;
         LONG y;
     };
     const Case cases[] = {
-        {2, 1, 1, TRUE, 5, -7}, {2, 1, 2, TRUE, 5, -7}, {2, 0, 2, TRUE, -5, 7}, {2, 0, 1, TRUE, 5, -7},
-        {3, 1, 1, TRUE, -5, 7}, {3, 1, 2, TRUE, -5, 7}, {3, 0, 2, TRUE, 5, -7}, {3, 0, 1, TRUE, -5, 7},
-        {2, 0, 1, FALSE, 5, 7}, {3, 1, 2, FALSE, 5, 7}, {1, 0, 1, TRUE, 5, 7},  {1, 1, 2, TRUE, 5, 7},
+        // Bound on the left: the long edge of a portrait sheet, the short
+        // edge of a landscape one; 2, 6 and 8 pages turn the sheet.
+        {2, 0, 1, 1, 1, TRUE, -5, 7}, {3, 0, 1, 1, 1, TRUE, -5, 7}, {2, 0, 1, 1, 2, TRUE, 5, -7},
+        {3, 0, 1, 4, 2, TRUE, 5, -7}, {2, 0, 1, 4, 1, TRUE, -5, 7}, {2, 0, 1, 9, 1, TRUE, -5, 7},
+        {2, 0, 1, 2, 1, TRUE, 5, -7}, {3, 0, 1, 2, 2, TRUE, -5, 7}, {2, 0, 1, 6, 1, TRUE, 5, -7},
+        {2, 0, 1, 8, 2, TRUE, -5, 7}, {2, 0, 2, 4, 1, TRUE, -5, 7},
+        // Bound at the top: the other edge.
+        {2, 0, 0, 1, 1, TRUE, 5, -7}, {3, 0, 0, 4, 2, TRUE, -5, 7}, {2, 0, 0, 2, 1, TRUE, -5, 7},
+        // Booklets bind on the short edge.
+        {2, 1, 1, 2, 1, TRUE, 5, -7}, {3, 1, 0, 2, 2, TRUE, 5, -7},
+        // Nothing to mirror.
+        {2, 0, 1, 4, 1, FALSE, 5, 7}, {3, 1, 1, 2, 2, FALSE, 5, 7}, {1, 0, 1, 4, 1, TRUE, 5, 7},
+        {1, 1, 1, 2, 2, TRUE, 5, 7}, {100, 0, 1, 1, 1, TRUE, 5, 7}, {101, 0, 0, 4, 2, TRUE, 5, 7},
     };
+    vdra::PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    const vdra::PRIVATE_DEVMODE saved = priv;
+    const SHORT savedOrientation = pdev->dm.dmPublic.dmOrientation;
     for (const Case& c : cases) {
-        pdev->dm.dmPrivate.sPrivateDuplex = c.duplex;
-        pdev->dm.dmPrivate.bBooklet = c.booklet;
-        LONG x = 5;
-        LONG y = 7;
-        vdra::pcl5e::MirrorBackSideOffsets(pdev, c.backSide, &x, &y, c.orientation);
-        EXPECT_EQ(x, c.x) << c.duplex << " " << c.booklet << " " << c.orientation << " " << c.backSide;
-        EXPECT_EQ(y, c.y) << c.duplex << " " << c.booklet << " " << c.orientation << " " << c.backSide;
+        priv.sPrivateDuplex = c.duplex;
+        priv.bBooklet = c.booklet;
+        priv.iBindingSide = c.bindingSide;
+        priv.iPagesPerSheet = c.pagesPerSheet;
+        pdev->dm.dmPublic.dmOrientation = c.orientation;
+        const bool shortEdge = vdra::PJLBindsOnShortEdge(pdev);
+        for (SHORT sheet : {SHORT{1}, SHORT{2}}) {
+            LONG x = 5;
+            LONG y = 7;
+            vdra::pcl5e::MirrorBackSideOffsets(pdev, c.backSide, &x, &y, sheet);
+            const std::string what = std::to_string(c.duplex) + " booklet " + std::to_string(c.booklet) + " side " +
+                                     std::to_string(c.bindingSide) + " n " + std::to_string(c.pagesPerSheet) +
+                                     " orientation " + std::to_string(c.orientation) + " sheet " +
+                                     std::to_string(sheet) + " back " + std::to_string(c.backSide);
+            EXPECT_EQ(x, c.x) << what;
+            EXPECT_EQ(y, c.y) << what;
+            if (x != 5 || y != 7) {
+                EXPECT_EQ(y != 7, shortEdge) << what << ": the negated offset lies across the announced binding";
+            }
+        }
     }
-    pdev->dm.dmPrivate.bBooklet = 0;
+    priv = saved;
+    pdev->dm.dmPublic.dmOrientation = savedOrientation;
 }
 
 TEST_F(FramingTest, LandscapeTurnsTheRegistration) {
@@ -350,5 +394,80 @@ TEST_F(FramingTest, WatermarkDocumentIsPrinted) {
     EXPECT_NE(out.find("LBCopy\x03;"), std::string::npos) << out;
     EXPECT_NE(out.find(ESC "%-12345X", 1), std::string::npos);
 }
+
+// Where each logical page of a duplex job lands, read as a printer places
+// it: the HP-GL/2 picture frame of every page, anchored under the page's
+// registration as the printer applies it on that side. On every side each
+// page lies in the cell its border frames (drawn with no offset), and a
+// back side places its pages as the front does.
+struct DuplexLayout {
+    LONG pagesPerSheet;
+    SHORT duplex;
+    SHORT orientation;
+    LONG bindingSide;
+};
+
+std::ostream& operator<<(std::ostream& out, const DuplexLayout& c) {
+    return out << c.pagesPerSheet << "-up, duplex " << c.duplex << ", orientation " << c.orientation
+               << ", binding side " << c.bindingSide;
+}
+
+class DuplexPlacementTest : public testsupport::Pcl5eJobTest, public ::testing::WithParamInterface<DuplexLayout> {};
+
+TEST_P(DuplexPlacementTest, BackSidesPlaceThePagesAsTheFront) {
+    const DuplexLayout& c = GetParam();
+    vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
+    user.dmPrivate.sPrivateDuplex = c.duplex;
+    user.dmPrivate.iPagesPerSheet = c.pagesPerSheet;
+    user.dmPrivate.bNupBorder = c.pagesPerSheet > 1 ? 1 : 0;
+    user.dmPrivate.iBindingSide = c.bindingSide;
+    user.dmPublic.dmOrientation = c.orientation;
+    ASSERT_NE(Open(user), nullptr);
+    const pcl_reader::PageModel model = pcl_reader::read_print_stream(PrintBlankPages(2 * c.pagesPerSheet));
+    ASSERT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 2u);
+    ASSERT_FALSE(model.pages[0].back_side);
+    ASSERT_TRUE(model.pages[1].back_side);
+
+    using Kind = pcl_reader::Placement::Kind;
+    std::vector<std::vector<pcl_reader::Placement>> frames(2);
+    for (int side = 0; side < 2; ++side) {
+        std::vector<pcl_reader::Placement> tops;  // the top rule of each border starts at its corner
+        for (const pcl_reader::Placement& p : model.pages[side].placements) {
+            if (p.kind == Kind::PictureFrame) {
+                frames[side].push_back(p);
+            } else if (p.height == 2 && p.width > 2) {
+                tops.push_back(p);
+            }
+        }
+        ASSERT_EQ(frames[side].size(), static_cast<std::size_t>(c.pagesPerSheet)) << "side " << side;
+        if (c.pagesPerSheet == 1) {
+            continue;
+        }
+        ASSERT_EQ(tops.size(), 2u * c.pagesPerSheet) << "side " << side << ": top and bottom rules";
+        for (const pcl_reader::Placement& frame : frames[side]) {
+            bool inItsCell = false;
+            for (const pcl_reader::Placement& rule : tops) {
+                // Decipoints round the offsets by less than two dots.
+                inItsCell = inItsCell || (std::abs(rule.x - frame.x) < 2 && std::abs(rule.y - frame.y) < 2);
+            }
+            EXPECT_TRUE(inItsCell) << "side " << side << ": a page at (" << frame.x << ", " << frame.y
+                                   << ") off every border";
+        }
+    }
+    for (int i = 0; i < c.pagesPerSheet; ++i) {
+        EXPECT_NEAR(frames[1][i].x, frames[0][i].x, 2) << "page " << i + 1 << " of the back";
+        EXPECT_NEAR(frames[1][i].y, frames[0][i].y, 2) << "page " << i + 1 << " of the back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DuplexPlacementTest,
+                         ::testing::Values(DuplexLayout{1, 2, 1, 1}, DuplexLayout{1, 3, 2, 1},
+                                           DuplexLayout{2, 2, 1, 1}, DuplexLayout{2, 3, 2, 0},
+                                           DuplexLayout{4, 2, 1, 1}, DuplexLayout{4, 2, 2, 1},
+                                           DuplexLayout{4, 3, 1, 1}, DuplexLayout{4, 3, 1, 0},
+                                           DuplexLayout{6, 2, 1, 1}, DuplexLayout{8, 3, 2, 1},
+                                           DuplexLayout{9, 2, 1, 1}, DuplexLayout{9, 3, 2, 2}));
+
 
 }  // namespace

@@ -31,12 +31,17 @@ struct MatrixCase {
     std::vector<std::string> pjl;
 };
 
-std::vector<std::uint8_t> Play(const MatrixCase& c, std::string& messages) {
+std::vector<std::uint8_t> Play(const MatrixCase& c, std::string& messages, int pages = 4) {
     std::filesystem::path out = std::filesystem::temp_directory_path() /
                                 ("vdra-xl-matrix-" + std::to_string(::getpid()) + "-" + c.name + ".prn");
     std::filesystem::path script = out;
     script.replace_extension(".txt");
-    std::ofstream(script) << "page\npage\npage\npage\n";
+    {
+        std::ofstream lines(script);
+        for (int i = 0; i < pages; ++i) {
+            lines << "page\n";
+        }
+    }
     std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdraxb -o " + out.string() + " " +
                           script.string();
     for (const std::string& setting : c.settings) {
@@ -137,5 +142,60 @@ INSTANTIATE_TEST_SUITE_P(
                                           "sPrivateDuplex=2", "iDensity=-20"},
                    4, 1, 0, 0, 4, {"@PJL SET DUPLEX = ON", "@PJL SET FINISH = BOTH", "@PJL SET DENSITYBIAS = -20"}}),
     [](const ::testing::TestParamInfo<MatrixCase>& param) { return std::string(param.param.name); });
+
+// Duplex back sides: the printer is told the page origin of every logical
+// page, which no registration moves, so a back sheet places its pages as
+// the front one, each at the corner of the cell its border frames.
+struct DuplexCase {
+    int pagesPerSheet;
+    int duplex;
+    int orientation;
+};
+
+class XlDuplexSides : public ::testing::TestWithParam<DuplexCase> {};
+
+TEST_P(XlDuplexSides, BackSheetsPlaceThePagesAsTheFront) {
+    const DuplexCase& c = GetParam();
+    const MatrixCase job{"duplex",
+                         {"sPrivateDuplex=" + std::to_string(c.duplex),
+                          "iPagesPerSheet=" + std::to_string(c.pagesPerSheet),
+                          "dmOrientation=" + std::to_string(c.orientation), "bNupBorder=1"},
+                         2, 1, 0, 0, 1, {}};
+    std::string messages;
+    std::vector<std::uint8_t> bytes = Play(job, messages, 2 * c.pagesPerSheet);
+    ASSERT_FALSE(bytes.empty()) << messages;
+    xlcheck::Decoded decoded = xlcheck::DecodeJob(bytes);
+    ASSERT_TRUE(decoded.ok()) << decoded.Report();
+    std::vector<std::vector<std::pair<double, double>>> origins;
+    std::vector<std::vector<std::pair<double, double>>> corners;
+    for (const xlcheck::Operation& operation : decoded.operations) {
+        if (operation.op == op::BeginPage) {
+            origins.emplace_back();
+            corners.emplace_back();
+        } else if (operation.op == op::SetPageOrigin && !origins.empty()) {
+            const xlcheck::Value* origin = operation.Get(attr::PageOrigin);
+            ASSERT_NE(origin, nullptr);
+            origins.back().emplace_back(origin->Number(0), origin->Number(1));
+        } else if (operation.op == op::Rectangle && !corners.empty()) {
+            const xlcheck::Value* box = operation.Get(attr::BoundingBox);
+            ASSERT_NE(box, nullptr);
+            corners.back().emplace_back(box->Number(0), box->Number(1));
+        }
+    }
+    ASSERT_EQ(origins.size(), 2u) << "front and back";
+    for (std::size_t side = 0; side < 2; ++side) {
+        ASSERT_EQ(origins[side].size(), static_cast<std::size_t>(c.pagesPerSheet)) << "side " << side;
+        if (c.pagesPerSheet > 1) {
+            EXPECT_EQ(corners[side], origins[side]) << "side " << side << ": each border frames its page";
+        }
+    }
+    EXPECT_EQ(origins[1], origins[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, XlDuplexSides,
+                         ::testing::Values(DuplexCase{1, 2, 1}, DuplexCase{1, 3, 2}, DuplexCase{2, 2, 1},
+                                           DuplexCase{2, 3, 2}, DuplexCase{4, 2, 1}, DuplexCase{4, 3, 2},
+                                           DuplexCase{6, 2, 2}, DuplexCase{8, 3, 1}, DuplexCase{9, 2, 1},
+                                           DuplexCase{9, 3, 2}));
 
 }  // namespace

@@ -62,9 +62,54 @@ public:
 private:
     // Tokens [first_, end) make the page; the next one starts at `end`.
     void eject(std::size_t end, PageEnd why, std::size_t offset) {
-        model_.pages.push_back({setup_, why, marked_, first_, end, offset});
+        model_.pages.push_back({setup_, why, marked_, first_, end, offset, back_side_, std::move(placements_)});
+        placements_.clear();
         marked_ = false;
         first_ = end;
+        back_side_ = duplex() && !back_side_;
+    }
+    bool duplex() const {
+        if (duplex_escape_) return *duplex_escape_ != 0;
+        const auto it = model_.pjl_settings.find("DUPLEX");
+        return it != model_.pjl_settings.end() && it->second == "ON";
+    }
+    bool short_edge() const {
+        if (duplex_escape_ && *duplex_escape_ != 0) return *duplex_escape_ == 2;
+        const auto it = model_.pjl_settings.find("BINDING");
+        return it != model_.pjl_settings.end() && it->second == "SHORTEDGE";
+    }
+    // The mark at the cursor, moved by the registration in force as the
+    // printer applies it on this side, along the page's logical axes.
+    void place(Placement::Kind kind, double width, double height) {
+        double left = setup_.left_registration.value_or(0) * unit_ / 720.0;
+        double top = setup_.top_registration.value_or(0) * unit_ / 720.0;
+        if (back_side_) {
+            (short_edge() ? top : left) = -(short_edge() ? top : left);
+        }
+        double dx = left;
+        double dy = top;
+        switch (setup_.orientation.value_or(0)) {
+            case 1:  // the logical x runs up the sheet, y across it
+                dx = -top;
+                dy = left;
+                break;
+            case 2:
+                dx = -left;
+                dy = -top;
+                break;
+            case 3:
+                dx = top;
+                dy = -left;
+                break;
+            default:
+                break;
+        }
+        placements_.push_back({kind, cursor_x_ + dx, cursor_y_ + dy, width, height});
+    }
+    static double moved(double from, const PclParameter& p) {
+        const bool relative = p.value && !p.value->text.empty() && (p.value->text[0] == '+' || p.value->text[0] == '-');
+        const double value = p.value ? p.value->value : 0;
+        return relative ? from + value : value;
     }
     void eject_if_marked(std::size_t end, PageEnd why, std::size_t offset) {
         if (marked_) eject(end, why, offset);
@@ -72,6 +117,11 @@ private:
     void reset() {
         setup_ = {};
         pen_down_ = false;
+        back_side_ = false;
+        duplex_escape_.reset();
+        unit_ = 300;
+        cursor_x_ = cursor_y_ = 0;
+        rect_width_ = rect_height_ = 0;
     }
 
     void take(std::size_t i, const Token& token) {
@@ -127,6 +177,19 @@ private:
                 if (!p.data.empty()) marked_ = true;
             } else if (is('*', 'c') && key == 'P') {
                 marked_ = true;
+                place(Placement::Kind::Rectangle, rect_width_, rect_height_);
+            } else if (is('*', 'c') && key == 'A') {
+                rect_width_ = p.value ? p.value->value : 0;
+            } else if (is('*', 'c') && key == 'B') {
+                rect_height_ = p.value ? p.value->value : 0;
+            } else if (is('*', 'c') && key == 'T' && p.int_value() == 0) {
+                place(Placement::Kind::PictureFrame, 0, 0);
+            } else if (is('*', 'p') && key == 'X') {
+                cursor_x_ = moved(cursor_x_, p);
+            } else if (is('*', 'p') && key == 'Y') {
+                cursor_y_ = moved(cursor_y_, p);
+            } else if (is('&', 'u') && key == 'D') {
+                if (p.int_value() > 0) unit_ = p.int_value();
             } else if (is('&', 'p') && key == 'X') {
                 if (!p.data.empty()) marked_ = true;
             }
@@ -164,6 +227,9 @@ private:
             case 'Z':
                 setup_.top_registration = value;
                 break;
+            case 'S':
+                duplex_escape_ = value;
+                break;
             default:
                 break;
         }
@@ -196,6 +262,14 @@ private:
     bool marked_ = false;
     bool pen_down_ = false;
     std::size_t first_ = 0;
+    bool back_side_ = false;
+    std::optional<int> duplex_escape_;  // ESC&l#S since the last reset
+    int unit_ = 300;                    // dots per inch of the cursor
+    double cursor_x_ = 0;
+    double cursor_y_ = 0;
+    double rect_width_ = 0;
+    double rect_height_ = 0;
+    std::vector<Placement> placements_;
 };
 
 }  // namespace

@@ -9,6 +9,14 @@
 //   setting below becomes unset).
 // - Page size, page length, orientation and paper source (ESC&l#A, #P, #O,
 //   #H) eject a marked page before they take effect; ESC&l0H only ejects.
+// Duplex, as this model decides it: PJL DUPLEX = ON (or ESC&l1S, ESC&l2S)
+// prints the pages on the two sides of sheets in turn, a job (UEL) or a
+// reset (ESC E) starting a new sheet. The edge the sheet turns over is PJL
+// BINDING (LONGEDGE when unset; ESC&l1S long, ESC&l2S short). On a back
+// side the printer turns the registration over that edge, so that front and
+// back stay in register through the sheet: bound on the long edge it
+// negates the left offset, on the short edge the top offset. Both offsets
+// are along the sheet's own edges, whatever the orientation.
 // A page is marked by printable text (not blanks), raster rows with data, a
 // rectangle fill (ESC*c#P), transparent data, and HP-GL/2 that draws (PD with
 // points, PA, PR, arcs and Beziers with the pen down, PE with drawn points,
@@ -41,6 +49,20 @@ struct PageSetup {
     friend bool operator==(const PageSetup&, const PageSetup&) = default;
 };
 
+// Where a mark lands on its page: the cursor of a rectangle fill (ESC*c#P)
+// or of an HP-GL/2 picture frame anchored there (ESC*c0T), with the
+// registration the printer applied on that side, in dots of the unit of
+// measure (ESC&u#D) along the page's logical axes, the origin being where
+// the cursor's origin lies with no registration offset.
+struct Placement {
+    enum class Kind { Rectangle, PictureFrame };
+    Kind kind = Kind::Rectangle;
+    double x = 0;
+    double y = 0;
+    double width = 0;  // rectangles, in dots
+    double height = 0;
+};
+
 enum class PageEnd { FormFeed, Reset, UniversalExit, SetupChange, EndOfStream };
 std::string_view to_string(PageEnd end);
 
@@ -51,6 +73,8 @@ struct Page {
     std::size_t first_token = 0;  // the page's tokens: [first_token, end_token)
     std::size_t end_token = 0;
     std::size_t eject_offset = 0;  // of the bytes that ejected it; the stream size at its end
+    bool back_side = false;        // printed on the second side of a duplex sheet
+    std::vector<Placement> placements;
 };
 
 struct PageModel {

@@ -155,4 +155,74 @@ TEST(PageModelErrors, AreTheTokenizerErrors) {
     EXPECT_EQ(model.pages[0].end, PageEnd::EndOfStream);
 }
 
+// Duplex sides and where a rectangle lands on them: one page with a left
+// offset of 360 decipoints (300 dots at 600 dots an inch), one with a top
+// offset of 360, each on a front and then on a back, in portrait and in
+// landscape (where the logical x runs up the sheet and y across it).
+struct SideCase {
+    const char* name;
+    const char* duplex;  // the job's duplex setting: PJL lines, or a PCL escape
+    int orientation;
+    // (x, y) of the mark on front and back with the left offset, then
+    // with the top offset.
+    double left_front[2], left_back[2], top_front[2], top_back[2];
+    bool backs;
+};
+
+class DuplexSides : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(DuplexSides, TurnTheRegistrationOverTheBindingEdge) {
+    const SideCase& c = GetParam();
+    const bool pjl = c.duplex[0] == '@';
+    std::string job = std::string("\033%-12345X") + (pjl ? c.duplex : "") + "@PJL ENTER LANGUAGE=PCL\r\n\033E" +
+                      (pjl ? "" : c.duplex) + "\033&u600D";
+    job += "\033&l" + std::to_string(c.orientation) + "O";
+    for (const char* offset : {"\033&l360U\033&l0Z", "\033&l0U\033&l360Z"}) {
+        for (int side = 0; side < 2; ++side) {
+            job += std::string(offset) + "\033*p10x20Y\033*c30a40b0P\f";
+        }
+    }
+    const PageModel model = read_print_stream(job + "\033%-12345X");
+    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 4u);
+    const double* expected[] = {c.left_front, c.left_back, c.top_front, c.top_back};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Page& page = model.pages[i];
+        EXPECT_EQ(page.back_side, c.backs && i % 2 == 1) << c.name << " page " << i;
+        ASSERT_EQ(page.placements.size(), 1u) << c.name << " page " << i;
+        const Placement& mark = page.placements[0];
+        EXPECT_EQ(mark.kind, Placement::Kind::Rectangle);
+        EXPECT_DOUBLE_EQ(mark.x, 10 + expected[i][0]) << c.name << " page " << i;
+        EXPECT_DOUBLE_EQ(mark.y, 20 + expected[i][1]) << c.name << " page " << i;
+        EXPECT_DOUBLE_EQ(mark.width, 30);
+        EXPECT_DOUBLE_EQ(mark.height, 40);
+    }
+}
+
+const char kLongEdge[] = "@PJL SET DUPLEX = ON\r\n@PJL SET BINDING = LONGEDGE\r\n";
+const char kShortEdge[] = "@PJL SET DUPLEX = ON\r\n@PJL SET BINDING = SHORTEDGE\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, DuplexSides,
+    ::testing::Values(
+        SideCase{"simplex", "@PJL SET DUPLEX = OFF\r\n", 0, {300, 0}, {300, 0}, {0, 300}, {0, 300}, false},
+        SideCase{"long_portrait", kLongEdge, 0, {300, 0}, {-300, 0}, {0, 300}, {0, 300}, true},
+        SideCase{"short_portrait", kShortEdge, 0, {300, 0}, {300, 0}, {0, 300}, {0, -300}, true},
+        SideCase{"long_landscape", kLongEdge, 1, {0, 300}, {0, -300}, {-300, 0}, {-300, 0}, true},
+        SideCase{"short_landscape", kShortEdge, 1, {0, 300}, {0, 300}, {-300, 0}, {300, 0}, true},
+        SideCase{"binding_unset", "@PJL SET DUPLEX = ON\r\n", 0, {300, 0}, {-300, 0}, {0, 300}, {0, 300}, true},
+        SideCase{"short_escape", "\033&l2S", 0, {300, 0}, {300, 0}, {0, 300}, {0, -300}, true}),
+    [](const ::testing::TestParamInfo<SideCase>& param) { return std::string(param.param.name); });
+
+TEST(DuplexSides, AJobOrAResetStartsOnAFront) {
+    const std::string front_back = "\033&l1Sx\fy\f";
+    const PageModel model = read_print_stream("\033E" + front_back + "z\f\033E" + front_back);
+    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 5u);
+    const bool backs[] = {false, true, false, false, true};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(model.pages[i].back_side, backs[i]) << i;
+    }
+}
+
 }  // namespace

@@ -124,23 +124,27 @@ const char* PjlPaperName(LONG paperCode) {
     return code != nullptr ? code->pjlName : "LETTER";
 }
 
-void SendPJLBinding(PDEV_CORE* pdev) {
+bool PJLBindsOnShortEdge(const PDEV_CORE* pdev) {
     const DEVMODEW& pub = pdev->dm.dmPublic;
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    const bool booklet = priv.bBooklet != 0;
     const bool landscape = pub.dmOrientation == DMORIENT_LANDSCAPE;
     // The layouts that keep the sheet's orientation bind as one page does;
     // those that turn it (2, 6 and 8 pages) bind on the other edge.
     const LONG n = priv.iPagesPerSheet;
     const bool keepsSheet = n == 1 || n == 4 || n == 9 || n == 16;
-    bool shortEdge;
-    if (booklet) {
-        shortEdge = true;
-    } else if (priv.iBindingSide == 0) {
-        shortEdge = keepsSheet ? !landscape : landscape;
-    } else {
-        shortEdge = keepsSheet ? landscape : !landscape;
+    if (priv.bBooklet != 0) {
+        return true;
     }
+    if (priv.iBindingSide == 0) {
+        return keepsSheet ? !landscape : landscape;
+    }
+    return keepsSheet ? landscape : !landscape;
+}
+
+void SendPJLBinding(PDEV_CORE* pdev) {
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    const bool booklet = priv.bBooklet != 0;
+    const bool shortEdge = PJLBindsOnShortEdge(pdev);
     Group binding;
     binding.Line(shortEdge ? "@PJL SET BINDING = SHORTEDGE" : "@PJL SET BINDING = LONGEDGE");
     if (!binding.Send(pdev)) {

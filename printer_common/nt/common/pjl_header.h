@@ -8,6 +8,11 @@ namespace vdra {
 // Writes the header and records the paper it announced; always TRUE.
 BOOL SendPJLCommands(PDEV_CORE* pdev);
 void SendPJLBinding(PDEV_CORE* pdev);
+
+// Whether the BINDING line names the short edge of the sheet: the edge the
+// printer turns a duplex sheet over, decided by the binding side, the page
+// orientation and whether the layout turns the sheet; always in booklets.
+bool PJLBindsOnShortEdge(const PDEV_CORE* pdev);
 void SendPJLStaple(PDEV_CORE* pdev);
 void SendPJLPunch(PDEV_CORE* pdev);
 

@@ -162,29 +162,28 @@ BOOL PCL_SetOrientation(PDEV* pdev, SHORT orientation) {
     return TRUE;
 }
 
-void MirrorBackSideOffsets(const PDEV* pdev, BOOL backSide, LONG* x, LONG* y, SHORT orientation) {
+// The printer turns the registration of a duplex back side over the edge
+// the sheet is bound on: it negates the left offset when the binding is on
+// the long edge, and the top offset when it is on the short edge, so that
+// front and back stay in register through the sheet. Both offsets are in
+// the sheet's own frame, whatever the orientation (landscape sends the top
+// of the box as the left offset). The back side negates beforehand the same
+// offset as the printer, so each page lands where the sheet places it, as
+// on the front, and in the cell its border is drawn around. The binding is
+// the one the job header announced, not the duplex mode, so that the two
+// never disagree.
+void MirrorBackSideOffsets(const PDEV* pdev, BOOL backSide, LONG* x, LONG* y, SHORT /*orientation*/) {
     if (!backSide || x == nullptr || y == nullptr) {
         return;
     }
-    const bool booklet = pdev->dm.dmPrivate.bBooklet != 0;
-    const bool landscape = orientation == DMORIENT_LANDSCAPE;
-    switch (GetDuplexSetting(&pdev->dm)) {
-        case 2:
-            if (booklet || !landscape) {
-                *y = -*y;
-            } else {
-                *x = -*x;
-            }
-            break;
-        case 3:
-            if (!booklet && landscape) {
-                *y = -*y;
-            } else {
-                *x = -*x;
-            }
-            break;
-        default:
-            break;
+    const SHORT duplex = GetDuplexSetting(&pdev->dm);
+    if (duplex != 2 && duplex != 3) {
+        return;
+    }
+    if (PJLBindsOnShortEdge(pdev)) {
+        *y = -*y;
+    } else {
+        *x = -*x;
     }
 }
 
