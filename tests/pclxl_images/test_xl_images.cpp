@@ -190,6 +190,68 @@ TEST_F(XlImageTest, ShiftedOneBitRowsCarryOnlyTheirBitsAndZeroFill) {
     EXPECT_EQ(Hex(read->data), Hex(B({0b10110100, 0b11000000, 0, 0, 0b11111000, 0b00000000, 0, 0})));
 }
 
+// The PDEV keeps its image blocks from one image to the next: what an image
+// sends must not depend on what the blocks held before, fill bytes and the
+// unused end of the encoded block included.
+TEST_F(XlImageTest, AnImageAfterOthersSendsTheBytesItSendsAlone) {
+    struct Case {
+        const char* name;
+        ULONG format;
+        LONG cx;
+        LONG cy;
+        int runs;  // 0: noise; else pixels change every runs pixels
+    };
+    const Case cases[] = {
+        {"1 bit, 13 wide", BMF_1BPP, 13, 5, 1},      {"4 bits, 7 wide", BMF_4BPP, 7, 4, 3},
+        {"8 bits, 5 wide", BMF_8BPP, 5, 6, 0},       {"8 bits, runs", BMF_8BPP, 37, 9, 9},
+        {"24 bits, 6 wide", BMF_24BPP, 6, 3, 0},     {"24 bits, runs", BMF_24BPP, 51, 7, 12},
+        {"32 bits, equal rows", BMF_32BPP, 9, 8, -1}, {"24 bits, one row", BMF_24BPP, 33, 1, 4},
+    };
+    std::mt19937 random(1103);
+    auto fill = [&](SURFOBJ* pso, int runs) {
+        const LONG step = pso->lDelta < 0 ? -pso->lDelta : pso->lDelta;
+        for (LONG y = 0; y < pso->sizlBitmap.cy; ++y) {
+            BYTE* row = standin::BitmapRow(pso, y);
+            BYTE value = static_cast<BYTE>(random());
+            for (LONG i = 0; i < step; ++i) {
+                if (runs == 0 || (runs > 0 && i % runs == 0)) {
+                    value = static_cast<BYTE>(random());
+                }
+                row[i] = runs < 0 ? static_cast<BYTE>(i * 7) : value;
+            }
+        }
+    };
+    // Two images that leave noise in the raw block and a long encoding in
+    // the encoded one.
+    SURFOBJ* noise = Bitmap(300, 40, BMF_24BPP);
+    fill(noise, 0);
+    SURFOBJ* pairs = Bitmap(300, 40, BMF_8BPP);
+    fill(pairs, 2);
+    for (const Case& c : cases) {
+        SURFOBJ* pso = Bitmap(c.cx, c.cy, c.format);
+        fill(pso, c.runs);
+        const RECTL r{0, 0, c.cx, c.cy};
+        XLATEOBJ* pxlo = nullptr;
+        if (standin::BitsPerPixel(c.format) <= 8) {
+            std::vector<ULONG> table(std::size_t{1} << standin::BitsPerPixel(c.format));
+            for (ULONG& colour : table) {
+                colour = static_cast<ULONG>(random()) & 0xFFFFFF;
+            }
+            pxlo = Table(table);
+        }
+        XL_FreeImageBlocks(Pdev());
+        Clear();
+        ASSERT_TRUE(SendBitmap(pso, pxlo, &r, &r, Pdev())) << c.name;
+        const Bytes alone = Out();
+        const RECTL big{0, 0, 300, 40};
+        ASSERT_TRUE(SendBitmap(noise, nullptr, &big, &big, Pdev()));
+        ASSERT_TRUE(SendBitmap(pairs, Table(std::vector<ULONG>(256, 0x808080)), &big, &big, Pdev()));
+        Clear();
+        ASSERT_TRUE(SendBitmap(pso, pxlo, &r, &r, Pdev())) << c.name;
+        EXPECT_EQ(Hex(Out()), Hex(alone)) << c.name;
+    }
+}
+
 TEST_F(XlImageTest, PalettesHaveTheEntriesOfTheirDepth) {
     struct Case {
         ULONG format;

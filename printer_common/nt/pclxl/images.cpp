@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <emmintrin.h>
@@ -216,19 +217,19 @@ void ConvertRow(const BYTE* in, BYTE* out, std::int64_t left, std::size_t w, ULO
     }
 }
 
-// Two blocks from GlobalAlloc, freed on every way out.
-struct IMAGE_BLOCKS {
-    BYTE* pjRaw = nullptr;
-    BYTE* pjOut = nullptr;
-
-    IMAGE_BLOCKS() = default;
-    IMAGE_BLOCKS(const IMAGE_BLOCKS&) = delete;
-    IMAGE_BLOCKS& operator=(const IMAGE_BLOCKS&) = delete;
-    ~IMAGE_BLOCKS() {
-        GlobalFree(reinterpret_cast<HGLOBAL>(pjOut));
-        GlobalFree(reinterpret_cast<HGLOBAL>(pjRaw));
+// A work block of at least cb bytes: the one the PDEV holds when it is
+// large enough, else a new one in its place (NULL, and none held, when that
+// cannot be had). A block is zeroed when it is allocated, not when it is
+// used again: the image path writes every byte it sends before sending it.
+BYTE* WorkBlock(XL_IMAGE_BLOCK& block, std::size_t cb) {
+    if (block.pjBits != nullptr && block.cjSize >= cb) {
+        return block.pjBits;
     }
-};
+    GlobalFree(reinterpret_cast<HGLOBAL>(block.pjBits));
+    block.pjBits = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, cb));
+    block.cjSize = block.pjBits != nullptr ? cb : 0;
+    return block.pjBits;
+}
 
 // a shortened in proportion to how much of b's span [b0, b1) the cut
 // [c0, c1) removed at each end; the result runs from start to end in a's
@@ -387,6 +388,14 @@ BOOL PreparePrinterForImage(PDEV* pdev, XLATEOBJ* pxlo, ULONG bitsPerPixel) {
     return TRUE;
 }
 
+void XL_FreeImageBlocks(PDEV* pdev) {
+    for (XL_IMAGE_BLOCK* block : {&pdev->ImageRaw, &pdev->ImagePacked}) {
+        GlobalFree(reinterpret_cast<HGLOBAL>(block->pjBits));
+        block->pjBits = nullptr;
+        block->cjSize = 0;
+    }
+}
+
 BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL* prclSrc, PDEV* pdev) {
     DebugTrace("Entering SendBitmap\n");
     if (pso == nullptr) {
@@ -466,9 +475,8 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
     // At most 65535 rows of 65536 bytes: within 32 bits, as the block's
     // length on the wire must be.
     const std::size_t rawSize = height * stride;
-    IMAGE_BLOCKS blocks;
-    blocks.pjRaw = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, rawSize));
-    if (blocks.pjRaw == nullptr) {
+    BYTE* raw = WorkBlock(pdev->ImageRaw, rawSize);
+    if (raw == nullptr) {
         return FALSE;
     }
 
@@ -483,8 +491,10 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
         const std::int64_t row =
             upsideDown ? src.bottom - 1 - static_cast<std::int64_t>(i) : src.top + static_cast<std::int64_t>(i);
         const BYTE* in = scan0 + row * delta;
-        BYTE* out = blocks.pjRaw + i * stride;
+        BYTE* out = raw + i * stride;
         ConvertRow(in, out, src.left, width, format.bitsPerPixel, pxlo);
+        // The block may hold an earlier image: the fill bytes are zeroed.
+        std::memset(out + rowBytes, 0, stride - rowBytes);
         if (i > 0 && allEqual && std::memcmp(out, out - stride, rowBytes) != 0) {
             allEqual = false;
         }
@@ -496,12 +506,13 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
     const std::size_t sent = allEqual ? 1 : height;
     const std::size_t sentSize = sent * stride;
     std::int64_t packed = -1;
+    BYTE* encoded = nullptr;
     if (allEqual || leastPacked < rawSize) {
-        blocks.pjOut = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, sentSize));
-        if (blocks.pjOut == nullptr) {
+        encoded = WorkBlock(pdev->ImagePacked, sentSize);
+        if (encoded == nullptr) {
             return FALSE;
         }
-        packed = CompressImage(blocks.pjRaw, blocks.pjOut, sentSize, stride, sent);
+        packed = CompressImage(raw, encoded, sentSize, stride, sent);
     }
 
     if (!PreparePrinterForImage(pdev, pxlo, format.bitsPerPixel)) {
@@ -514,11 +525,11 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
                   static_cast<LONG>(dw), static_cast<LONG>(dh));
     if (packed >= 0 && static_cast<std::size_t>(packed) < sentSize) {
         XL_ReadImage(stream, static_cast<LONG>(sent), enums::CompressMode::eRLECompression, 4, packed);
-        XL_WriteEmbeddedData(stream, blocks.pjOut, static_cast<std::size_t>(packed));
+        XL_WriteEmbeddedData(stream, encoded, static_cast<std::size_t>(packed));
     } else {
         XL_ReadImage(stream, static_cast<LONG>(sent), enums::CompressMode::eNoCompression, 4,
                      static_cast<std::int64_t>(sentSize));
-        XL_WriteEmbeddedData(stream, blocks.pjRaw, sentSize);
+        XL_WriteEmbeddedData(stream, raw, sentSize);
     }
     XL_WriteOperator(stream, op::EndImage);
     return TRUE;
