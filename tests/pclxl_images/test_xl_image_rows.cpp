@@ -34,7 +34,9 @@ TEST(XlImageRows, GreysOfDirectPixelsMatchTheFormulaOnEveryLength) {
                 const std::size_t rowBytes = start + n * bytesPerPixel;
                 std::vector<BYTE> bitmap(2 * rowBytes + 1);
                 for (BYTE& b : bitmap) {
-                    b = kind == 0 ? static_cast<BYTE>(random()) : kind == 1 ? BYTE{0xFF} : static_cast<BYTE>(random() % 2);
+                    b = kind == 0   ? static_cast<BYTE>(random())
+                        : kind == 1 ? BYTE{0xFF}
+                                    : static_cast<BYTE>(random() % 2);
                 }
                 const BYTE* row = bitmap.data() + start;
                 std::vector<BYTE> fast(n + 32, GUARD);

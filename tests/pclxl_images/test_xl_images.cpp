@@ -199,12 +199,12 @@ TEST_F(XlImageTest, AnImageAfterOthersSendsTheBytesItSendsAlone) {
         ULONG format;
         LONG cx;
         LONG cy;
-        int runs;  // 0: noise; else pixels change every runs pixels
+        int runs;  // 0: noise, -1: equal rows, else a new value every runs bytes
     };
     const Case cases[] = {
-        {"1 bit, 13 wide", BMF_1BPP, 13, 5, 1},      {"4 bits, 7 wide", BMF_4BPP, 7, 4, 3},
-        {"8 bits, 5 wide", BMF_8BPP, 5, 6, 0},       {"8 bits, runs", BMF_8BPP, 37, 9, 9},
-        {"24 bits, 6 wide", BMF_24BPP, 6, 3, 0},     {"24 bits, runs", BMF_24BPP, 51, 7, 12},
+        {"1 bit, 13 wide", BMF_1BPP, 13, 5, 1},       {"4 bits, 7 wide", BMF_4BPP, 7, 4, 3},
+        {"8 bits, 5 wide", BMF_8BPP, 5, 6, 0},        {"8 bits, runs", BMF_8BPP, 37, 9, 9},
+        {"24 bits, 6 wide", BMF_24BPP, 6, 3, 0},      {"24 bits, runs", BMF_24BPP, 51, 7, 12},
         {"32 bits, equal rows", BMF_32BPP, 9, 8, -1}, {"24 bits, one row", BMF_24BPP, 33, 1, 4},
     };
     std::mt19937 random(1103);

@@ -96,8 +96,7 @@ __attribute__((target("ssse3"))) std::size_t Greys32Shuffled(const BYTE* in, BYT
 
 }  // namespace
 
-void XlGreysOfDirectRow(const BYTE* row, std::size_t bytesPerPixel, BYTE* out, std::size_t n,
-                        std::ptrdiff_t nextRow) {
+void XlGreysOfDirectRow(const BYTE* row, std::size_t bytesPerPixel, BYTE* out, std::size_t n, std::ptrdiff_t nextRow) {
     std::size_t done = 0;
 #ifdef VDRA_XL_X86_VECTORS
     if (HasByteShuffles()) {
