@@ -35,10 +35,20 @@ using bench::kWidth;
 using bench::Page;
 
 std::size_t gStreamBytes = 0;
+// A 64-bit FNV-1a hash of what left, for telling that faster code sends the
+// same bytes.
+std::uint64_t gStreamHash = 0;
+bool gHashing = false;
 
-// The stream's callback: counts what leaves and empties the buffer.
-void CountOutput(vdra::pclxl::XL_STREAM* pStream, DWORD /*dwUser*/, BYTE* /*pBuffer*/, LONG cbUsed) {
+// The stream's callback: counts (and, for one page, hashes) what leaves and
+// empties the buffer.
+void CountOutput(vdra::pclxl::XL_STREAM* pStream, DWORD /*dwUser*/, BYTE* pBuffer, LONG cbUsed) {
     gStreamBytes += static_cast<std::size_t>(cbUsed);
+    if (gHashing) {
+        for (LONG i = 0; i < cbUsed; ++i) {
+            gStreamHash = (gStreamHash ^ pBuffer[i]) * 0x100000001B3ull;
+        }
+    }
     pStream->cbUsed = 0;
 }
 
@@ -117,6 +127,7 @@ struct Results {
     double driverSeconds = 0;
     double firstImageSeconds = 0;
     std::size_t driverBytes = 0;
+    std::uint64_t driverHash = 0;
     std::optional<double> ghostscriptSeconds;
     std::size_t ghostscriptBytes = 0;
     std::string ghostscriptNote;
@@ -138,6 +149,16 @@ void SendPages(benchmark::State& state, bool freeEachTime) {
         return;
     }
     const RECTL page{0, 0, kWidth, kHeight};
+    // One page hashed before the timed ones.
+    gStreamHash = 0xCBF29CE484222325ull;
+    gHashing = true;
+    vdra::pclxl::SendBitmap(engine.Bitmap(), nullptr, &page, &page, engine.Pdev());
+    vdra::pclxl::XL_FlushStreamBuffer(engine.Pdev()->pStream);
+    gHashing = false;
+    Summary().driverHash = gStreamHash;
+    if (freeEachTime) {
+        vdra::pclxl::XL_FreeImageBlocks(engine.Pdev());
+    }
     std::size_t bytes = 0;
     for (auto _ : state) {
         gStreamBytes = 0;
@@ -235,6 +256,8 @@ int main(int argc, char** argv) {
         std::printf("%-38s %12.1f %14s %10.2f\n", "  the same, blocks got and freed (CPU)", r.firstImageSeconds * 1e3,
                     "", r.firstImageSeconds * 1e9 / pixels);
     }
+    std::printf("%-38s %12s %14llx\n", "driver output hash (FNV-1a)", "",
+                static_cast<unsigned long long>(r.driverHash));
     if (r.ghostscriptSeconds) {
         std::printf("%-38s %12.1f %14zu %10.2f\n", "Ghostscript pxlmono (wall, whole run)", *r.ghostscriptSeconds * 1e3,
                     r.ghostscriptBytes, *r.ghostscriptSeconds * 1e9 / pixels);
