@@ -252,6 +252,72 @@ TEST_F(XlImageTest, AnImageAfterOthersSendsTheBytesItSendsAlone) {
     }
 }
 
+// An image known to go raw leaves as it is converted: every row of it
+// still reads back in its place, whether the rows are stored top down or
+// bottom up, the target is turned upside down, or the rows after the point
+// where raw was decided would compress well on their own.
+TEST_F(XlImageTest, ARawImageSentWhileConvertedReadsBackWhole) {
+    struct Case {
+        const char* name;
+        ULONG format;
+        LONG cx;
+        LONG cy;
+        bool topDown;
+        bool upsideDown;
+        LONG noisyRows;  // rows of noise from the top, white below
+    };
+    const Case cases[] = {
+        {"24 bits, bottom up", BMF_24BPP, 700, 60, false, false, 60},
+        {"24 bits, top down, target upside down", BMF_24BPP, 701, 45, true, true, 45},
+        {"24 bits, white below", BMF_24BPP, 650, 60, false, false, 34},
+        {"32 bits, upside down", BMF_32BPP, 333, 40, false, true, 40},
+        {"8 bits, 5 wide", BMF_8BPP, 5, 300, false, false, 300},
+        {"1 bit", BMF_1BPP, 37, 200, true, false, 200},
+    };
+    std::mt19937 random(31);
+    for (const Case& c : cases) {
+        Clear();
+        SURFOBJ* pso = Bitmap(c.cx, c.cy, c.format, c.topDown);
+        const ULONG bpp = standin::BitsPerPixel(c.format);
+        for (LONG y = 0; y < c.cy; ++y) {
+            for (LONG x = 0; x < c.cx; ++x) {
+                Put(pso, x, y, y < c.noisyRows ? static_cast<ULONG>(random()) : 0xFFFFFFFF);
+            }
+        }
+        XLATEOBJ* pxlo = nullptr;
+        if (bpp <= 8) {
+            std::vector<ULONG> identity(std::size_t{1} << bpp);
+            for (std::size_t i = 0; i < identity.size(); ++i) {
+                identity[i] = static_cast<ULONG>(i * 255 / (identity.size() - 1) * 0x010101);
+            }
+            pxlo = Table(identity);
+        }
+        const RECTL src{0, 0, c.cx, c.cy};
+        const RECTL dest = c.upsideDown ? RECTL{10, 20 + c.cy, 10 + c.cx, 20} : RECTL{10, 20, 10 + c.cx, 20 + c.cy};
+        ASSERT_TRUE(SendBitmap(pso, pxlo, &dest, &src, Pdev())) << c.name;
+        xlcheck::PageModel model = Model();
+        ASSERT_EQ(model.images.size(), 1u) << c.name;
+        const xlcheck::ImageMark& image = model.images[0];
+        EXPECT_EQ(image.compressModes, std::vector<std::int64_t>{0}) << c.name;
+        ASSERT_EQ(image.pixels.width, static_cast<std::size_t>(c.cx)) << c.name;
+        ASSERT_EQ(image.pixels.height, static_cast<std::size_t>(c.cy)) << c.name;
+        for (LONG row = 0; row < c.cy; ++row) {
+            const LONG y = c.upsideDown ? c.cy - 1 - row : row;
+            for (LONG x = 0; x < c.cx; ++x) {
+                const ULONG pixel = Get(pso, x, y);
+                int grey = 0;
+                if (bpp <= 8) {
+                    grey = static_cast<int>(pixel * 255 / ((1u << bpp) - 1));
+                } else {
+                    grey = (3 * ((pixel >> 16) & 0xFF) + 6 * ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 10;
+                }
+                ASSERT_EQ(image.pixels.At(static_cast<std::size_t>(x), static_cast<std::size_t>(row)), grey)
+                    << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(XlImageTest, PalettesHaveTheEntriesOfTheirDepth) {
     struct Case {
         ULONG format;

@@ -372,57 +372,77 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
         return FALSE;
     }
 
+    // What goes before the image data: the colour space, the corner, the
+    // image's sizes and the block's form and length.
+    XL_STREAM* stream = pdev->pStream;
+    auto writeHead = [&](std::size_t sent, LONG compressMode, std::int64_t length) {
+        if (!PreparePrinterForImage(pdev, pxlo, format.bitsPerPixel)) {
+            DebugTrace("Returning false in PreparePrinterForImage\n");
+        }
+        XL_AttrSInt16XY(stream, static_cast<LONG>(dest.left), static_cast<LONG>(dest.top), attr::Point);
+        XL_WriteOperator(stream, op::SetCursor);
+        XL_BeginImage(stream, format.colorMapping, format.colorDepth, static_cast<LONG>(w), static_cast<LONG>(sent),
+                      static_cast<LONG>(dw), static_cast<LONG>(dh));
+        XL_ReadImage(stream, static_cast<LONG>(sent), compressMode, 4, length);
+        XL_WriteEmbeddedDataLength(stream, length);
+    };
+
     // Each row is converted and compared while it is at hand, and its
     // changes of byte counted: a row takes at least one pair per change, so
     // when those pairs alone reach the raw size the encoding cannot be
-    // shorter and is not tried.
+    // shorter and is not tried. Once that is so and two rows have differed,
+    // the image is known to go raw with all its rows: the rows so far are
+    // sent, and each later one goes out as soon as it is converted, through
+    // the block's first row.
     const BYTE* scan0 = static_cast<const BYTE*>(pso->pvScan0);
     bool allEqual = true;
+    bool streaming = false;
     std::size_t leastPacked = 0;
     for (std::size_t i = 0; i < height; ++i) {
         const std::int64_t row =
             upsideDown ? src.bottom - 1 - static_cast<std::int64_t>(i) : src.top + static_cast<std::int64_t>(i);
         const BYTE* in = scan0 + row * delta;
-        BYTE* out = raw + i * stride;
+        BYTE* out = streaming ? raw : raw + i * stride;
         const std::ptrdiff_t nextRow = i + 1 < height ? (upsideDown ? -delta : delta) : 0;
         ConvertRow(in, out, src.left, width, format.bitsPerPixel, pxlo, nextRow);
         // The block may hold an earlier image: the fill bytes are zeroed.
         std::memset(out + rowBytes, 0, stride - rowBytes);
+        if (streaming) {
+            XL_WriteRawBytes(stream, out, stride);
+            continue;
+        }
         if (i > 0 && allEqual && std::memcmp(out, out - stride, rowBytes) != 0) {
             allEqual = false;
         }
         if (leastPacked < rawSize) {
             leastPacked += 2 * (XlByteChanges(out, stride) + 1);
         }
-    }
-    // Equal rows go as one, which the printer repeats over the target.
-    const std::size_t sent = allEqual ? 1 : height;
-    const std::size_t sentSize = sent * stride;
-    std::int64_t packed = -1;
-    BYTE* encoded = nullptr;
-    if (allEqual || leastPacked < rawSize) {
-        encoded = WorkBlock(pdev->ImagePacked, sentSize);
-        if (encoded == nullptr) {
-            return FALSE;
+        if (!allEqual && leastPacked >= rawSize) {
+            writeHead(height, enums::CompressMode::eNoCompression, static_cast<std::int64_t>(rawSize));
+            XL_WriteRawBytes(stream, raw, (i + 1) * stride);
+            streaming = true;
         }
-        packed = CompressImage(raw, encoded, sentSize, stride, sent);
     }
-
-    if (!PreparePrinterForImage(pdev, pxlo, format.bitsPerPixel)) {
-        DebugTrace("Returning false in PreparePrinterForImage\n");
-    }
-    XL_STREAM* stream = pdev->pStream;
-    XL_AttrSInt16XY(stream, static_cast<LONG>(dest.left), static_cast<LONG>(dest.top), attr::Point);
-    XL_WriteOperator(stream, op::SetCursor);
-    XL_BeginImage(stream, format.colorMapping, format.colorDepth, static_cast<LONG>(w), static_cast<LONG>(sent),
-                  static_cast<LONG>(dw), static_cast<LONG>(dh));
-    if (packed >= 0 && static_cast<std::size_t>(packed) < sentSize) {
-        XL_ReadImage(stream, static_cast<LONG>(sent), enums::CompressMode::eRLECompression, 4, packed);
-        XL_WriteEmbeddedData(stream, encoded, static_cast<std::size_t>(packed));
-    } else {
-        XL_ReadImage(stream, static_cast<LONG>(sent), enums::CompressMode::eNoCompression, 4,
-                     static_cast<std::int64_t>(sentSize));
-        XL_WriteEmbeddedData(stream, raw, sentSize);
+    if (!streaming) {
+        // Equal rows go as one, which the printer repeats over the target.
+        const std::size_t sent = allEqual ? 1 : height;
+        const std::size_t sentSize = sent * stride;
+        std::int64_t packed = -1;
+        BYTE* encoded = nullptr;
+        if (allEqual || leastPacked < rawSize) {
+            encoded = WorkBlock(pdev->ImagePacked, sentSize);
+            if (encoded == nullptr) {
+                return FALSE;
+            }
+            packed = CompressImage(raw, encoded, sentSize, stride, sent);
+        }
+        if (packed >= 0 && static_cast<std::size_t>(packed) < sentSize) {
+            writeHead(sent, enums::CompressMode::eRLECompression, packed);
+            XL_WriteRawBytes(stream, encoded, static_cast<std::size_t>(packed));
+        } else {
+            writeHead(sent, enums::CompressMode::eNoCompression, static_cast<std::int64_t>(sentSize));
+            XL_WriteRawBytes(stream, raw, sentSize);
+        }
     }
     XL_WriteOperator(stream, op::EndImage);
     return TRUE;
