@@ -1,9 +1,11 @@
 // One 600-dpi Letter page of 24-bit pixels (the page of the PCL5e
 // benchmark) through the PCL XL driver's image path: grey conversion,
 // run-length rows and the stream encoder, its bytes counted as they leave
-// the stream; beside it Ghostscript's pxlmono device prints the same page
-// from a PostScript file that draws it at 1:1, 600 dpi. Both times and both
-// output sizes are printed side by side.
+// the stream, once as one image among many on a PDEV that keeps its image
+// blocks and once as the only image of a document, which gets and frees
+// them; beside it Ghostscript's pxlmono device prints the same page from a
+// PostScript file that draws it at 1:1, 600 dpi. The times and output sizes
+// are printed side by side.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,10 +35,20 @@ using bench::kWidth;
 using bench::Page;
 
 std::size_t gStreamBytes = 0;
+// A 64-bit FNV-1a hash of what left, for telling that faster code sends the
+// same bytes.
+std::uint64_t gStreamHash = 0;
+bool gHashing = false;
 
-// The stream's callback: counts what leaves and empties the buffer.
-void CountOutput(vdra::pclxl::XL_STREAM* pStream, DWORD /*dwUser*/, BYTE* /*pBuffer*/, LONG cbUsed) {
+// The stream's callback: counts (and, for one page, hashes) what leaves and
+// empties the buffer.
+void CountOutput(vdra::pclxl::XL_STREAM* pStream, DWORD /*dwUser*/, BYTE* pBuffer, LONG cbUsed) {
     gStreamBytes += static_cast<std::size_t>(cbUsed);
+    if (gHashing) {
+        for (LONG i = 0; i < cbUsed; ++i) {
+            gStreamHash = (gStreamHash ^ pBuffer[i]) * 0x100000001B3ull;
+        }
+    }
     pStream->cbUsed = 0;
 }
 
@@ -113,7 +125,9 @@ private:
 
 struct Results {
     double driverSeconds = 0;
+    double firstImageSeconds = 0;
     std::size_t driverBytes = 0;
+    std::uint64_t driverHash = 0;
     std::optional<double> ghostscriptSeconds;
     std::size_t ghostscriptBytes = 0;
     std::string ghostscriptNote;
@@ -124,18 +138,35 @@ Results& Summary() {
     return results;
 }
 
-void BM_DriverXlImage(benchmark::State& state) {
+// The page sent again and again on one PDEV, which keeps its image blocks
+// from one image to the next (a document of many images); with
+// freeEachTime the blocks are freed after each image, so that every image
+// pays for getting them (a document of one image).
+void SendPages(benchmark::State& state, bool freeEachTime) {
     Engine engine;
     if (!engine.Ready()) {
         state.SkipWithError("the driver or the page bitmap could not be set up");
         return;
     }
     const RECTL page{0, 0, kWidth, kHeight};
+    // One page hashed before the timed ones.
+    gStreamHash = 0xCBF29CE484222325ull;
+    gHashing = true;
+    vdra::pclxl::SendBitmap(engine.Bitmap(), nullptr, &page, &page, engine.Pdev());
+    vdra::pclxl::XL_FlushStreamBuffer(engine.Pdev()->pStream);
+    gHashing = false;
+    Summary().driverHash = gStreamHash;
+    if (freeEachTime) {
+        vdra::pclxl::XL_FreeImageBlocks(engine.Pdev());
+    }
     std::size_t bytes = 0;
     for (auto _ : state) {
         gStreamBytes = 0;
         const BOOL sent = vdra::pclxl::SendBitmap(engine.Bitmap(), nullptr, &page, &page, engine.Pdev());
         vdra::pclxl::XL_FlushStreamBuffer(engine.Pdev()->pStream);
+        if (freeEachTime) {
+            vdra::pclxl::XL_FreeImageBlocks(engine.Pdev());
+        }
         bytes = gStreamBytes;
         if (!sent) {
             state.SkipWithError("the driver refused the page");
@@ -146,6 +177,9 @@ void BM_DriverXlImage(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
     Summary().driverBytes = bytes;
 }
+
+void BM_DriverXlImage(benchmark::State& state) { SendPages(state, false); }
+void BM_DriverXlImageFirstOfDocument(benchmark::State& state) { SendPages(state, true); }
 
 void BM_GhostscriptPxlmono(benchmark::State& state) {
     const auto gs = programs::FindProgram("gs");
@@ -186,7 +220,9 @@ public:
             if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             const double cpu = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            if (run.benchmark_name().find("Driver") != std::string::npos) {
+            if (run.benchmark_name().find("FirstOfDocument") != std::string::npos) {
+                Summary().firstImageSeconds = cpu;
+            } else if (run.benchmark_name().find("Driver") != std::string::npos) {
                 Summary().driverSeconds = cpu;
             } else if (run.benchmark_name().find("Ghostscript") != std::string::npos) {
                 Summary().ghostscriptSeconds = seconds;
@@ -197,6 +233,7 @@ public:
 };
 
 BENCHMARK(BM_DriverXlImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DriverXlImageFirstOfDocument)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GhostscriptPxlmono)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
@@ -215,6 +252,12 @@ int main(int argc, char** argv) {
     std::printf("%-38s %12s %14s %10s\n", "", "time (ms)", "output (bytes)", "ns/pixel");
     std::printf("%-38s %12.1f %14zu %10.2f\n", "driver: grey + run-length image (CPU)", r.driverSeconds * 1e3,
                 r.driverBytes, r.driverSeconds * 1e9 / pixels);
+    if (r.firstImageSeconds > 0) {
+        std::printf("%-38s %12.1f %14s %10.2f\n", "  the same, blocks got and freed (CPU)", r.firstImageSeconds * 1e3,
+                    "", r.firstImageSeconds * 1e9 / pixels);
+    }
+    std::printf("%-38s %12s %14llx\n", "driver output hash (FNV-1a)", "",
+                static_cast<unsigned long long>(r.driverHash));
     if (r.ghostscriptSeconds) {
         std::printf("%-38s %12.1f %14zu %10.2f\n", "Ghostscript pxlmono (wall, whole run)", *r.ghostscriptSeconds * 1e3,
                     r.ghostscriptBytes, *r.ghostscriptSeconds * 1e9 / pixels);

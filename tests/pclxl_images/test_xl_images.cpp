@@ -190,6 +190,134 @@ TEST_F(XlImageTest, ShiftedOneBitRowsCarryOnlyTheirBitsAndZeroFill) {
     EXPECT_EQ(Hex(read->data), Hex(B({0b10110100, 0b11000000, 0, 0, 0b11111000, 0b00000000, 0, 0})));
 }
 
+// The PDEV keeps its image blocks from one image to the next: what an image
+// sends must not depend on what the blocks held before, fill bytes and the
+// unused end of the encoded block included.
+TEST_F(XlImageTest, AnImageAfterOthersSendsTheBytesItSendsAlone) {
+    struct Case {
+        const char* name;
+        ULONG format;
+        LONG cx;
+        LONG cy;
+        int runs;  // 0: noise, -1: equal rows, else a new value every runs bytes
+    };
+    const Case cases[] = {
+        {"1 bit, 13 wide", BMF_1BPP, 13, 5, 1},       {"4 bits, 7 wide", BMF_4BPP, 7, 4, 3},
+        {"8 bits, 5 wide", BMF_8BPP, 5, 6, 0},        {"8 bits, runs", BMF_8BPP, 37, 9, 9},
+        {"24 bits, 6 wide", BMF_24BPP, 6, 3, 0},      {"24 bits, runs", BMF_24BPP, 51, 7, 12},
+        {"32 bits, equal rows", BMF_32BPP, 9, 8, -1}, {"24 bits, one row", BMF_24BPP, 33, 1, 4},
+    };
+    std::mt19937 random(1103);
+    auto fill = [&](SURFOBJ* pso, int runs) {
+        const LONG step = pso->lDelta < 0 ? -pso->lDelta : pso->lDelta;
+        for (LONG y = 0; y < pso->sizlBitmap.cy; ++y) {
+            BYTE* row = standin::BitmapRow(pso, y);
+            BYTE value = static_cast<BYTE>(random());
+            for (LONG i = 0; i < step; ++i) {
+                if (runs == 0 || (runs > 0 && i % runs == 0)) {
+                    value = static_cast<BYTE>(random());
+                }
+                row[i] = runs < 0 ? static_cast<BYTE>(i * 7) : value;
+            }
+        }
+    };
+    // Two images that leave noise in the raw block and a long encoding in
+    // the encoded one.
+    SURFOBJ* noise = Bitmap(300, 40, BMF_24BPP);
+    fill(noise, 0);
+    SURFOBJ* pairs = Bitmap(300, 40, BMF_8BPP);
+    fill(pairs, 2);
+    for (const Case& c : cases) {
+        SURFOBJ* pso = Bitmap(c.cx, c.cy, c.format);
+        fill(pso, c.runs);
+        const RECTL r{0, 0, c.cx, c.cy};
+        XLATEOBJ* pxlo = nullptr;
+        if (standin::BitsPerPixel(c.format) <= 8) {
+            std::vector<ULONG> table(std::size_t{1} << standin::BitsPerPixel(c.format));
+            for (ULONG& colour : table) {
+                colour = static_cast<ULONG>(random()) & 0xFFFFFF;
+            }
+            pxlo = Table(table);
+        }
+        XL_FreeImageBlocks(Pdev());
+        Clear();
+        ASSERT_TRUE(SendBitmap(pso, pxlo, &r, &r, Pdev())) << c.name;
+        const Bytes alone = Out();
+        const RECTL big{0, 0, 300, 40};
+        ASSERT_TRUE(SendBitmap(noise, nullptr, &big, &big, Pdev()));
+        ASSERT_TRUE(SendBitmap(pairs, Table(std::vector<ULONG>(256, 0x808080)), &big, &big, Pdev()));
+        Clear();
+        ASSERT_TRUE(SendBitmap(pso, pxlo, &r, &r, Pdev())) << c.name;
+        EXPECT_EQ(Hex(Out()), Hex(alone)) << c.name;
+    }
+}
+
+// An image known to go raw leaves as it is converted: every row of it
+// still reads back in its place, whether the rows are stored top down or
+// bottom up, the target is turned upside down, or the rows after the point
+// where raw was decided would compress well on their own.
+TEST_F(XlImageTest, ARawImageSentWhileConvertedReadsBackWhole) {
+    struct Case {
+        const char* name;
+        ULONG format;
+        LONG cx;
+        LONG cy;
+        bool topDown;
+        bool upsideDown;
+        LONG noisyRows;  // rows of noise from the top, white below
+    };
+    const Case cases[] = {
+        {"24 bits, bottom up", BMF_24BPP, 700, 60, false, false, 60},
+        {"24 bits, top down, target upside down", BMF_24BPP, 701, 45, true, true, 45},
+        {"24 bits, white below", BMF_24BPP, 650, 60, false, false, 34},
+        {"32 bits, upside down", BMF_32BPP, 333, 40, false, true, 40},
+        {"8 bits, 5 wide", BMF_8BPP, 5, 300, false, false, 300},
+        {"1 bit", BMF_1BPP, 37, 200, true, false, 200},
+    };
+    std::mt19937 random(31);
+    for (const Case& c : cases) {
+        Clear();
+        SURFOBJ* pso = Bitmap(c.cx, c.cy, c.format, c.topDown);
+        const ULONG bpp = standin::BitsPerPixel(c.format);
+        for (LONG y = 0; y < c.cy; ++y) {
+            for (LONG x = 0; x < c.cx; ++x) {
+                Put(pso, x, y, y < c.noisyRows ? static_cast<ULONG>(random()) : 0xFFFFFFFF);
+            }
+        }
+        XLATEOBJ* pxlo = nullptr;
+        if (bpp <= 8) {
+            std::vector<ULONG> identity(std::size_t{1} << bpp);
+            for (std::size_t i = 0; i < identity.size(); ++i) {
+                identity[i] = static_cast<ULONG>(i * 255 / (identity.size() - 1) * 0x010101);
+            }
+            pxlo = Table(identity);
+        }
+        const RECTL src{0, 0, c.cx, c.cy};
+        const RECTL dest = c.upsideDown ? RECTL{10, 20 + c.cy, 10 + c.cx, 20} : RECTL{10, 20, 10 + c.cx, 20 + c.cy};
+        ASSERT_TRUE(SendBitmap(pso, pxlo, &dest, &src, Pdev())) << c.name;
+        xlcheck::PageModel model = Model();
+        ASSERT_EQ(model.images.size(), 1u) << c.name;
+        const xlcheck::ImageMark& image = model.images[0];
+        EXPECT_EQ(image.compressModes, std::vector<std::int64_t>{0}) << c.name;
+        ASSERT_EQ(image.pixels.width, static_cast<std::size_t>(c.cx)) << c.name;
+        ASSERT_EQ(image.pixels.height, static_cast<std::size_t>(c.cy)) << c.name;
+        for (LONG row = 0; row < c.cy; ++row) {
+            const LONG y = c.upsideDown ? c.cy - 1 - row : row;
+            for (LONG x = 0; x < c.cx; ++x) {
+                const ULONG pixel = Get(pso, x, y);
+                int grey = 0;
+                if (bpp <= 8) {
+                    grey = static_cast<int>(pixel * 255 / ((1u << bpp) - 1));
+                } else {
+                    grey = (3 * ((pixel >> 16) & 0xFF) + 6 * ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 10;
+                }
+                ASSERT_EQ(image.pixels.At(static_cast<std::size_t>(x), static_cast<std::size_t>(row)), grey)
+                    << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(XlImageTest, PalettesHaveTheEntriesOfTheirDepth) {
     struct Case {
         ULONG format;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "pclxl/images.h"
 #include "pclxl/pdev.h"
 #include "pclxl/state_cache.h"
 #include "pclxl_decoder.h"
@@ -34,6 +35,8 @@ protected:
     }
 
     void TearDown() override {
+        // What the engine's DrvDisablePDEV would free.
+        vdra::pclxl::XL_FreeImageBlocks(pdev_.get());
         for (SURFOBJ* pso : bitmaps_) {
             standin::DeleteBitmap(pso);
         }

@@ -36,7 +36,9 @@ TEST_P(GlobalAllocTest, GivesZeroedAlignedBlocks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GlobalAllocTest, ::testing::Values(0, 1, 15, 16, 17, 100, 4096, 65537));
+INSTANTIATE_TEST_SUITE_P(Sizes, GlobalAllocTest,
+                         ::testing::Values(0, 1, 15, 16, 17, 100, 4096, 65537, (SIZE_T{2} << 20) - 1, SIZE_T{2} << 20,
+                                           (SIZE_T{5} << 20) + 3));
 
 class MemoryTest : public StandinTest {};
 

@@ -9,6 +9,7 @@
 #include "../common/printer_codes.h"
 #include "../common/settings.h"
 #include "debug_trace.h"
+#include "images.h"
 #include "page_layout.h"
 #include "platform/system.h"
 #include "softfont_names.h"
@@ -221,6 +222,7 @@ BOOL XL_StorePageData(XL_OUTPUT_ROUTE* route, LONG state, const BYTE* bytes, DWO
 
 void ReleaseDocument(PDEV* pdev) {
     FreeDocumentName(pdev);
+    XL_FreeImageBlocks(pdev);
     if (pdev->pStream != nullptr) {
         DiscardBookletReverseStore(pdev->pStream->Route.pBooklet_Reverse_Info);
         HP_DeleteStream(pdev->pStream);
@@ -419,6 +421,7 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/) {
         EndSheet(pdev);
     }
     FreeDocumentName(pdev);
+    XL_FreeImageBlocks(pdev);
     XL_RemoveDownloadedFonts(pdev);
     if (storing) {
         XL_FlushStreamBuffer(s);

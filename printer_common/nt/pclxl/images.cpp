@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <emmintrin.h>
-#include <tmmintrin.h>
 #define VDRA_XL_X86_VECTORS 1
 #endif
 
 #include "../common/wide_rect.h"
 #include "debug_trace.h"
+#include "image_rows.h"
 #include "platform/objects.h"
 #include "platform/system.h"
 #include "xl_writers.h"
@@ -81,9 +82,6 @@ inline BYTE GreyOf(ULONG colour) {
     return static_cast<BYTE>((3 * (colour & 0xFF) + 6 * ((colour >> 8) & 0xFF) + ((colour >> 16) & 0xFF)) / 10);
 }
 
-// Pixels stored blue, green, red.
-inline BYTE GreyOfStored(const BYTE* p) { return static_cast<BYTE>((3 * p[2] + 6 * p[1] + p[0]) / 10); }
-
 // W packed pixels of bits bits each that start at pixel index first of in,
 // moved to the start of out; the bits past the last pixel are cleared. The
 // byte after one is read only while pixels of the row remain in it.
@@ -111,86 +109,10 @@ void ShiftPacked(const BYTE* in, BYTE* out, std::int64_t first, std::size_t w, U
     }
 }
 
-// The greys of n direct pixels, bytesPerPixel (3 or 4) apart, stored blue
-// first, the way any processor takes them, from pixel from on.
-void GreysFrom(const BYTE* in, BYTE* out, std::size_t bytesPerPixel, std::size_t from, std::size_t n) {
-    const BYTE* p = in + from * bytesPerPixel;
-    for (std::size_t x = from; x < n; ++x, p += bytesPerPixel) {
-        out[x] = GreyOfStored(p);
-    }
-}
-
-#ifdef VDRA_XL_X86_VECTORS
-
-bool HasByteShuffles() {
-    static const bool has = __builtin_cpu_supports("ssse3") != 0;
-    return has;
-}
-
-// Sums of 3 red + 6 green + blue (at most 2550) divided by ten: the high
-// half of the product with 6554 is the exact quotient in that range.
-__attribute__((target("ssse3"))) __m128i Tenths(__m128i sums) { return _mm_mulhi_epu16(sums, _mm_set1_epi16(6554)); }
-
-// Four blue-green-red pixels of a 16-byte load as the words blue + 6 green
-// (four) and 3 red (four).
-__attribute__((target("ssse3"))) __m128i FourPixelParts(const BYTE* p) {
-    const __m128i order = _mm_setr_epi8(0, 1, 3, 4, 6, 7, 9, 10, 2, -1, 5, -1, 8, -1, 11, -1);
-    const __m128i weights = _mm_setr_epi8(1, 6, 1, 6, 1, 6, 1, 6, 3, 0, 3, 0, 3, 0, 3, 0);
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return _mm_maddubs_epi16(_mm_shuffle_epi8(bytes, order), weights);
-}
-
-__attribute__((target("ssse3"))) __m128i EightSums24(const BYTE* p) {
-    const __m128i first = FourPixelParts(p);
-    const __m128i second = FourPixelParts(p + 12);
-    return _mm_add_epi16(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
-}
-
-// Sixteen pixels (48 bytes) a step; the last load reads 4 bytes past them,
-// so the loop stops while that stays inside the row. Returns how many
-// pixels it did.
-__attribute__((target("ssse3"))) std::size_t Greys24Shuffled(const BYTE* in, BYTE* out, std::size_t n) {
-    std::size_t x = 0;
-    for (; x + 18 <= n; x += 16) {
-        const BYTE* p = in + 3 * x;
-        _mm_prefetch(reinterpret_cast<const char*>(p) + 2048, _MM_HINT_T0);
-        const __m128i low = Tenths(EightSums24(p));
-        const __m128i high = Tenths(EightSums24(p + 24));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
-    }
-    return x;
-}
-
-__attribute__((target("ssse3"))) __m128i FourSums32Pairs(const BYTE* p) {
-    const __m128i weights = _mm_setr_epi8(1, 6, 3, 0, 1, 6, 3, 0, 1, 6, 3, 0, 1, 6, 3, 0);
-    return _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), weights);
-}
-
-__attribute__((target("ssse3"))) std::size_t Greys32Shuffled(const BYTE* in, BYTE* out, std::size_t n) {
-    std::size_t x = 0;
-    for (; x + 16 <= n; x += 16) {
-        const BYTE* p = in + 4 * x;
-        const __m128i low = Tenths(_mm_hadd_epi16(FourSums32Pairs(p), FourSums32Pairs(p + 16)));
-        const __m128i high = Tenths(_mm_hadd_epi16(FourSums32Pairs(p + 32), FourSums32Pairs(p + 48)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
-    }
-    return x;
-}
-
-#endif
-
-// The greys of a row of 24- or 32-bit pixels.
-void GreysOfDirectRow(const BYTE* in, BYTE* out, std::size_t bytesPerPixel, std::size_t n) {
-    std::size_t done = 0;
-#ifdef VDRA_XL_X86_VECTORS
-    if (HasByteShuffles()) {
-        done = bytesPerPixel == 3 ? Greys24Shuffled(in, out, n) : Greys32Shuffled(in, out, n);
-    }
-#endif
-    GreysFrom(in, out, bytesPerPixel, done, n);
-}
-
-void ConvertRow(const BYTE* in, BYTE* out, std::int64_t left, std::size_t w, ULONG bpp, XLATEOBJ* pxlo) {
+// One row converted; nextRow is the distance to the row converted next (0
+// for the last).
+void ConvertRow(const BYTE* in, BYTE* out, std::int64_t left, std::size_t w, ULONG bpp, XLATEOBJ* pxlo,
+                std::ptrdiff_t nextRow) {
     switch (bpp) {
         case 1:
         case 4:
@@ -208,27 +130,27 @@ void ConvertRow(const BYTE* in, BYTE* out, std::int64_t left, std::size_t w, ULO
             break;
         }
         case 24:
-            GreysOfDirectRow(in + 3 * left, out, 3, w);
+            XlGreysOfDirectRow(in + 3 * left, 3, out, w, nextRow);
             break;
         default:
-            GreysOfDirectRow(in + 4 * left, out, 4, w);
+            XlGreysOfDirectRow(in + 4 * left, 4, out, w, nextRow);
             break;
     }
 }
 
-// Two blocks from GlobalAlloc, freed on every way out.
-struct IMAGE_BLOCKS {
-    BYTE* pjRaw = nullptr;
-    BYTE* pjOut = nullptr;
-
-    IMAGE_BLOCKS() = default;
-    IMAGE_BLOCKS(const IMAGE_BLOCKS&) = delete;
-    IMAGE_BLOCKS& operator=(const IMAGE_BLOCKS&) = delete;
-    ~IMAGE_BLOCKS() {
-        GlobalFree(reinterpret_cast<HGLOBAL>(pjOut));
-        GlobalFree(reinterpret_cast<HGLOBAL>(pjRaw));
+// A work block of at least cb bytes: the one the PDEV holds when it is
+// large enough, else a new one in its place (NULL, and none held, when that
+// cannot be had). A block is zeroed when it is allocated, not when it is
+// used again: the image path writes every byte it sends before sending it.
+BYTE* WorkBlock(XL_IMAGE_BLOCK& block, std::size_t cb) {
+    if (block.pjBits != nullptr && block.cjSize >= cb) {
+        return block.pjBits;
     }
-};
+    GlobalFree(reinterpret_cast<HGLOBAL>(block.pjBits));
+    block.pjBits = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, cb));
+    block.cjSize = block.pjBits != nullptr ? cb : 0;
+    return block.pjBits;
+}
 
 // a shortened in proportion to how much of b's span [b0, b1) the cut
 // [c0, c1) removed at each end; the result runs from start to end in a's
@@ -241,35 +163,6 @@ void CutInProportion(std::int64_t& a0, std::int64_t& a1, std::int64_t b0, std::i
     const std::int64_t newA1 = a1 - ScaleWide(b1 - c1, extent, span);
     a0 = newA0;
     a1 = newA1;
-}
-
-// How many bytes of a row differ from the byte before them.
-std::size_t ByteChanges(const BYTE* row, std::size_t n) {
-    if (n < 2) {
-        return 0;
-    }
-    std::size_t equal = 0;
-    std::size_t i = 1;
-#ifdef VDRA_XL_X86_VECTORS
-    // Equal neighbours counted in byte lanes, gathered before a lane can
-    // overflow.
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= n) {
-        __m128i lanes = zero;
-        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
-            const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - 1));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(prev, next));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        equal += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    }
-#endif
-    for (; i < n; ++i) {
-        equal += row[i] == row[i - 1] ? 1 : 0;
-    }
-    return n - 1 - equal;
 }
 
 // One row of stride bytes encoded into room bytes at dst: its length, or -1
@@ -387,6 +280,14 @@ BOOL PreparePrinterForImage(PDEV* pdev, XLATEOBJ* pxlo, ULONG bitsPerPixel) {
     return TRUE;
 }
 
+void XL_FreeImageBlocks(PDEV* pdev) {
+    for (XL_IMAGE_BLOCK* block : {&pdev->ImageRaw, &pdev->ImagePacked}) {
+        GlobalFree(reinterpret_cast<HGLOBAL>(block->pjBits));
+        block->pjBits = nullptr;
+        block->cjSize = 0;
+    }
+}
+
 BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL* prclSrc, PDEV* pdev) {
     DebugTrace("Entering SendBitmap\n");
     if (pso == nullptr) {
@@ -466,59 +367,82 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
     // At most 65535 rows of 65536 bytes: within 32 bits, as the block's
     // length on the wire must be.
     const std::size_t rawSize = height * stride;
-    IMAGE_BLOCKS blocks;
-    blocks.pjRaw = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, rawSize));
-    if (blocks.pjRaw == nullptr) {
+    BYTE* raw = WorkBlock(pdev->ImageRaw, rawSize);
+    if (raw == nullptr) {
         return FALSE;
     }
+
+    // What goes before the image data: the colour space, the corner, the
+    // image's sizes and the block's form and length.
+    XL_STREAM* stream = pdev->pStream;
+    auto writeHead = [&](std::size_t sent, LONG compressMode, std::int64_t length) {
+        if (!PreparePrinterForImage(pdev, pxlo, format.bitsPerPixel)) {
+            DebugTrace("Returning false in PreparePrinterForImage\n");
+        }
+        XL_AttrSInt16XY(stream, static_cast<LONG>(dest.left), static_cast<LONG>(dest.top), attr::Point);
+        XL_WriteOperator(stream, op::SetCursor);
+        XL_BeginImage(stream, format.colorMapping, format.colorDepth, static_cast<LONG>(w), static_cast<LONG>(sent),
+                      static_cast<LONG>(dw), static_cast<LONG>(dh));
+        XL_ReadImage(stream, static_cast<LONG>(sent), compressMode, 4, length);
+        XL_WriteEmbeddedDataLength(stream, length);
+    };
 
     // Each row is converted and compared while it is at hand, and its
     // changes of byte counted: a row takes at least one pair per change, so
     // when those pairs alone reach the raw size the encoding cannot be
-    // shorter and is not tried.
+    // shorter and is not tried. Once that is so and two rows have differed,
+    // the image is known to go raw with all its rows: the rows so far are
+    // sent, and each later one goes out as soon as it is converted, through
+    // the block's first row.
     const BYTE* scan0 = static_cast<const BYTE*>(pso->pvScan0);
     bool allEqual = true;
+    bool streaming = false;
     std::size_t leastPacked = 0;
     for (std::size_t i = 0; i < height; ++i) {
         const std::int64_t row =
             upsideDown ? src.bottom - 1 - static_cast<std::int64_t>(i) : src.top + static_cast<std::int64_t>(i);
         const BYTE* in = scan0 + row * delta;
-        BYTE* out = blocks.pjRaw + i * stride;
-        ConvertRow(in, out, src.left, width, format.bitsPerPixel, pxlo);
+        BYTE* out = streaming ? raw : raw + i * stride;
+        const std::ptrdiff_t nextRow = i + 1 < height ? (upsideDown ? -delta : delta) : 0;
+        ConvertRow(in, out, src.left, width, format.bitsPerPixel, pxlo, nextRow);
+        // The block may hold an earlier image: the fill bytes are zeroed.
+        std::memset(out + rowBytes, 0, stride - rowBytes);
+        if (streaming) {
+            XL_WriteRawBytes(stream, out, stride);
+            continue;
+        }
         if (i > 0 && allEqual && std::memcmp(out, out - stride, rowBytes) != 0) {
             allEqual = false;
         }
         if (leastPacked < rawSize) {
-            leastPacked += 2 * (ByteChanges(out, stride) + 1);
+            leastPacked += 2 * (XlByteChanges(out, stride) + 1);
+        }
+        if (!allEqual && leastPacked >= rawSize) {
+            writeHead(height, enums::CompressMode::eNoCompression, static_cast<std::int64_t>(rawSize));
+            XL_WriteRawBytes(stream, raw, (i + 1) * stride);
+            streaming = true;
         }
     }
-    // Equal rows go as one, which the printer repeats over the target.
-    const std::size_t sent = allEqual ? 1 : height;
-    const std::size_t sentSize = sent * stride;
-    std::int64_t packed = -1;
-    if (allEqual || leastPacked < rawSize) {
-        blocks.pjOut = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, sentSize));
-        if (blocks.pjOut == nullptr) {
-            return FALSE;
+    if (!streaming) {
+        // Equal rows go as one, which the printer repeats over the target.
+        const std::size_t sent = allEqual ? 1 : height;
+        const std::size_t sentSize = sent * stride;
+        std::int64_t packed = -1;
+        BYTE* encoded = nullptr;
+        if (allEqual || leastPacked < rawSize) {
+            encoded = WorkBlock(pdev->ImagePacked, sentSize);
+            if (encoded == nullptr) {
+                return FALSE;
+            }
+            packed = CompressImage(raw, encoded, sentSize, stride, sent);
         }
-        packed = CompressImage(blocks.pjRaw, blocks.pjOut, sentSize, stride, sent);
-    }
-
-    if (!PreparePrinterForImage(pdev, pxlo, format.bitsPerPixel)) {
-        DebugTrace("Returning false in PreparePrinterForImage\n");
-    }
-    XL_STREAM* stream = pdev->pStream;
-    XL_AttrSInt16XY(stream, static_cast<LONG>(dest.left), static_cast<LONG>(dest.top), attr::Point);
-    XL_WriteOperator(stream, op::SetCursor);
-    XL_BeginImage(stream, format.colorMapping, format.colorDepth, static_cast<LONG>(w), static_cast<LONG>(sent),
-                  static_cast<LONG>(dw), static_cast<LONG>(dh));
-    if (packed >= 0 && static_cast<std::size_t>(packed) < sentSize) {
-        XL_ReadImage(stream, static_cast<LONG>(sent), enums::CompressMode::eRLECompression, 4, packed);
-        XL_WriteEmbeddedData(stream, blocks.pjOut, static_cast<std::size_t>(packed));
-    } else {
-        XL_ReadImage(stream, static_cast<LONG>(sent), enums::CompressMode::eNoCompression, 4,
-                     static_cast<std::int64_t>(sentSize));
-        XL_WriteEmbeddedData(stream, blocks.pjRaw, sentSize);
+        if (packed >= 0 && static_cast<std::size_t>(packed) < sentSize) {
+            writeHead(sent, enums::CompressMode::eRLECompression, packed);
+            XL_WriteRawBytes(stream, encoded, static_cast<std::size_t>(packed));
+        } else {
+            writeHead(sent, enums::CompressMode::eNoCompression, static_cast<std::int64_t>(sentSize));
+            XL_WriteRawBytes(stream, raw, sentSize);
+        }
     }
     XL_WriteOperator(stream, op::EndImage);
     return TRUE;

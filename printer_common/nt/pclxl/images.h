@@ -39,6 +39,9 @@ BOOL PreparePrinterForImage(PDEV* pdev, XLATEOBJ* pxlo, ULONG bitsPerPixel);
 // sizes cannot carry, or no memory.
 BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL* prclSrc, PDEV* pdev);
 
+// Frees the image path's work blocks the PDEV keeps between images.
+void XL_FreeImageBlocks(PDEV* pdev);
+
 // The clip of the call, then the bitmap as one image: the source from the
 // point pptlSrc with the target's size, or the rectangle prclSrc while a
 // stretch runs (bStretchBlt 1). FALSE when the clip or the image cannot be

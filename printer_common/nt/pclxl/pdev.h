@@ -14,6 +14,13 @@ struct DLFONT : DLFONT_HEAD {
 };
 using PDLFONT = DLFONT*;
 
+// A work block of the image path, kept from one image to the next so that a
+// page of images does not allocate (and fault in) its blocks anew each time.
+struct XL_IMAGE_BLOCK {
+    BYTE* pjBits;
+    SIZE_T cjSize;
+};
+
 struct PDEV : PDEV_CORE {
     XL_STREAM* pStream;
     // Placement of the current logical page.
@@ -29,6 +36,10 @@ struct PDEV : PDEV_CORE {
     LONG bStretchBlt;
     // Set while a fill path is written; keeps its trace to one per fill.
     LONG bPolygonTraced;
+    // The image path's converted rows and their run-length form; freed at
+    // the end of the document and when the PDEV goes.
+    XL_IMAGE_BLOCK ImageRaw;
+    XL_IMAGE_BLOCK ImagePacked;
 };
 
 inline PDEV* PdevOf(PDEV_CORE* core) {
