@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +48,9 @@ ULONG_PTR TrueTypeIdentity(const std::string& key, ULONG faceIndex) {
     return it->second;
 }
 
+// The largest font file taken; its size must fit the engine's 32 bits.
+constexpr std::uint64_t kFontFileLimit = 256u << 20;
+
 // Files read once while any realisation of them lives.
 std::map<std::string, std::weak_ptr<FontFileBlock>>& OpenFiles() {
     static std::map<std::string, std::weak_ptr<FontFileBlock>> files;
@@ -64,20 +66,19 @@ std::shared_ptr<FontFileBlock> LoadFile(const std::string& key, const standin::T
         }
     }
     std::shared_ptr<FontFileBlock> block;
+    if (config.image.size() > kFontFileLimit) {
+        error = "the font image is too large";
+        return nullptr;
+    }
     if (!config.image.empty()) {
         block = CopyToFileBlock(config.image.data(), config.image.size());
     } else {
-        std::ifstream in(config.path, std::ios::binary);
-        std::vector<char> contents;
-        if (in) {
-            contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        if (!in.good() && !in.eof()) {
-            error = "cannot read the font file " + config.path;
+        std::string contents;
+        if (!standin::ReadWholeFile(config.path, contents, error, kFontFileLimit)) {
             return nullptr;
         }
         if (contents.empty()) {
-            error = "the font file " + config.path + " is missing or empty";
+            error = config.path + ": the font file is empty";
             return nullptr;
         }
         block = CopyToFileBlock(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());

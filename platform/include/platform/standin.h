@@ -144,8 +144,10 @@ void UnloadDriverLibrary(DriverLibrary& lib);
 
 // ---- Spooler jobs -------------------------------------------------------------------
 struct JobConfig {
-    // Empty: the bytes are kept in memory. Otherwise written to this file
-    // under a temporary name and renamed at a committed close.
+    // Empty: the bytes are kept in memory. "-": the standard output. A
+    // device or a FIFO is written directly. Otherwise the bytes go to a new
+    // file under a unique temporary name in the target's folder, renamed
+    // over the target at a committed close.
     std::string outputPath;
     std::u16string portName = u"LPT1:";
     // Dependent files, NUL-separated; only reported when hasDriverInfo is
@@ -160,9 +162,11 @@ struct JobConfig {
     long long shortAfterBytes = -1;
 };
 
-HANDLE CreateJob(const JobConfig& config);
+// NULL when the output file cannot be made; error (when given) says why.
+HANDLE CreateJob(const JobConfig& config, std::string* error = nullptr);
 // Closes the job. A file sink is renamed into place only when commit is true
-// and every write succeeded; otherwise its temporary file is removed.
+// and every write succeeded; otherwise its temporary file is removed. The
+// error tells why a committed close failed, or why a write failed.
 bool CloseJob(HANDLE job, bool commit, std::string* error = nullptr);
 const std::vector<std::uint8_t>& JobBytes(HANDLE job);
 const std::vector<DWORD>& JobWriteSizes(HANDLE job);
@@ -185,9 +189,31 @@ struct SurfaceState {
 SURFOBJ* SurfaceObject(HSURF hsurf);
 bool GetSurfaceState(HSURF hsurf, SurfaceState& state);
 
+// ---- Signals and the run's seed -------------------------------------------------------
+// Catches SIGINT, SIGTERM and SIGHUP for the job player: the first one is
+// noted (JobSignal) and interrupts blocking calls, so that the job ends as a
+// failed one; a second one ends the process as it would without the
+// handler. SIGXFSZ is ignored, so that a write past the file size limit
+// fails instead of ending the process.
+void CatchJobSignals();
+// The signal caught, or 0.
+int JobSignal();
+inline bool Interrupted() {
+    return JobSignal() != 0;
+}
+// Forgets a caught signal (tests).
+void ClearJobSignal();
+// A seed that differs from run to run, for names that must not be guessed.
+UINT RunSeed();
+
 // ---- Files for the engine side --------------------------------------------------------
 std::string ExecutableDirectory();
-bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error);
+// Only a regular file is read, of at most limit bytes; false with a message
+// that names the file otherwise (a folder, a device, a FIFO, a file past the
+// limit or one that grows past it while it is read).
+inline constexpr std::uint64_t kDefaultReadLimit = std::uint64_t{64} << 20;
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error,
+                   std::uint64_t limit = kDefaultReadLimit);
 // Creates the folder of a file path if it is missing.
 bool MakeParentDirectories(const std::string& filePath, std::string& error);
 
@@ -471,6 +497,8 @@ struct Image {
 // Reads a PNM (P1 ... P6) or PNG file; false with a message that names the
 // file and the fault.
 bool LoadImageFile(const std::string& path, Image& image, std::string& error);
+// The same for a file's bytes in memory; path only names it in the message.
+bool DecodeImage(const BYTE* data, std::size_t size, const std::string& path, Image& image, std::string& error);
 
 // An image as the engine hands it to a driver: colour as a bottom-up 24-bpp
 // bitmap with the red / blue exchanging translation, grey as 8 bpp with 256
@@ -480,6 +508,19 @@ struct ImageBitmap {
     XLATEOBJ* xlate = nullptr;
 };
 bool CreateImageBitmap(const Image& image, ImageBitmap& out);
+// Pictures far larger than any page are refused by their file's size.
+inline constexpr std::uint64_t kPictureFileLimit = std::uint64_t{1} << 30;
+// Reads a PNM or PNG file straight into the engine bitmap above: its pixels
+// are never held anywhere else. Only a regular file of at most
+// kPictureFileLimit bytes is read. False with a message that names the file
+// and the fault.
+bool LoadImageBitmap(const std::string& path, ImageBitmap& out, Image::Kind& kind, std::string& error);
+// The same for a file's bytes in memory; path only names it in the message.
+bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out,
+                       Image::Kind& kind, std::string& error);
+// The file's device and inode, which two names of one file share; false
+// when it is no regular file that can be opened.
+bool FileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
 void DeleteImageBitmap(ImageBitmap& bitmap);
 
 }  // namespace standin

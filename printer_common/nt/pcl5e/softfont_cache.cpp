@@ -155,8 +155,10 @@ BOOL SendTrueTypeChar(PDEV* pdev, ULONG code, USHORT glyph, const BYTE* data, UL
 // A glyph fits a class-15 character when its size field holds L + 4.
 bool FitsTrueTypeChar(ULONG length) { return length <= 0xFFFFu - 4; }
 
+// The components of one glyph, at the level (1 for a top glyph's own);
+// chain holds the composites above them, depth of them.
 BOOL SendComponents(PDEV* pdev, const FONT_VIEW& file, const BYTE* glyph, ULONG length, const char* faceName,
-                    USHORT* chain, int depth, int limit) {
+                    USHORT* chain, int depth, int level, int limit) {
     ULONG position = GLYPH_HEADER_SIZE;
     GLYPH_COMPONENT component{};
     do {
@@ -176,9 +178,9 @@ BOOL SendComponents(PDEV* pdev, const FONT_VIEW& file, const BYTE* glyph, ULONG 
         if (!SendTrueTypeChar(pdev, SOFTFONT_COMPONENT_CODE, component.glyph, data, componentLength)) {
             return FALSE;
         }
-        if (depth < limit && IsCompositeGlyph(data, componentLength)) {
+        if (level < limit && IsCompositeGlyph(data, componentLength)) {
             chain[depth] = component.glyph;
-            if (!SendComponents(pdev, file, data, componentLength, faceName, chain, depth + 1, limit)) {
+            if (!SendComponents(pdev, file, data, componentLength, faceName, chain, depth + 1, level + 1, limit)) {
                 return FALSE;
             }
         }
@@ -198,7 +200,7 @@ BOOL SendComponentsOf(PDEV* pdev, const FONT_VIEW& file, const BYTE* glyph, ULON
     if (top != nullptr) {
         chain[depth++] = *top;
     }
-    return SendComponents(pdev, file, glyph, length, faceName, chain, depth, ComponentDepthLimit(file, faceName) + depth);
+    return SendComponents(pdev, file, glyph, length, faceName, chain, depth, 1, ComponentDepthLimit(file, faceName));
 }
 
 // One bitmap character: the first block with the descriptor, and
@@ -417,7 +419,10 @@ BOOL AddCharsToFont(PDEV* pdev, FONTOBJ* pfo, XFORMOBJ* /*pxo*/, STROBJ* pstro, 
     if (bNewFont) {
         ok = PCL_WriteCommand(pdev, "\x1b(%uX", pdlf->iFontId);
     }
-    bool selected = false;
+    // The bitmap form selects the font once for the glyphs it has and once
+    // before the first glyph it gets.
+    bool selectedForOld = false;
+    bool selectedForNew = false;
     BOOL more = TRUE;
     bool own = pstro->pgp != nullptr;
     while (more) {
@@ -448,17 +453,17 @@ BOOL AddCharsToFont(PDEV* pdev, FONTOBJ* pfo, XFORMOBJ* /*pxo*/, STROBJ* pstro, 
             }
             const ULONG code = hg + SOFTFONT_CODE_OFFSET;
             if (IsDefined(*pdlf, code)) {
-                if (bitmap && !selected) {
+                if (bitmap && !selectedForOld) {
                     ok = PCL_WriteCommand(pdev, "\x1b(%uX", pdlf->iFontId) && ok;
-                    selected = true;
+                    selectedForOld = true;
                 }
                 continue;
             }
             if (bitmap) {
-                if (!bNewFont && !selected) {
+                if (!bNewFont && !selectedForNew) {
                     ok = PCL_WriteCommand(pdev, "\x1b*c%uD", pdlf->iFontId) &&
                          PCL_WriteCommand(pdev, "\x1b(%uX", pdlf->iFontId) && ok;
-                    selected = true;
+                    selectedForNew = true;
                 }
                 LONG deltaX = 0;
                 if (i + 1 < count) {
