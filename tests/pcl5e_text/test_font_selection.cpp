@@ -372,3 +372,19 @@ TEST_F(RasterText, RectanglesAndGlyphsAreMovedToTheirBand) {
 
 }  // namespace
 }  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, AFailedSendAfterTheTextFailsTheDocument) {
+    FONTOBJ* courier = Device(COURIER);
+    Written();
+    standin::ArmFault(standin::Fault::WritePrinter, 1);
+    // The string itself is drawn; the send at its end fails and is noted.
+    EXPECT_TRUE(Draw(DeviceText("a", POINTL{600, 600}), courier, PageClip()));
+    standin::ClearFaults();
+    EXPECT_EQ(pdev_->bOutputFailed, 1);
+}
+
+}  // namespace
+}  // namespace text
