@@ -388,3 +388,20 @@ TEST_F(FontSelection, AFailedSendAfterTheTextFailsTheDocument) {
 
 }  // namespace
 }  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, PitchOfTinyResidentFonts) {
+    // An average character of one dot: 2400 characters an inch, sent as the
+    // most the escape takes.
+    FONTOBJ* tiny = Device(COURIER, 0.2);
+    ASSERT_TRUE(Draw(DeviceText("a", POINTL{600, 600}), tiny, PageClip()));
+    EXPECT_NE(Written().find("\x1b(s576H"), std::string::npos);
+    // Narrower than a dot: no pitch for its characters, and the string fails.
+    FONTOBJ* tinier = Device(COURIER, 0.1);
+    EXPECT_FALSE(Draw(DeviceText("a", POINTL{600, 600}), tinier, PageClip()));
+}
+
+}  // namespace
+}  // namespace text
