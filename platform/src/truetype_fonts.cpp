@@ -413,8 +413,10 @@ std::vector<ULONG> BuildMetrics(FT_Face face, const standin::TrueTypeFontConfig&
                                       : static_cast<USHORT>(((head != nullptr && (head->Mac_Style & 2)) ? FM_SEL_ITALIC : 0) |
                                                             ((head != nullptr && (head->Mac_Style & 1)) ? FM_SEL_BOLD : 0));
     ifi->fsType = os2 != nullptr ? os2->fsType : 0;
-    ifi->flInfo = FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_1BPP | FM_INFO_RETURNS_OUTLINES |
-                  FM_INFO_RETURNS_BITMAPS | FM_INFO_RIGHT_HANDED | (fixedPitch ? FM_INFO_CONSTANT_WIDTH : 0);
+    ifi->flInfo = (config.rasterFont ? FM_INFO_TECH_BITMAP : FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS |
+                                                                 FM_INFO_RETURNS_OUTLINES) |
+                  FM_INFO_1BPP | FM_INFO_RETURNS_BITMAPS | FM_INFO_RIGHT_HANDED |
+                  (fixedPitch ? FM_INFO_CONSTANT_WIDTH : 0);
     ifi->lItalicAngle = post != nullptr ? static_cast<LONG>(std::lround(post->italicAngle / 65536.0 * 10.0)) : 0;
 
     ifi->fwdUnitsPerEm = Fword(upem);
@@ -637,12 +639,13 @@ FONTOBJ* CreateTrueTypeFont(const TrueTypeFontConfig& config, std::string* error
     const double upem = face->face->units_per_EM != 0 ? face->face->units_per_EM : 2048.0;
     record.fo.iFace = config.faceIndex + 1;
     record.fo.cxMax = static_cast<ULONG>(std::ceil(face->face->max_advance_width * config.pixelsPerEm / upem));
-    record.fo.flFontType =
-        FO_TYPE_TRUETYPE | (config.simulateBold ? FO_SIM_BOLD : 0) | (config.simulateItalic ? FO_SIM_ITALIC : 0);
+    record.fo.flFontType = (config.rasterFont ? FO_TYPE_RASTER : FO_TYPE_TRUETYPE) |
+                           (config.simulateBold ? FO_SIM_BOLD : 0) | (config.simulateItalic ? FO_SIM_ITALIC : 0);
     record.fo.iTTUniq = detail::TrueTypeIdentity(key, config.faceIndex);
     record.fo.iFile = record.fo.iTTUniq;
     record.fo.sizLogResPpi = SIZEL{config.dpi, config.dpi};
-    record.file = file;
+    // The face keeps the file alive; a raster font hands it to nobody.
+    record.file = config.rasterFont ? nullptr : file;
     record.face = face;
     return detail::AddFontRecord(std::move(record), FontTransform(config.pixelsPerEm / upem, config.angleDegrees));
 }

@@ -3,6 +3,7 @@
 // escapes, composite glyphs, and the limits of codes, handles and sizes.
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "softfont_fixture.h"
 
@@ -465,6 +466,64 @@ TEST_F(SoftFontTest, AFontThatFailsACheckSendsNoneOfItself) {
     EXPECT_EQ(Join(Read().events), "id 16383, height 12.0, id 16383, select 16383, select 16383");
 }
 
+TEST_F(SoftFontTest, AMalformedCmapIsReadInsideItsTable) {
+    const Bytes sound = sfnt::Assemble(sfnt::BuildTables(BoxFont()));
+    FONTOBJ* metrics = ImageFont(sound);
+    // The builder's cmap: version, one record (3, 1) at 4 with its
+    // subtable at 12.
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+        USHORT state;
+    } cases[] = {
+        {"sound", [](Bytes&) {}, 4},
+        {"record count past the table",
+         [](Bytes& cmap) {
+             sfnt::Set16(cmap, 2, 0xFFFF);
+             sfnt::Set16(cmap, 4, 1);
+         },
+         0xFFFF},
+        {"subtable past the table", [](Bytes& cmap) { sfnt::Set32(cmap, 8, 0xFFFFFFF0u); }, 0xFFFF},
+        {"subtable at the table's last byte",
+         [](Bytes& cmap) { sfnt::Set32(cmap, 8, static_cast<ULONG>(cmap.size() - 1)); }, 0xFFFF},
+        {"another platform", [](Bytes& cmap) { sfnt::Set16(cmap, 4, 1); }, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        std::vector<sfnt::Table> tables = sfnt::ReadTables(sound);
+        c.change(sfnt::FindTable(tables, "cmap")->data);
+        FONTOBJ* pfo = RawFont(sfnt::Assemble(tables), metrics, 8);
+        ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {1}), DOWNLOAD_OUTLINE)) << c.name;
+        EXPECT_EQ(FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE)->wCmapState, c.state) << c.name;
+        Take();
+    }
+}
+
+TEST_F(SoftFontTest, FaceNamesAreCutToTheirBuffer) {
+    FONTOBJ* sans = FileFont(testfonts::DejaVuSans());
+    standin::TrueTypeFontConfig config;
+    config.path = testfonts::DejaVuSans();
+    config.faceName = std::u16string(200, u'N');
+    FONTOBJ* pfo = Font(config);
+    ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    PDLFONT font = FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE);
+    EXPECT_EQ(std::string(font->szFaceName), std::string(79, 'N'));
+    EXPECT_EQ(std::string(pdev_->szDLFaceName), std::string(79, 'N'));
+    // A face name offset outside the record: no name.
+    standin::FontObjectConfig raw;
+    std::vector<BYTE> ifi(FONTOBJ_pifi(sans)->cjThis);
+    std::memcpy(ifi.data(), FONTOBJ_pifi(sans), ifi.size());
+    reinterpret_cast<IFIMETRICS*>(ifi.data())->dpwszFaceName = 0x7FFFFFF0;
+    raw.pifi = reinterpret_cast<const IFIMETRICS*>(ifi.data());
+    raw.flFontType = FO_TYPE_TRUETYPE;
+    raw.iTTUniq = 99;
+    raw.glyphHandles = 10;
+    raw.fileImage = sfnt::ReadFile(testfonts::DejaVuSans());
+    FONTOBJ* odd = standin::CreateFontObject(raw);
+    fonts_.push_back(odd);
+    ASSERT_TRUE(DownLoadFont(pdev_, odd, Glyphs(odd, {3}), DOWNLOAD_OUTLINE));
+    EXPECT_EQ(std::string(FindDownloadedFont(pdev_, odd, DOWNLOAD_OUTLINE)->szFaceName), "");
+}
+
 // ---- Bitmaps -------------------------------------------------------------------------------------
 
 TEST_F(SoftFontTest, BitmapHeaderFields) {
@@ -496,6 +555,43 @@ TEST_F(SoftFontTest, BitmapHeaderFields) {
     const Bytes& hhea = sfnt::FindTable(tables, "hhea")->data;
     const auto cell = static_cast<std::int16_t>(sfnt::Get16(hhea, 10) - sfnt::Get16(hhea, 12) - sfnt::Get16(hhea, 14));
     EXPECT_EQ(sfnt::Get16(h, 8), dots(cell));
+}
+
+TEST_F(SoftFontTest, BitmapCellWidthWithoutAFileOrInACollection) {
+    FONTOBJ* sans = FileFont(testfonts::DejaVuSans(), 100.0);
+    const IFIMETRICS* pifi = FONTOBJ_pifi(sans);
+    auto cellOf = [&](FONTOBJ* pfo) {
+        EXPECT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_BITMAP));
+        const softfonts::Reading r = Read();
+        return r.fonts.empty() ? -1 : sfnt::Get16(r.fonts.begin()->second.header, 8);
+    };
+    const int box = static_cast<int>(std::lround((pifi->rclFontBox.right - pifi->rclFontBox.left) * 100.0 / 2048.0 * 16.0)) >> 4;
+    EXPECT_NE(cellOf(RawFont({}, sans, 300)), -1);
+    pdev_->iNextDLFontId = 100;
+    FONTOBJ* none = RawFont({}, sans, 300);
+    EXPECT_NEAR(cellOf(none), box, 1) << "no file: the font box";
+    // A raster font: no file either, and its characters go.
+    standin::TrueTypeFontConfig raster;
+    raster.path = testfonts::DejaVuSans();
+    raster.pixelsPerEm = 100.0;
+    raster.rasterFont = true;
+    FONTOBJ* rasterFont = Font(raster);
+    ASSERT_TRUE(DownLoadFont(pdev_, rasterFont, Glyphs(rasterFont, {36}), DOWNLOAD_BITMAP));
+    const softfonts::Reading r = Read();
+    ASSERT_EQ(r.fonts.size(), 1u);
+    EXPECT_NEAR(sfnt::Get16(r.fonts.begin()->second.header, 8), box, 1);
+    EXPECT_EQ(r.fonts.begin()->second.bitmaps.size(), 1u);
+    // A collection's member: its own 'hhea'.
+    std::vector<sfnt::Table> mono = sfnt::ReadTables(sfnt::ReadFile(testfonts::DejaVuSansMono()));
+    const Bytes& hhea = sfnt::FindTable(mono, "hhea")->data;
+    const auto cell = static_cast<std::int16_t>(sfnt::Get16(hhea, 10) - sfnt::Get16(hhea, 12) - sfnt::Get16(hhea, 14));
+    const Bytes file = sfnt::Collection({sfnt::ReadTables(sfnt::ReadFile(testfonts::DejaVuSans())), mono});
+    standin::TrueTypeFontConfig config;
+    config.image = file;
+    config.faceIndex = 1;
+    FONTOBJ* member = Font(config);
+    ASSERT_NE(member, nullptr);
+    EXPECT_NEAR(cellOf(member), cell * 100.0 / 2048.0, 1.0);
 }
 
 }  // namespace

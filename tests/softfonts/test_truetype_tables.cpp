@@ -3,6 +3,7 @@
 // look-up, and fonts that must not be read outside their image.
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include "common/truetype_tables.h"
 #include "softfont_fixture.h"
@@ -212,6 +213,27 @@ TEST_F(CollectionTest, LongFullNamesAreComparedInTheirFirst39Characters) {
     EXPECT_EQ(GetTableDirOffset(View(file), longFace, FALSE), sfnt::Get32(file, 12));
 }
 
+TEST(MalformedCollections, TheMemberWalkLooksAtABoundedNumberOfRecords) {
+    // Twenty members of 4000 records each before the one with a name: the
+    // walk gives up before it, as if no member had a name.
+    std::vector<sfnt::Table> wide(4000, sfnt::Table{"zzzz", {}});
+    sfnt::FontSpec beta = BoxFont();
+    beta.fullName = u"Beta";
+    std::vector<std::vector<sfnt::Table>> members(21, std::vector<sfnt::Table>{});
+    members[0] = wide;
+    members[20] = sfnt::BuildTables(beta);
+    Bytes file = sfnt::Collection(members);
+    // Members 1 .. 19 are the first one again.
+    for (int m = 1; m < 20; ++m) {
+        sfnt::Set32(file, 12 + 4 * m, sfnt::Get32(file, 12));
+    }
+    EXPECT_EQ(GetTableDirOffset(View(file), "Beta", FALSE), 0u);
+    // Within the bound it is found.
+    sfnt::Set32(file, 8, 3);
+    sfnt::Set32(file, 12 + 4 * 2, sfnt::Get32(file, 12 + 4 * 20));
+    EXPECT_EQ(GetTableDirOffset(View(file), "Beta", FALSE), sfnt::Get32(file, 12 + 4 * 20));
+}
+
 // ---- Glyph look-up ----------------------------------------------------------------------------
 
 TEST(TrueTypeGlyphs, ShortAndLongLocaFindTheSameBytes) {
@@ -332,6 +354,44 @@ const Mutation kMutations[] = {
 INSTANTIATE_TEST_SUITE_P(Fonts, MalformedFontTest, ::testing::ValuesIn(kMutations),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Seeded byte changes of a sound font with composites: whatever the font
+// says, the stream stays well framed and every header adds up.
+TEST_F(SoftFontTest, MutatedFontsStillGiveWellFramedStreams) {
+    sfnt::FontSpec spec = BoxFont(4);
+    spec.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
+    spec.glyphs.push_back(sfnt::CompositeGlyph({{4, 0, 0}, {3, 0, 0}}));
+    spec.maxComponentDepth = 2;
+    const Bytes sound = sfnt::Assemble(sfnt::BuildTables(spec));
+    FONTOBJ* metrics = ImageFont(sound);
+    std::mt19937 random(20270103);
+    for (int round = 0; round < 600; ++round) {
+        Bytes file = sound;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            // Mostly the directory and the small tables, where offsets live.
+            const std::size_t at = random() % (random() % 2 != 0 ? std::min<std::size_t>(file.size(), 256) : file.size());
+            file[at] = static_cast<BYTE>(random());
+        }
+        FONTOBJ* pfo = RawFont(file, metrics, 1 + random() % 8);
+        DownLoadFont(pdev_, pfo, Glyphs(pfo, {0, 1, 2, 3, 4, 5, 6}), DOWNLOAD_OUTLINE);
+        ReleaseDownloadedFonts(pdev_);
+        standin::DeleteStringObject(strings_.back());
+        strings_.pop_back();
+        standin::DeleteFontObject(pfo);
+        fonts_.pop_back();
+        const softfonts::Reading r = Read();
+        ASSERT_TRUE(r.errors.empty()) << "round " << round << ": " << softfonttest::Join(r.errors);
+        for (const auto& [id, font] : r.fonts) {
+            if (!font.header.empty()) {
+                softfonts::ScalableHeader header;
+                std::string error;
+                ASSERT_TRUE(softfonts::ParseScalableHeader(font.header, header, error)) << round << ": " << error;
+                ASSERT_TRUE(header.checksumOk) << round;
+            }
+        }
+    }
+}
+
 TEST(MalformedCollections, MemberListsAndNamesStayInTheImage) {
     sfnt::FontSpec a = BoxFont();
     a.fullName = u"Alpha";
@@ -363,6 +423,26 @@ TEST(MalformedCollections, MemberListsAndNamesStayInTheImage) {
     // A header cut inside the member list.
     f.assign(sound.begin(), sound.begin() + 14);
     EXPECT_EQ(GetTableDirOffset(View(f), "Alpha", FALSE), 0u);
+}
+
+TEST(MalformedTables, ASentTableCountPastSixteenBitsSendsNothing) {
+    // 65535 records, every one 'head': c + 1 would not fit the GT directory.
+    Bytes file(12 + 16 * 65535 + 56, 0);
+    sfnt::Set32(file, 0, 0x00010000);
+    sfnt::Set16(file, 4, 0xFFFF);
+    for (ULONG j = 0; j < 0xFFFF; ++j) {
+        std::memcpy(&file[12 + 16 * j], "head", 4);
+        sfnt::Set32(file, 12 + 16 * j + 8, static_cast<ULONG>(file.size() - 56));
+        sfnt::Set32(file, 12 + 16 * j + 12, 56);
+    }
+    GLOBAL_TRUETYPE_DATA data{};
+    EXPECT_FALSE(PrepareGlobalTrueTypeData(View(file), "", FALSE, 102, data));
+    EXPECT_EQ(data.dict, nullptr);
+    // One fewer fits.
+    sfnt::Set16(file, 4, 0xFFFE);
+    ASSERT_TRUE(PrepareGlobalTrueTypeData(View(file), "", FALSE, 102, data));
+    EXPECT_EQ(data.sentTables, 0xFFFE);
+    ReleaseGlobalTrueTypeData(data);
 }
 
 // ---- The header on the wire -------------------------------------------------------------------

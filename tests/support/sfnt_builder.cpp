@@ -325,7 +325,8 @@ namespace {
 
 // Writes one member's directory at `at` and its tables' data at the end of
 // out, in the data order.
-void WriteMember(Bytes& out, std::size_t at, const std::vector<Table>& tables, std::vector<std::string> dataOrder) {
+void WriteMember(Bytes& out, std::size_t at, const std::vector<Table>& tables,
+                 const std::vector<std::string>& dataOrder) {
     const std::uint16_t n = static_cast<std::uint16_t>(tables.size());
     std::uint16_t range = 1;
     std::uint16_t selector = 0;
@@ -338,35 +339,34 @@ void WriteMember(Bytes& out, std::size_t at, const std::vector<Table>& tables, s
     Set16(out, at + 6, range * 16);
     Set16(out, at + 8, selector);
     Set16(out, at + 10, n * 16 - range * 16);
-    if (dataOrder.empty()) {
-        std::vector<std::string> byTag;
-        for (const Table& t : tables) {
-            byTag.push_back(t.tag);
-        }
-        std::sort(byTag.begin(), byTag.end());
-        dataOrder = byTag;
+    // Data in dataOrder's tags first, then the rest by tag.
+    std::map<std::string, std::size_t> rank;
+    for (std::size_t i = 0; i < dataOrder.size(); ++i) {
+        rank.emplace(dataOrder[i], i);
     }
-    for (const Table& t : tables) {
-        if (std::find(dataOrder.begin(), dataOrder.end(), t.tag) == dataOrder.end()) {
-            dataOrder.push_back(t.tag);
-        }
+    std::vector<std::size_t> order(tables.size());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        order[j] = j;
     }
-    for (const std::string& tag : dataOrder) {
-        for (std::size_t j = 0; j < tables.size(); ++j) {
-            if (tables[j].tag != tag) {
-                continue;
-            }
-            const std::size_t record = at + 12 + 16 * j;
-            for (std::size_t b = 0; b < 4; ++b) {
-                out[record + b] = static_cast<std::uint8_t>(b < tag.size() ? tag[b] : ' ');
-            }
-            Set32(out, record + 4, TableChecksum(tables[j].data));
-            Set32(out, record + 8, static_cast<std::uint32_t>(out.size()));
-            Set32(out, record + 12, static_cast<std::uint32_t>(tables[j].data.size()));
-            out.insert(out.end(), tables[j].data.begin(), tables[j].data.end());
-            while (out.size() % 4 != 0) {
-                out.push_back(0);
-            }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        auto ra = rank.find(tables[a].tag);
+        auto rb = rank.find(tables[b].tag);
+        const std::size_t ka = ra != rank.end() ? ra->second : dataOrder.size();
+        const std::size_t kb = rb != rank.end() ? rb->second : dataOrder.size();
+        return ka != kb ? ka < kb : tables[a].tag < tables[b].tag;
+    });
+    for (std::size_t j : order) {
+        const std::string& tag = tables[j].tag;
+        const std::size_t record = at + 12 + 16 * j;
+        for (std::size_t b = 0; b < 4; ++b) {
+            out[record + b] = static_cast<std::uint8_t>(b < tag.size() ? tag[b] : ' ');
+        }
+        Set32(out, record + 4, TableChecksum(tables[j].data));
+        Set32(out, record + 8, static_cast<std::uint32_t>(out.size()));
+        Set32(out, record + 12, static_cast<std::uint32_t>(tables[j].data.size()));
+        out.insert(out.end(), tables[j].data.begin(), tables[j].data.end());
+        while (out.size() % 4 != 0) {
+            out.push_back(0);
         }
     }
 }

@@ -281,6 +281,10 @@ struct TrueTypeFontConfig {
     // font's own, to reach substitution of a face by a resident one.
     std::u16string faceName;
     LONG dpi = 600;
+    // Served as a raster font: FO_TYPE_RASTER, bitmap technology in the
+    // metrics, no TrueType file; glyph bitmaps, outlines and strings as for
+    // a TrueType font.
+    bool rasterFont = false;
 };
 
 // Points at a resolution as pixels per em.

@@ -144,8 +144,11 @@ int GetTableDirectory(const FONT_VIEW& file, const TTC_HEADER& header, const cha
         USHORT numTables = 0;
         --budget;
         if (!file.Be32(std::uint64_t{header.dpOffsets} + std::uint64_t{4} * m, directory) ||
-            !ValidDirectory(file, directory, numTables) || numTables > budget) {
+            !ValidDirectory(file, directory, numTables)) {
             continue;
+        }
+        if (numTables > budget) {
+            break;
         }
         budget -= numTables;
         FONT_TABLE name{};
