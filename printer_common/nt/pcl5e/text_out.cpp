@@ -240,7 +240,10 @@ BOOL DrawGlyphOutlines(PDEV* pdev, FONTOBJ* pfo, SURFOBJ* pso, STROBJ* pstro, BR
     BOOL drawn = TRUE;
     auto drawBatch = [&](GLYPHPOS* glyphs, ULONG count) {
         for (ULONG i = 0; i < count; ++i) {
-            pdev->ptlGlyphOrigin = glyphs[i].ptl;
+            // An origin held to what HP-GL/2 takes still lies far off the
+            // page, and its outline's points stay within the parameters.
+            pdev->ptlGlyphOrigin =
+                POINTL{HPGL_ClampCoordinate(glyphs[i].ptl.x), HPGL_ClampCoordinate(glyphs[i].ptl.y)};
             HGLYPH hg = glyphs[i].hg;
             GLYPHDATA* pgd = nullptr;
             if (FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &hg, reinterpret_cast<PVOID*>(&pgd)) == 0 ||
@@ -575,6 +578,8 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
         }
     }
 
+    // Glyph outlines that failed part way leave the printer in HP-GL/2.
+    ExitHPGL2(pdev);
     if (!PCL_WriteString(pdev, "\x1b*p0x0Y")) {
         return FALSE;
     }
