@@ -171,9 +171,15 @@ ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG
     std::vector<GLYPHPOS> glyphs;
     LONG x = call.x;
     const LONG y = call.y - bandTop;
+    // The characters that go with the glyphs, one each.
+    std::u16string shown;
     for (char16_t c : text) {
         HGLYPH handle = 0;
-        if (!HandleOf(set, c, handle) && !HandleOf(set, u'?', handle)) {
+        if (HandleOf(set, c, handle)) {
+            shown.push_back(c);
+        } else if (HandleOf(set, u'?', handle)) {
+            shown.push_back(u'?');
+        } else {
             continue;
         }
         GLYPHDATA data{};
@@ -193,7 +199,7 @@ ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG
     string.rclBkGround = RECTL{call.x, y - ((realised->extents.fxMaxAscender + 8) >> 4), x,
                                y + ((realised->extents.fxMaxDescender + 8) >> 4)};
     string.pgp = glyphs.data();
-    string.pwszOrg = text.data();
+    string.pwszOrg = shown.data();
     CLIPOBJ clip{};
     clip.iDComplexity = DC_TRIVIAL;
     clip.rclBounds = m_surface;
