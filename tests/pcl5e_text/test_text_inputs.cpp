@@ -118,6 +118,31 @@ TEST_P(TextInputs, AnyStringGivesAnAnswerAndAWellFormedStream) {
     }
 }
 
+// The inputs of the faults found, pinned.
+TEST_P(TextInputs, RectanglesAndPlacesAtTheLimits) {
+    FONTOBJ* courier = Device(COURIER);
+    TrueTypeOptions bold;
+    bold.bold = true;
+    FONTOBJ* outlined = TrueType(bold);
+    standin::StringObjectConfig config;
+    config.glyphs = {GLYPHPOS{'a', nullptr, POINTL{kMax, kMin}}, GLYPHPOS{'b', nullptr, POINTL{kMin, kMax}}};
+    config.text = u"ab";
+    config.rclBkGround = RECTL{kMin, kMin, kMax, kMax};
+    STROBJ* pstro = standin::CreateStringObject(config);
+    ASSERT_NE(pstro, nullptr);
+    STROBJ* glyphs = Glyphs(outlined, {standin::TrueTypeGlyphIndex(outlined, U'a')}, POINTL{1 << 30, -(1 << 30)});
+    RECTL opaque{kMin, kMin, kMin, kMin};
+    RECTL extra[] = {{kMax, kMax, kMax, kMax}, {0, 0, 0, 0}};
+    for (LONG top : {0, 1100, 2200}) {
+        pdev_->rclBand = RECTL{0, top, static_cast<LONG>(pdev_->ulHorzRes), top + vdra::BAND_HEIGHT};
+        Draw(pstro, courier, PageClip(), Solid(0), extra, &opaque, Solid(0xFFFFFF));
+        Draw(glyphs, outlined, PageClip(), Solid(0), extra, &opaque, Solid(0xFFFFFF));
+    }
+    EXPECT_TRUE(standin::DeleteStringObject(pstro));
+    const pcl_reader::TokenStream stream = pcl_reader::tokenize(Written());
+    EXPECT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors[0].message);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, TextInputs, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& mode) { return mode.param ? "Raster" : "Vector"; });
 

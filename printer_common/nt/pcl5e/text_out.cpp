@@ -509,8 +509,9 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
     const LONG bandOffset = WholeBandOffset(pdev);
     if (prclOpaque != nullptr && pboOpaque != nullptr) {
         RECTL opaque = *prclOpaque;
-        opaque.right -= 1;
-        opaque.bottom -= 1;
+        // The fill takes the right and bottom edges in.
+        opaque.right = static_cast<LONG>(std::max<long long>(static_cast<long long>(opaque.right) - 1, INT32_MIN));
+        opaque.bottom = static_cast<LONG>(std::max<long long>(static_cast<long long>(opaque.bottom) - 1, INT32_MIN));
         MoveByBands(opaque, bandOffset);
         HPGL_FillRect(pdev, pboOpaque, opaque, FALSE, TEXT_ROP);
     }
