@@ -424,3 +424,15 @@ TEST_F(FontSelection, RasterFontsAreAlwaysBitmapSoftFonts) {
 
 }  // namespace
 }  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, AFaceNameIsCutAtTheEnginesLength) {
+    FONTOBJ* pfo = TrueType(std::u16string(60, u'X'));
+    ASSERT_TRUE(Draw(Text(pfo, u"a", POINTL{600, 600}), pfo, PageClip()));
+    EXPECT_EQ(std::string(pdev_->szTextFaceName), std::string(31, 'X'));
+}
+
+}  // namespace
+}  // namespace text

@@ -53,17 +53,22 @@ BOOL Append(char (&text)[N], const char* format, const Args&... args) {
 }
 
 // The face name of the metrics in the ANSI code page, always terminated.
+// The name is read within the record, unit by unit, wherever it sits.
 void AnsiFaceName(const IFIMETRICS* pifi, char (&out)[TEXT_FACE_SIZE]) {
     std::memset(out, 0, sizeof(out));
     if (pifi->dpwszFaceName < static_cast<PTRDIFF>(sizeof(IFIMETRICS)) ||
         static_cast<ULONG>(pifi->dpwszFaceName) >= pifi->cjThis) {
         return;
     }
-    const auto* face =
-        reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(pifi) + pifi->dpwszFaceName);
+    const BYTE* at = reinterpret_cast<const BYTE*>(pifi) + pifi->dpwszFaceName;
     const std::size_t room = (pifi->cjThis - static_cast<ULONG>(pifi->dpwszFaceName)) / sizeof(WCHAR);
+    WCHAR face[TEXT_FACE_CHARS];
     std::size_t length = 0;
-    while (length < room && length < TEXT_FACE_CHARS && face[length] != 0) {
+    while (length < room && length < TEXT_FACE_CHARS) {
+        std::memcpy(&face[length], at + length * sizeof(WCHAR), sizeof(WCHAR));
+        if (face[length] == 0) {
+            break;
+        }
         ++length;
     }
     ULONG written = 0;
