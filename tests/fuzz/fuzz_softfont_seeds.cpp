@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
     bool ok = Write(dir / "plain.ttf", sfnt::Assemble(sfnt::BuildTables(plain))) &&
               Write(dir / "composite.ttf", sfnt::Assemble(sfnt::BuildTables(composite))) &&
               Write(dir / "short_loca.ttf", sfnt::Assemble(sfnt::BuildTables(shortLoca))) &&
-              Write(dir / "collection.ttc",
-                    sfnt::Collection({sfnt::BuildTables(plain), sfnt::BuildTables(beta)}));
+              Write(dir / "collection.ttc", sfnt::Collection({sfnt::BuildTables(plain), sfnt::BuildTables(beta)}));
     for (int i = 2; i < argc; ++i) {
         const sfnt::Bytes font = sfnt::ReadFile(argv[i]);
         ok = ok && !font.empty() && Write(dir / std::filesystem::path(argv[i]).filename(), font);

@@ -11,10 +11,10 @@ namespace {
 
 using namespace vdra;
 using namespace vdra::pcl5e;
+using sfnt::Bytes;
 using softfonttest::BoxFont;
 using softfonttest::Join;
 using softfonttest::SoftFontTest;
-using sfnt::Bytes;
 
 // The character downloads among the events.
 std::string Chars(const std::vector<std::string>& events) {
@@ -30,14 +30,14 @@ std::string Chars(const std::vector<std::string>& events) {
 // ---- The cache lifecycle ---------------------------------------------------------------------
 
 struct Step {
-    int file;           // index into kFiles
+    int file;  // index into kFiles
     double points;
     bool bold;
     DOWNLOAD_FORM form;
     const char* events;  // what the call writes, as the reader names it
 };
 
-const char* const kFiles[] = {"DejaVuSans.ttf",     "DejaVuSansMono.ttf",  "DejaVuSerif.ttf",
+const char* const kFiles[] = {"DejaVuSans.ttf",      "DejaVuSansMono.ttf",   "DejaVuSerif.ttf",
                               "DejaVuSans-Bold.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSansMono-Bold.ttf"};
 
 struct Lifecycle {
@@ -80,11 +80,16 @@ TEST_P(SoftFontLifecycleTest, DownloadsReusesEvictsAndDeletes) {
 const Lifecycle kLifecycles[] = {
     {"SixFontsEvictTheOldest",
      {
-         {0, 12, false, DOWNLOAD_OUTLINE, "id 16384, header 16384, height 12.0, id 16384, select 16384, select 16384, char 65"},
-         {1, 12, false, DOWNLOAD_OUTLINE, "id 16383, header 16383, pitch 10, height 12.0, id 16383, select 16383, select 16383, char 65"},
-         {2, 12, false, DOWNLOAD_OUTLINE, "id 16382, header 16382, height 12.0, id 16382, select 16382, select 16382, char 65"},
-         {3, 12, false, DOWNLOAD_OUTLINE, "id 16381, header 16381, height 12.0, id 16381, select 16381, select 16381, char 65"},
-         {4, 12, false, DOWNLOAD_OUTLINE, "id 16380, header 16380, height 12.0, id 16380, select 16380, select 16380, char 65"},
+         {0, 12, false, DOWNLOAD_OUTLINE,
+          "id 16384, header 16384, height 12.0, id 16384, select 16384, select 16384, char 65"},
+         {1, 12, false, DOWNLOAD_OUTLINE,
+          "id 16383, header 16383, pitch 10, height 12.0, id 16383, select 16383, select 16383, char 65"},
+         {2, 12, false, DOWNLOAD_OUTLINE,
+          "id 16382, header 16382, height 12.0, id 16382, select 16382, select 16382, char 65"},
+         {3, 12, false, DOWNLOAD_OUTLINE,
+          "id 16381, header 16381, height 12.0, id 16381, select 16381, select 16381, char 65"},
+         {4, 12, false, DOWNLOAD_OUTLINE,
+          "id 16380, header 16380, height 12.0, id 16380, select 16380, select 16380, char 65"},
          {5, 12, false, DOWNLOAD_OUTLINE,
           "delete 16384, id 16379, header 16379, pitch 10, height 12.0, id 16379, select 16379, select 16379, char 65"},
          {0, 12, false, DOWNLOAD_OUTLINE,
@@ -93,9 +98,11 @@ const Lifecycle kLifecycles[] = {
      "delete 16379, delete 16378, delete 16382, delete 16381, delete 16380"},
     {"OutlineServesEverySize",
      {
-         {0, 10, false, DOWNLOAD_OUTLINE, "id 16384, header 16384, height 10.0, id 16384, select 16384, select 16384, char 65"},
+         {0, 10, false, DOWNLOAD_OUTLINE,
+          "id 16384, header 16384, height 10.0, id 16384, select 16384, select 16384, char 65"},
          {0, 12.5, false, DOWNLOAD_OUTLINE, "height 12.50, id 16384, select 16384"},
-         {0, 10, true, DOWNLOAD_OUTLINE, "id 16383, header 16383, height 10.0, id 16383, select 16383, select 16383, char 65"},
+         {0, 10, true, DOWNLOAD_OUTLINE,
+          "id 16383, header 16383, height 10.0, id 16383, select 16383, select 16383, char 65"},
      },
      "delete 16384, delete 16383"},
     {"BitmapsServeOneRealisation",
@@ -107,8 +114,10 @@ const Lifecycle kLifecycles[] = {
      "delete 16384, delete 16383"},
     {"EndOfDocumentAfterThree",
      {
-         {0, 12, false, DOWNLOAD_OUTLINE, "id 16384, header 16384, height 12.0, id 16384, select 16384, select 16384, char 65"},
-         {2, 12, false, DOWNLOAD_OUTLINE, "id 16383, header 16383, height 12.0, id 16383, select 16383, select 16383, char 65"},
+         {0, 12, false, DOWNLOAD_OUTLINE,
+          "id 16384, header 16384, height 12.0, id 16384, select 16384, select 16384, char 65"},
+         {2, 12, false, DOWNLOAD_OUTLINE,
+          "id 16383, header 16383, height 12.0, id 16383, select 16383, select 16383, char 65"},
          {4, 12, false, DOWNLOAD_BITMAP, "id 16382, header 16382, select 16382, bitmap 65"},
      },
      "delete 16384, delete 16383, delete 16382"},
@@ -116,6 +125,26 @@ const Lifecycle kLifecycles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cache, SoftFontLifecycleTest, ::testing::ValuesIn(kLifecycles),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SoftFontTest, TheEndOfTheDocumentDeletesEveryFontInTableOrder) {
+    std::u16string name = u"fonts";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    ASSERT_TRUE(DrvStartPage(pso_));
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"}) {
+        FONTOBJ* pfo = FileFont(testfonts::DejaVu(file));
+        ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    }
+    ASSERT_TRUE(DrvSendPage(pso_));
+    ASSERT_TRUE(DrvEndDoc(pso_, 0));
+    std::vector<std::string> deletes;
+    for (const std::string& e : Read().events) {
+        if (e.rfind("delete", 0) == 0) {
+            deletes.push_back(e);
+        }
+    }
+    EXPECT_EQ(Join(deletes), "delete 16384, delete 16383, delete 16382");
+    EXPECT_EQ(pdev_->cDLFontsUsed, 0);
+}
 
 TEST_F(SoftFontTest, IdsWrapAroundPastTheLastOne) {
     pdev_->iNextDLFontId = 2;
@@ -185,7 +214,7 @@ TEST_F(SoftFontTest, HeightAndPitchEscapes) {
         LONG pointSize;
         const char* height;
     } cases[] = {{10.3, 2637, "height 10.25"}, {10.9, 2790, "height 11.0"}, {12, 3072, "height 12.0"},
-                 {12.5, 3200, "height 12.50"}, {7.7, 1971, "height 7.75"}, {7.9, 2022, "height 8.0"}};
+                 {12.5, 3200, "height 12.50"}, {7.7, 1971, "height 7.75"},  {7.9, 2022, "height 8.0"}};
     for (const Case& c : cases) {
         FONTOBJ* pfo = FileFont(testfonts::DejaVuSans(), standin::PixelsPerEm(c.points, 600));
         pdev_->iFontPointSize = c.pointSize;
@@ -207,6 +236,19 @@ TEST_F(SoftFontTest, FixedPitchOfAWidthOfNoDots) {
         EXPECT_NE(std::find(events.begin(), events.end(), pitch), events.end()) << Join(events);
         ReleaseDownloadedFonts(pdev_);
     }
+}
+
+TEST_F(SoftFontTest, TheFixedPitchFollowsThePageScale) {
+    FONTOBJ* pfo = FileFont(testfonts::DejaVuSansMono(), 100.0);  // 12 points at 600 dpi: 60 dots
+    ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    std::vector<std::string> events = Read().events;
+    EXPECT_NE(std::find(events.begin(), events.end(), "pitch 10"), events.end()) << Join(events);
+    pdev_->dm.dmPrivate.iPagesPerSheet = 2;
+    pdev_->fScaleX = 0.5f;
+    pdev_->fScaleY = 0.5f;
+    ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    events = Read().events;
+    EXPECT_NE(std::find(events.begin(), events.end(), "pitch 20"), events.end()) << Join(events);
 }
 
 // ---- Glyph data --------------------------------------------------------------------------------
@@ -534,7 +576,9 @@ TEST_F(SoftFontTest, BitmapHeaderFields) {
     const Bytes& h = r.fonts.begin()->second.header;
     ASSERT_EQ(h.size(), 68u);
     const IFIMETRICS* pifi = FONTOBJ_pifi(pfo);
-    auto dots = [](double units) { return static_cast<int>(std::ceil(std::lround(units * 100.0 / 2048.0 * 16.0))) >> 4; };
+    auto dots = [](double units) {
+        return static_cast<int>(std::ceil(std::lround(units * 100.0 / 2048.0 * 16.0))) >> 4;
+    };
     EXPECT_EQ(sfnt::Get16(h, 0), 68);
     EXPECT_EQ(h[2], 20);
     EXPECT_EQ(h[3], 2);
@@ -565,7 +609,8 @@ TEST_F(SoftFontTest, BitmapCellWidthWithoutAFileOrInACollection) {
         const softfonts::Reading r = Read();
         return r.fonts.empty() ? -1 : sfnt::Get16(r.fonts.begin()->second.header, 8);
     };
-    const int box = static_cast<int>(std::lround((pifi->rclFontBox.right - pifi->rclFontBox.left) * 100.0 / 2048.0 * 16.0)) >> 4;
+    const int box =
+        static_cast<int>(std::lround((pifi->rclFontBox.right - pifi->rclFontBox.left) * 100.0 / 2048.0 * 16.0)) >> 4;
     EXPECT_NE(cellOf(RawFont({}, sans, 300)), -1);
     pdev_->iNextDLFontId = 100;
     FONTOBJ* none = RawFont({}, sans, 300);

@@ -12,9 +12,9 @@ namespace {
 
 using namespace vdra;
 using namespace vdra::pcl5e;
+using sfnt::Bytes;
 using softfonttest::BoxFont;
 using softfonttest::SoftFontTest;
-using sfnt::Bytes;
 
 FONT_VIEW View(const Bytes& bytes) { return FONT_VIEW{bytes.data(), static_cast<ULONG>(bytes.size())}; }
 
@@ -119,16 +119,23 @@ TEST(TrueTypeTables, StyleAndWeightMaps) {
         USHORT width;
         USHORT style;
     } cases[] = {
-        {0x0040, 5, 992}, {FM_SEL_ITALIC, 5, 993}, {0, 1, 31 * 32 + 12}, {0, 2, 31 * 32 + 8}, {0, 4, 31 * 32 + 4},
-        {0, 7, 31 * 32 + 24}, {0, 9, 31 * 32 + 28}, {0, 12, 992}, {FM_SEL_OUTLINED | FM_SEL_NEGATIVE, 5, 32},
+        {0x0040, 5, 992},
+        {FM_SEL_ITALIC, 5, 993},
+        {0, 1, 31 * 32 + 12},
+        {0, 2, 31 * 32 + 8},
+        {0, 4, 31 * 32 + 4},
+        {0, 7, 31 * 32 + 24},
+        {0, 9, 31 * 32 + 28},
+        {0, 12, 992},
+        {FM_SEL_OUTLINED | FM_SEL_NEGATIVE, 5, 32},
         {FM_SEL_NEGATIVE, 5, 16 * 32},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrueTypeStyle(c.selection, true, c.width), c.style) << c.selection << " " << c.width;
     }
     EXPECT_EQ(TrueTypeStyle(FM_SEL_ITALIC, false, 5), 0) << "no OS/2 table";
-    const std::pair<USHORT, int> weights[] = {{100, -5}, {200, -4}, {300, -3}, {400, 0}, {500, 0}, {600, 2},
-                                              {700, 3},  {800, 4},  {900, 6},  {0, -5},  {449, 0}, {651, 3}, {1000, 6}};
+    const std::pair<USHORT, int> weights[] = {{100, -5}, {200, -4}, {300, -3}, {400, 0}, {500, 0}, {600, 2}, {700, 3},
+                                              {800, 4},  {900, 6},  {0, -5},   {449, 0}, {651, 3}, {1000, 6}};
     for (auto [weight, stroke] : weights) {
         EXPECT_EQ(static_cast<signed char>(TrueTypeStrokeWeight(weight)), stroke) << weight;
     }
@@ -333,8 +340,7 @@ TEST_P(MalformedFontTest, NothingOutsideTheImageIsReadOrSent) {
 const Mutation kMutations[] = {
     {"ShortFile", [](Bytes& f) { f.resize(3); }, false},
     {"TableCountPastTheEnd", [](Bytes& f) { sfnt::Set16(f, 4, 0xFFFF); }, false},
-    {"HmtxPastTheEnd", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "hmtx") + 12, static_cast<ULONG>(f.size())); },
-     false},
+    {"HmtxPastTheEnd", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "hmtx") + 12, static_cast<ULONG>(f.size())); }, false},
     {"HeadOffsetWraps",
      [](Bytes& f) {
          sfnt::Set32(f, RecordOf(f, "head") + 8, 0xFFFFFF00u);
@@ -346,8 +352,7 @@ const Mutation kMutations[] = {
     {"ShortOs2", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "OS/2") + 12, 4); }, true},
     {"ShortHead", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "head") + 12, 40); }, true},
     {"ShortLoca", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "loca") + 12, 6); }, true},
-    {"GlyphPastGlyf",
-     [](Bytes& f) { sfnt::Set32(f, sfnt::Get32(f, RecordOf(f, "loca") + 8) + 8, 0x7FFFFFF0u); }, true},
+    {"GlyphPastGlyf", [](Bytes& f) { sfnt::Set32(f, sfnt::Get32(f, RecordOf(f, "loca") + 8) + 8, 0x7FFFFFF0u); }, true},
     {"LastTablePastTheEnd", [](Bytes& f) { f.resize(f.size() - 2); }, false},
 };
 
@@ -369,7 +374,8 @@ TEST_F(SoftFontTest, MutatedFontsStillGiveWellFramedStreams) {
         const int changes = 1 + static_cast<int>(random() % 4);
         for (int c = 0; c < changes; ++c) {
             // Mostly the directory and the small tables, where offsets live.
-            const std::size_t at = random() % (random() % 2 != 0 ? std::min<std::size_t>(file.size(), 256) : file.size());
+            const std::size_t at =
+                random() % (random() % 2 != 0 ? std::min<std::size_t>(file.size(), 256) : file.size());
             file[at] = static_cast<BYTE>(random());
         }
         FONTOBJ* pfo = RawFont(file, metrics, 1 + random() % 8);
@@ -445,6 +451,27 @@ TEST(MalformedTables, ASentTableCountPastSixteenBitsSendsNothing) {
     ReleaseGlobalTrueTypeData(data);
 }
 
+TEST(MalformedTables, AHeaderWhoseSizeLeavesThirtyTwoBitsSendsNothing) {
+    // Only the directory is read here, so the view may claim an image of
+    // nearly 4 GiB over the few bytes the directory takes.
+    Bytes directory(12 + 16 * 2, 0);
+    sfnt::Set32(directory, 0, 0x00010000);
+    sfnt::Set16(directory, 4, 2);
+    std::memcpy(&directory[12], "head", 4);
+    sfnt::Set32(directory, 12 + 8, 44);
+    sfnt::Set32(directory, 12 + 12, 0xFFFFFFA0u);
+    std::memcpy(&directory[28], "maxp", 4);
+    sfnt::Set32(directory, 28 + 8, 0xFFFFFFF0u);
+    sfnt::Set32(directory, 28 + 12, 8);
+    const FONT_VIEW huge{directory.data(), 0xFFFFFFFFu};
+    GLOBAL_TRUETYPE_DATA data{};
+    ASSERT_TRUE(PrepareGlobalTrueTypeData(huge, "", FALSE, 0, data));
+    EXPECT_EQ(data.size, 16u * 2 + 28 + 0xFFFFFFA0u + 0xF);
+    ReleaseGlobalTrueTypeData(data);
+    EXPECT_FALSE(PrepareGlobalTrueTypeData(huge, "", FALSE, 102, data)) << "102 + G leaves 32 bits";
+    EXPECT_EQ(data.dict, nullptr);
+}
+
 // ---- The header on the wire -------------------------------------------------------------------
 
 TEST_F(SoftFontTest, DejaVuSansHeaderFieldsAndSegments) {
@@ -479,8 +506,8 @@ TEST_F(SoftFontTest, DejaVuSansHeaderFieldsAndSegments) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d[48]), 16), std::string("DejaVu Sans\0\0\0\0\0", 16));
     EXPECT_EQ(sfnt::Get16(d, 64), 2048);
     EXPECT_EQ(d[70], 1);
-    EXPECT_EQ(h.panose, Bytes(reinterpret_cast<const BYTE*>(&pifi->panose),
-                              reinterpret_cast<const BYTE*>(&pifi->panose) + 10));
+    EXPECT_EQ(h.panose,
+              Bytes(reinterpret_cast<const BYTE*>(&pifi->panose), reinterpret_cast<const BYTE*>(&pifi->panose) + 10));
     EXPECT_EQ(h.global.size(), 27316u);
     // Every table is the file's own bytes.
     std::vector<sfnt::Table> tables;

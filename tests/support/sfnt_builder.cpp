@@ -200,9 +200,9 @@ std::vector<Table> BuildTables(const FontSpec& spec) {
     Put16(head, static_cast<std::uint16_t>(-200));
     Put16(head, 1800);
     Put16(head, 1600);
-    Put16(head, 0);   // macStyle
-    Put16(head, 8);   // lowestRecPPEM
-    Put16(head, 2);   // fontDirectionHint
+    Put16(head, 0);  // macStyle
+    Put16(head, 8);  // lowestRecPPEM
+    Put16(head, 2);  // fontDirectionHint
     Put16(head, spec.shortLoca ? 0 : 1);
     Put16(head, 0);
     tables.push_back({"head", head});
@@ -212,9 +212,9 @@ std::vector<Table> BuildTables(const FontSpec& spec) {
     Put16(hhea, 1600);
     Put16(hhea, static_cast<std::uint16_t>(-400));
     Put16(hhea, 0);
-    Put16(hhea, spec.advance);                        // advanceWidthMax
-    Put16(hhea, static_cast<std::uint16_t>(-100));    // minLeftSideBearing
-    Put16(hhea, static_cast<std::uint16_t>(-50));     // minRightSideBearing
+    Put16(hhea, spec.advance);                      // advanceWidthMax
+    Put16(hhea, static_cast<std::uint16_t>(-100));  // minLeftSideBearing
+    Put16(hhea, static_cast<std::uint16_t>(-50));   // minRightSideBearing
     Put16(hhea, 1800);
     Put16(hhea, 1);
     Put16(hhea, 0);
@@ -260,14 +260,14 @@ std::vector<Table> BuildTables(const FontSpec& spec) {
     if (spec.os2) {
         Bytes os2;
         Put16(os2, 3);
-        Put16(os2, spec.advance / 2);       // xAvgCharWidth
+        Put16(os2, spec.advance / 2);  // xAvgCharWidth
         Put16(os2, spec.weightClass);
         Put16(os2, spec.widthClass);
-        Put16(os2, 0);                      // fsType
+        Put16(os2, 0);  // fsType
         for (int i = 0; i < 10; ++i) {
-            Put16(os2, 100);                // sub/superscript sizes, offsets, strikeout
+            Put16(os2, 100);  // sub/superscript sizes, offsets, strikeout
         }
-        Put16(os2, 0);                      // family class
+        Put16(os2, 0);  // family class
         const std::uint8_t panose[10] = {2, 11, 6, 3, 3, 8, 4, 2, 2, 4};
         os2.insert(os2.end(), panose, panose + 10);
         for (int i = 0; i < 4; ++i) {

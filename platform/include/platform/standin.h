@@ -193,8 +193,9 @@ bool GetSurfaceState(HSURF hsurf, SurfaceState& state);
 // Catches SIGINT, SIGTERM and SIGHUP for the job player: the first one is
 // noted (JobSignal) and interrupts blocking calls, so that the job ends as a
 // failed one; a second one ends the process as it would without the
-// handler. SIGXFSZ is ignored, so that a write past the file size limit
-// fails instead of ending the process.
+// handler. SIGXFSZ and SIGPIPE are ignored, so that a write past the file
+// size limit or into a pipe without a reader fails instead of ending the
+// process.
 void CatchJobSignals();
 // The signal caught, or 0.
 int JobSignal();
