@@ -436,3 +436,22 @@ TEST_F(FontSelection, AFaceNameIsCutAtTheEnginesLength) {
 
 }  // namespace
 }  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, AQuestionMarkAfterADoubleByteCharacterIsStillSeen) {
+    TrueTypeOptions gothic;
+    gothic.face = u"MS Gothic";
+    gothic.path = testfonts::DejaVuSansMono();
+    FONTOBJ* pfo = TrueType(gothic);
+    ASSERT_TRUE(Draw(Text(pfo, u"\u65E5?", POINTL{600, 600}), pfo, PageClip()));
+    EXPECT_EQ(Written().find("\x1b(19K"), std::string::npos);
+    EXPECT_NE(vdra::pcl5e::FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE), nullptr);
+    // Without the question mark it is Japanese text.
+    ASSERT_TRUE(Draw(Text(pfo, u"\u65E5", POINTL{600, 700}), pfo, PageClip()));
+    EXPECT_NE(Written().find("\x1b(19K"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace text
