@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
         fs::remove_all(dir);
         return 1;
     }
-    const std::vector<std::string> playerCommand = {player.string(), "--driver", "vdra5a", "-o",
-                                                    (dir / "player.prn").string(), script.string()};
+    const std::vector<std::string> playerCommand = {
+        player.string(), "--driver", "vdra5a", "-o", (dir / "player.prn").string(), script.string()};
     const std::vector<std::string> gsCommand = {gs->string(),
                                                 "-q",
                                                 "-dNOPAUSE",
@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
 
     const double pt = Median(playerSeconds);
     const double gt = Median(gsSeconds);
-    std::printf("%d lines of %d characters in DejaVu Sans %.0f pt on one 600-dpi Letter page, %d runs each\n",
-                kLines, kColumns, kPoints, runs);
+    std::printf("%d lines of %d characters in DejaVu Sans %.0f pt on one 600-dpi Letter page, %d runs each\n", kLines,
+                kColumns, kPoints, runs);
     std::printf("%-34s %14s %14s\n", "", "median wall s", "output bytes");
     std::printf("%-34s %14.3f %14ju\n", "vdraprint vdra5a (outline font)", pt,
                 static_cast<std::uintmax_t>(playerBytes));
