@@ -258,15 +258,15 @@ protected:
     // Glyphs: 1, 2 boxes; 3 = 1 + 2; 4 = 2 + 1; 5 = 3 + 1 (nested);
     // 6 = 7 and 7 = 6 (a cycle); 8 = 5 nested three deep.
     Bytes Build() {
-        sfnt::FontSpec spec = BoxFont(3);
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{2, 0, 0}, {1, 300, 0}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{3, 0, 0}, {1, 0, 300}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{7, 0, 0}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{6, 0, 0}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{5, 0, 0}}));
-        spec.maxComponentDepth = 3;
-        return sfnt::Assemble(sfnt::BuildTables(spec));
+        sfnt::FontPlan plan = BoxFont(3);
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{2, 0, 0}, {1, 300, 0}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{3, 0, 0}, {1, 0, 300}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{7, 0, 0}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{6, 0, 0}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{5, 0, 0}}));
+        plan.maxComponentDepth = 3;
+        return sfnt::Assemble(sfnt::BuildTables(plan));
     }
 };
 
@@ -297,14 +297,14 @@ TEST_F(CompositeTest, TheDepthIsBoundedByMaxp) {
 }
 
 TEST_F(CompositeTest, AComponentListThatRunsOffTheGlyph) {
-    sfnt::FontSpec spec = BoxFont(3);
+    sfnt::FontPlan plan = BoxFont(3);
     Bytes composite = sfnt::CompositeGlyph({{1, 0, 0}, {2, 0, 0}});
     composite.resize(composite.size() - 4);  // the last component cut in its arguments
-    spec.glyphs.push_back(composite);
+    plan.glyphs.push_back(composite);
     Bytes more = sfnt::CompositeGlyph({{1, 0, 0}});
     sfnt::Set16(more, 10, 0x0023);  // says more follow, ends there
-    spec.glyphs.push_back(more);
-    const Bytes file = sfnt::Assemble(sfnt::BuildTables(spec));
+    plan.glyphs.push_back(more);
+    const Bytes file = sfnt::Assemble(sfnt::BuildTables(plan));
     FONTOBJ* metrics = ImageFont(file);
     FONTOBJ* pfo = RawFont(file, metrics, 5);
     ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {3, 4}), DOWNLOAD_OUTLINE));
@@ -315,10 +315,10 @@ TEST_F(CompositeTest, AComponentListThatRunsOffTheGlyph) {
 TEST_F(SoftFontTest, EmptyGlyphsAreSentWithoutTheirHeaderBeingRead) {
     // The last glyph is empty and 'glyf' is the file's last table: its
     // start is the end of the image.
-    sfnt::FontSpec spec = BoxFont(3);
-    spec.glyphs.push_back({});
-    spec.hinting = false;
-    std::vector<sfnt::Table> tables = sfnt::BuildTables(spec);
+    sfnt::FontPlan plan = BoxFont(3);
+    plan.glyphs.push_back({});
+    plan.hinting = false;
+    std::vector<sfnt::Table> tables = sfnt::BuildTables(plan);
     std::vector<std::string> order;
     for (const sfnt::Table& t : tables) {
         if (t.tag != "glyf") {
@@ -342,27 +342,27 @@ TEST_F(SoftFontTest, EmptyGlyphsAreSentWithoutTheirHeaderBeingRead) {
 }
 
 TEST_F(SoftFontTest, WithoutAWindowsCmapGlyphsKeepTheirIndex) {
-    sfnt::FontSpec spec = BoxFont(4);
-    spec.cmap = false;
-    FONTOBJ* pfo = ImageFont(sfnt::Assemble(sfnt::BuildTables(spec)));
+    sfnt::FontPlan plan = BoxFont(4);
+    plan.cmap = false;
+    FONTOBJ* pfo = ImageFont(sfnt::Assemble(sfnt::BuildTables(plan)));
     ASSERT_NE(pfo, nullptr);
     ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {1, 2, 3}), DOWNLOAD_OUTLINE));
     const softfonts::Reading r = Read();
     std::vector<std::string> glyphs;
     for (const softfonts::TrueTypeChar& c : r.fonts.begin()->second.glyphs) {
         glyphs.push_back(std::to_string(c.glyph));
-        EXPECT_EQ(Bytes(c.data.begin(), c.data.begin() + static_cast<std::ptrdiff_t>(spec.glyphs[c.glyph].size())),
-                  spec.glyphs[c.glyph]);
+        EXPECT_EQ(Bytes(c.data.begin(), c.data.begin() + static_cast<std::ptrdiff_t>(plan.glyphs[c.glyph].size())),
+                  plan.glyphs[c.glyph]);
     }
     EXPECT_EQ(Join(glyphs), "1, 2, 3");
     EXPECT_EQ(FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE)->wCmapState, 0);
 }
 
 TEST_F(SoftFontTest, AGlyphTooBigForItsSizeFieldIsNotDownloadable) {
-    sfnt::FontSpec spec = BoxFont(3);
-    spec.glyphs[2].resize(65532, 0);  // L + 4 = 65536
-    spec.glyphs[1].resize(65528, 0);  // L + 4 = 65532 fits
-    const Bytes file = sfnt::Assemble(sfnt::BuildTables(spec));
+    sfnt::FontPlan plan = BoxFont(3);
+    plan.glyphs[2].resize(65532, 0);  // L + 4 = 65536
+    plan.glyphs[1].resize(65528, 0);  // L + 4 = 65532 fits
+    const Bytes file = sfnt::Assemble(sfnt::BuildTables(plan));
     FONTOBJ* metrics = ImageFont(sfnt::Assemble(sfnt::BuildTables(BoxFont(3))));
     FONTOBJ* pfo = RawFont(file, metrics, 3);
     ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {1, 2}), DOWNLOAD_OUTLINE));
@@ -376,14 +376,14 @@ TEST_F(SoftFontTest, AGlyphTooBigForItsSizeFieldIsNotDownloadable) {
 
 TEST_F(SoftFontTest, HandlesPastTheCodeSpaceAreNotDownloaded) {
     // 65535 glyphs, all empty but the last few.
-    sfnt::FontSpec spec;
-    spec.glyphs.assign(65535, Bytes{});
+    sfnt::FontPlan plan;
+    plan.glyphs.assign(65535, Bytes{});
     for (int g = 65500; g < 65535; ++g) {
-        spec.glyphs[g] = sfnt::BoxGlyph(0, 0, 100, 100);
+        plan.glyphs[g] = sfnt::BoxGlyph(0, 0, 100, 100);
     }
-    spec.cmap = false;
-    spec.hinting = false;
-    const Bytes file = sfnt::Assemble(sfnt::BuildTables(spec));
+    plan.cmap = false;
+    plan.hinting = false;
+    const Bytes file = sfnt::Assemble(sfnt::BuildTables(plan));
     FONTOBJ* metrics = ImageFont(sfnt::Assemble(sfnt::BuildTables(BoxFont(3))));
     FONTOBJ* pfo = RawFont(file, metrics, 65535);
     ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {65505, 65506, 65507, 65534}), DOWNLOAD_OUTLINE));

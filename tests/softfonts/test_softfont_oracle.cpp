@@ -127,11 +127,11 @@ TEST_F(SoftFontOracleTest, ACollectionMemberRebuiltDrawsLikeTheMember) {
 }
 
 TEST_F(SoftFontOracleTest, AShortLocaBuilderFontRebuiltDrawsLikeTheOriginal) {
-    sfnt::FontSpec spec = BoxFont(6);
-    spec.shortLoca = true;
-    spec.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 1000, 200}}));
-    spec.characters[u'Z'] = 6;
-    const Bytes file = sfnt::Assemble(sfnt::BuildTables(spec));
+    sfnt::FontPlan plan = BoxFont(6);
+    plan.shortLoca = true;
+    plan.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 1000, 200}}));
+    plan.characters[u'Z'] = 6;
+    const Bytes file = sfnt::Assemble(sfnt::BuildTables(plan));
     FONTOBJ* pfo = ImageFont(file);
     ASSERT_NE(pfo, nullptr);
     CheckOutline(file, 0, pfo, Text(pfo, u"ABCDEZ"), 6);

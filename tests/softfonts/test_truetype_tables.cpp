@@ -76,7 +76,7 @@ TEST(TrueTypeTables, DejaVuSansMonoLastTableRunsToTheEndOfTheFile) {
 }
 
 TEST(TrueTypeTables, BuilderFontsChooseTablesAndOrder) {
-    sfnt::FontSpec plain = BoxFont();
+    sfnt::FontPlan plain = BoxFont();
     plain.hinting = false;
     ULONG size = 0;
     EXPECT_EQ(Describe(SentTables(sfnt::Assemble(sfnt::BuildTables(plain)), "", size)),
@@ -85,7 +85,7 @@ TEST(TrueTypeTables, BuilderFontsChooseTablesAndOrder) {
 
     // The directory lists hmtx before head, the data lies head first: the
     // header follows the data.
-    sfnt::FontSpec reordered = BoxFont();
+    sfnt::FontPlan reordered = BoxFont();
     reordered.hinting = false;
     reordered.directoryOrder = {"hmtx", "maxp", "head"};
     const Bytes file = sfnt::Assemble(sfnt::BuildTables(reordered), {"head", "hhea", "maxp", "hmtx"});
@@ -206,9 +206,9 @@ TEST_F(CollectionTest, NoMemberWithANameTableIsNoMember) {
 }
 
 TEST_F(CollectionTest, LongFullNamesAreComparedInTheirFirst39Characters) {
-    sfnt::FontSpec a = BoxFont();
+    sfnt::FontPlan a = BoxFont();
     a.fullName = u"A Face Whose Full Name Runs On For More Than Thirty Nine Characters";
-    sfnt::FontSpec b = BoxFont();
+    sfnt::FontPlan b = BoxFont();
     b.fullName = u"Second";
     const Bytes file = sfnt::Collection({sfnt::BuildTables(b), sfnt::BuildTables(a)});
     const ULONG second = sfnt::Get32(file, 16);
@@ -224,7 +224,7 @@ TEST(MalformedCollections, TheMemberWalkLooksAtABoundedNumberOfRecords) {
     // Twenty members of 4000 records each before the one with a name: the
     // walk gives up before it, as if no member had a name.
     std::vector<sfnt::Table> wide(4000, sfnt::Table{"zzzz", {}});
-    sfnt::FontSpec beta = BoxFont();
+    sfnt::FontPlan beta = BoxFont();
     beta.fullName = u"Beta";
     std::vector<std::vector<sfnt::Table>> members(21, std::vector<sfnt::Table>{});
     members[0] = wide;
@@ -244,25 +244,25 @@ TEST(MalformedCollections, TheMemberWalkLooksAtABoundedNumberOfRecords) {
 // ---- Glyph look-up ----------------------------------------------------------------------------
 
 TEST(TrueTypeGlyphs, ShortAndLongLocaFindTheSameBytes) {
-    sfnt::FontSpec spec = BoxFont(4);
-    spec.glyphs[2].clear();  // no outline
-    const Bytes longLoca = sfnt::Assemble(sfnt::BuildTables(spec));
-    spec.shortLoca = true;
-    const Bytes shortLoca = sfnt::Assemble(sfnt::BuildTables(spec));
+    sfnt::FontPlan plan = BoxFont(4);
+    plan.glyphs[2].clear();  // no outline
+    const Bytes longLoca = sfnt::Assemble(sfnt::BuildTables(plan));
+    plan.shortLoca = true;
+    const Bytes shortLoca = sfnt::Assemble(sfnt::BuildTables(plan));
     for (const Bytes* file : {&longLoca, &shortLoca}) {
         ULONG length = 0;
         const BYTE* glyph = GetGlyfData(View(*file), &length, 1, "");
         ASSERT_NE(glyph, nullptr);
-        ASSERT_EQ(length, (spec.glyphs[1].size() + 3) / 4 * 4) << "up to the next glyph";
-        EXPECT_EQ(Bytes(glyph, glyph + spec.glyphs[1].size()), spec.glyphs[1]);
+        ASSERT_EQ(length, (plan.glyphs[1].size() + 3) / 4 * 4) << "up to the next glyph";
+        EXPECT_EQ(Bytes(glyph, glyph + plan.glyphs[1].size()), plan.glyphs[1]);
         const BYTE* empty = GetGlyfData(View(*file), &length, 2, "");
         EXPECT_NE(empty, nullptr) << "an empty glyph is found";
         EXPECT_EQ(length, 0u);
         EXPECT_EQ(GetGlyfData(View(*file), &length, 4, ""), nullptr) << "past the glyphs 'loca' holds";
     }
     // Glyph 0 of a font whose first glyph is empty ends at 0: none.
-    spec.glyphs[0].clear();
-    const Bytes first = sfnt::Assemble(sfnt::BuildTables(spec));
+    plan.glyphs[0].clear();
+    const Bytes first = sfnt::Assemble(sfnt::BuildTables(plan));
     ULONG length = 0;
     EXPECT_EQ(GetGlyfData(View(first), &length, 0, ""), nullptr);
 }
@@ -362,11 +362,11 @@ INSTANTIATE_TEST_SUITE_P(Fonts, MalformedFontTest, ::testing::ValuesIn(kMutation
 // Seeded byte changes of a sound font with composites: whatever the font
 // says, the stream stays well framed and every header adds up.
 TEST_F(SoftFontTest, MutatedFontsStillGiveWellFramedStreams) {
-    sfnt::FontSpec spec = BoxFont(4);
-    spec.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
-    spec.glyphs.push_back(sfnt::CompositeGlyph({{4, 0, 0}, {3, 0, 0}}));
-    spec.maxComponentDepth = 2;
-    const Bytes sound = sfnt::Assemble(sfnt::BuildTables(spec));
+    sfnt::FontPlan plan = BoxFont(4);
+    plan.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
+    plan.glyphs.push_back(sfnt::CompositeGlyph({{4, 0, 0}, {3, 0, 0}}));
+    plan.maxComponentDepth = 2;
+    const Bytes sound = sfnt::Assemble(sfnt::BuildTables(plan));
     FONTOBJ* metrics = ImageFont(sound);
     std::mt19937 random(20270103);
     for (int round = 0; round < 600; ++round) {
@@ -399,9 +399,9 @@ TEST_F(SoftFontTest, MutatedFontsStillGiveWellFramedStreams) {
 }
 
 TEST(MalformedCollections, MemberListsAndNamesStayInTheImage) {
-    sfnt::FontSpec a = BoxFont();
+    sfnt::FontPlan a = BoxFont();
     a.fullName = u"Alpha";
-    sfnt::FontSpec b = BoxFont();
+    sfnt::FontPlan b = BoxFont();
     b.fullName = u"Beta";
     const Bytes sound = sfnt::Collection({sfnt::BuildTables(a), sfnt::BuildTables(b)});
     const ULONG second = sfnt::Get32(sound, 16);
@@ -541,9 +541,9 @@ TEST_F(SoftFontTest, FontNamesOfSixteenBytesAndMore) {
 }
 
 TEST_F(SoftFontTest, ItalicWidthFiveStyleAndAFontWithoutAFile) {
-    sfnt::FontSpec spec = BoxFont();
-    spec.fsSelection = FM_SEL_ITALIC;
-    FONTOBJ* pfo = ImageFont(sfnt::Assemble(sfnt::BuildTables(spec)));
+    sfnt::FontPlan plan = BoxFont();
+    plan.fsSelection = FM_SEL_ITALIC;
+    FONTOBJ* pfo = ImageFont(sfnt::Assemble(sfnt::BuildTables(plan)));
     ASSERT_NE(pfo, nullptr);
     ASSERT_TRUE(SendTrueTypeFontHeader(pdev_, pfo, FONTOBJ_pifi(pfo), "Builder Sans"));
     const softfonts::Reading r = softfonts::ReadSoftFonts(Take());
