@@ -27,6 +27,8 @@ struct TextCall {
     double angle = 0;
     bool bold = false;
     bool italic = false;
+    // A line under the text, from the font's underline metrics.
+    bool underline = false;
 };
 
 // A setting changed between two pages: the engine makes a new device for

@@ -1,6 +1,10 @@
 #include "truetype_text.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/ddi.h"
+#include "platform/objects.h"
 #include "platform/standin.h"
 #include "resident_text.h"
 
@@ -9,12 +13,21 @@ namespace {
 
 struct GlyphImages {
     const STROBJ* string;
+    const RECTL* underline;  // or NULL
 };
 
 // The string's glyph bitmaps in black on the engine's bitmap.
 bool PaintGlyphs(SURFOBJ* bitmap, POINTL origin, void* context) {
     const auto* images = static_cast<const GlyphImages*>(context);
     const STROBJ* string = images->string;
+    if (images->underline != nullptr) {
+        const RECTL& r = *images->underline;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            for (LONG x = r.left; x < r.right; ++x) {
+                standin::WriteBitmapColor(bitmap, x - origin.x, y - origin.y, 0x000000);
+            }
+        }
+    }
     for (ULONG i = 0; i < string->cGlyphs; ++i) {
         const GLYPHPOS& gp = string->pgp[i];
         if (gp.pgdf == nullptr || gp.pgdf->pgb == nullptr) {
@@ -66,7 +79,7 @@ FONTOBJ* TrueTypeText::FontFor(const TextCall& call, std::string& error) {
     return font;
 }
 
-TrueTypeText::Result TrueTypeText::Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, RECTL surface,
+TrueTypeText::Result TrueTypeText::Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, RECTL surface, bool band,
                                         std::string& message) {
     const std::string where = "line " + std::to_string(call.line) + ": ";
     std::string error;
@@ -89,20 +102,37 @@ TrueTypeText::Result TrueTypeText::Draw(SURFOBJ* pso, const TextCall& call, LONG
         return Result::Failed;
     }
     standin::ClipConfig clipConfig;
-    clipConfig.iDComplexity = DC_TRIVIAL;
+    clipConfig.iDComplexity = band ? DC_RECT : DC_TRIVIAL;
     clipConfig.rclBounds = surface;
     CLIPOBJ* clip = standin::CreateClipObject(clipConfig);
     BRUSHOBJ foreground{};
     foreground.iSolidColor = 0;
+    // The underline of unturned text, and the empty rectangle that ends the
+    // list.
+    RECTL extra[2] = {};
+    RECTL* prclExtra = nullptr;
+    const IFIMETRICS* pifi = FONTOBJ_pifi(font);
+    if (call.underline && std::fmod(call.angle, 360.0) == 0.0 && pifi != nullptr && pifi->fwdUnitsPerEm > 0 &&
+        string->cGlyphs != 0) {
+        const double scale = standin::PixelsPerEm(call.points, m_dpi) / pifi->fwdUnitsPerEm;
+        const LONG top = layout.origin.y - static_cast<LONG>(std::lround(pifi->fwdUnderscorePosition * scale));
+        const LONG height = std::max<LONG>(1, static_cast<LONG>(std::lround(pifi->fwdUnderscoreSize * scale)));
+        extra[0] = RECTL{string->rclBkGround.left, top, string->rclBkGround.right, top + height};
+        prclExtra = extra;
+    }
     Result result = Result::Drawn;
     if (clip == nullptr) {
         message = where + "no clip for the text";
         result = Result::Failed;
-    } else if (string->cGlyphs != 0 && (textOut == nullptr || !textOut(pso, string, font, clip, nullptr, nullptr,
-                                                                        &foreground, nullptr, nullptr, 0x0D0D))) {
+    } else if (string->cGlyphs != 0 && (textOut == nullptr || !textOut(pso, string, font, clip, prclExtra, nullptr,
+                                                                       &foreground, nullptr, nullptr, 0x0D0D))) {
         // The engine draws what the driver refuses.
-        GlyphImages images{string};
-        if (standin::RenderThroughBitmap(pso, clip, string->rclBkGround, PaintGlyphs, &images)) {
+        GlyphImages images{string, prclExtra};
+        RECTL bounds = string->rclBkGround;
+        if (prclExtra != nullptr) {
+            bounds.bottom = std::max(bounds.bottom, prclExtra->bottom);
+        }
+        if (standin::RenderThroughBitmap(pso, clip, bounds, PaintGlyphs, &images)) {
             message = where + "the driver refused DrvTextOut; the engine drew the glyphs as images";
             result = Result::DrawnByEngine;
         } else {

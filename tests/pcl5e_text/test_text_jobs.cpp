@@ -35,7 +35,7 @@ PlayerRun Play(const std::string& driver, const std::string& script, const std::
     for (const std::string& setting : settings) {
         command += " --set " + setting;
     }
-    command += " " + scriptPath + " 2>&1";
+    command += (script.empty() ? std::string() : " " + scriptPath) + " 2>&1";
     PlayerRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -135,6 +135,54 @@ TEST_P(TextJobs, TheSoftFontHoldsTheTextsCharactersAtTheEnginesPlaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TextJobs, ::testing::Values("iGraphicsMode=0", "iGraphicsMode=1"));
+
+TEST_P(TextJobs, TheDemoJobCarriesTextOnEveryPage) {
+    const PlayerRun run = Play("vdra5a", "", {GetParam()});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 4u);
+    for (std::size_t n = 0; n < model.pages.size(); ++n) {
+        int characters = 0;
+        int labels = 0;
+        for (std::size_t i = model.pages[n].first_token; i < model.pages[n].end_token; ++i) {
+            const pcl_reader::Token& token = model.tokens[i];
+            characters += token.kind == pcl_reader::TokenKind::Text ? static_cast<int>(token.text.size()) : 0;
+            labels += token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
+        }
+        EXPECT_GT(characters + labels, 20) << "page " << n + 1;
+        // The turned and the cut text of the landscape page are labels.
+        if (n == 1) {
+            EXPECT_GT(labels, 20);
+        }
+    }
+}
+
+TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
+    const std::string lines[] = {"text truetype \"" + testfonts::DejaVuSans() + "\" 24 600 1110 \"Edge\"",
+                                 "text resident \"Courier\" 24 600 1110 \"Edge\""};
+    for (const std::string& line : lines) {
+        const PlayerRun run = Play("vdra5a", "page\n" + line + "\n", {"iGraphicsMode=1"});
+        ASSERT_EQ(run.status, 0) << run.messages;
+        const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+        EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+        std::vector<std::vector<int>> windows;
+        int labels = 0;
+        int characters = 0;
+        for (const pcl_reader::Token& token : model.tokens) {
+            if (token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "IW" &&
+                token.numbers.size() == 4) {
+                windows.push_back({static_cast<int>(token.numbers[1].value), static_cast<int>(token.numbers[3].value)});
+            }
+            labels += token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
+            characters += token.kind == pcl_reader::TokenKind::Text ? 1 : 0;
+        }
+        // The two bands' windows, the four glyphs labelled in each.
+        EXPECT_EQ(windows, (std::vector<std::vector<int>>{{0, 1100}, {1100, 2200}})) << line;
+        EXPECT_EQ(labels, 8) << line;
+        EXPECT_EQ(characters, 0) << line;
+    }
+}
 
 TEST(TextJobScripts, RefusedTextIsNeverSilentlyLost) {
     // This driver does not print text yet: the engine draws the glyphs

@@ -49,8 +49,8 @@ TEST_F(TextRuns, AnglesOfTheBaseline) {
         LONG angle;
     };
     const Case cases[] = {
-        {{1, 0, 0, -1, 0, 0}, 0},     {{-1, 0, 0, 1, 0, 0}, 180},  {{0, -1, -1, 0, 0, 0}, 90},
-        {{0, 1, 1, 0, 0, 0}, 270},    {{1, -1, -1, -1, 0, 0}, 45}, {{-1, -1, -1, 1, 0, 0}, 135},
+        {{1, 0, 0, -1, 0, 0}, 0},   {{-1, 0, 0, 1, 0, 0}, 180},  {{0, -1, -1, 0, 0, 0}, 90},
+        {{0, 1, 1, 0, 0, 0}, 270},  {{1, -1, -1, -1, 0, 0}, 45}, {{-1, -1, -1, 1, 0, 0}, 135},
         {{1, 1, 1, -1, 0, 0}, 315},
     };
     for (const Case& c : cases) {
@@ -229,6 +229,91 @@ TEST_F(TextRuns, BatchesOfOneGlyph) {
     EXPECT_NE(out.find("\x1b&t1Pa"), std::string::npos) << out;
     EXPECT_NE(out.find("Xb"), std::string::npos);
     EXPECT_NE(out.find("Xc"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(TextRuns, JapaneseTextGoesInCodePage932) {
+    TrueTypeOptions mincho;
+    mincho.face = u"MS Mincho";
+    mincho.path = testfonts::DejaVuSansMono();
+    FONTOBJ* pfo = TrueType(mincho);
+    // Two characters of code page 932's double-byte part and one of its
+    // single bytes.
+    ASSERT_TRUE(Draw(Text(pfo, u"\u65E5\u672CA", POINTL{600, 600}), pfo, PageClip()));
+    std::string out = Written();
+    EXPECT_NE(out.find("\x1b&t38P\x93\xFA"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("\x96\x7B"), std::string::npos);
+    EXPECT_NE(out.find("\x1b&t1PA"), std::string::npos);
+    // As labels: the pair in 16-bit mode, the single byte in 8-bit mode.
+    ASSERT_TRUE(Draw(Text(pfo, u"\u65E5A", POINTL{600, 10}), pfo, PageClip()));
+    out = Written();
+    EXPECT_NE(out.find("LM1;LB\x93\xFA" + std::string(1, '\0') + "\x03;"), std::string::npos);
+    EXPECT_NE(out.find("LM0;LBA\x03;"), std::string::npos);
+    EXPECT_NE(out.find("SD1,619,2,1,3,"), std::string::npos) << out;
+    EXPECT_NE(out.find(",7,28752;SS;"), std::string::npos);
+}
+
+TEST_F(TextRuns, SubstitutedCodesBeyondALatinByteGoInCodePage1252) {
+    FONTOBJ* courier = Device(COURIER);
+    vdra::pcl5e::FONTSELECTINFO selection{};
+    selection.bSubstituted = 1;
+    selection.iTableIndex = static_cast<LONG>(COURIER) - 1;
+    const USHORT codes[] = {0x20AC, 'a', 0};
+    GLYPHPOS glyphs[2] = {{0, nullptr, POINTL{600, 600}}, {0, nullptr, POINTL{650, 600}}};
+    const RECTL page{0, 0, 4000, 6000};
+    ASSERT_TRUE(vdra::pcl5e::OutputTextRun(pdev_, courier, 0, codes, 2, glyphs, FALSE, DOWNLOAD_OUTLINE, Solid(0),
+                                           PageClip(), page, DeviceText("xx", POINTL{600, 600}), selection, FALSE, 0));
+    EXPECT_NE(Written().find("\x1b&t38P\x80"
+                             "a"),
+              std::string::npos);
+}
+
+TEST_F(TextRuns, ASoftFontTheCacheDoesNotHoldFailsTheBatch) {
+    FONTOBJ* pfo = TrueType(u"");
+    STROBJ* text = Text(pfo, u"AB", POINTL{600, 600});
+    vdra::pcl5e::FONTSELECTINFO selection{};
+    const RECTL page{0, 0, 4000, 6000};
+    EXPECT_FALSE(vdra::pcl5e::OutputTextBatch(pdev_, text->cGlyphs, text->pgp, pfo, text, text->pwszOrg, Solid(0),
+                                              PageClip(), page, DOWNLOAD_OUTLINE, selection,
+                                              vdra::pcl5e::TEXT_FONT_SOFT));
+    EXPECT_EQ(Written(), "");
+}
+
+}  // namespace
+}  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(TextRuns, TurnedResidentTextIsLabelledInItsDirection) {
+    FONTOBJ* courier = Device(COURIER, 12, 90);
+    ASSERT_TRUE(Draw(DeviceText("ab", POINTL{600, 1600}, false), courier, PageClip()));
+    const std::string out = Written();
+    EXPECT_NE(out.find("DI0,100;"), std::string::npos) << out;
+    EXPECT_EQ(Labels(out), (std::vector<std::string>{"a", "b"}));
+    FONTOBJ* upside = Device(COURIER, 12, 180);
+    ASSERT_TRUE(Draw(DeviceText("ab", POINTL{1600, 1600}, false), upside, PageClip()));
+    // Rounded by adding a half and truncating: -99.5 gives -99, the same
+    // direction.
+    EXPECT_NE(Written().find("DI-99,0;"), std::string::npos);
+}
+
+TEST_F(TextRuns, ShiftJisFaceNamesUnderTheJapaneseCodePage) {
+    standin::SetCodePages(932, 932);
+    TrueTypeOptions mincho;
+    mincho.face = u"\uFF2D\uFF33 \u660E\u671D";
+    mincho.path = testfonts::DejaVuSansMono();
+    FONTOBJ* pfo = TrueType(mincho);
+    ASSERT_TRUE(Draw(Text(pfo, u"AB", POINTL{600, 600}), pfo, PageClip()));
+    const std::string out = Written();
+    standin::SetCodePages(437, 1252);
+    EXPECT_NE(out.find("\x1b(19K\x1b(s1p0s0b28752T"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_EQ(std::string(pdev_->szTextFaceName), "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9");
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ public:
         bool bold = false;
         bool italic = false;
         bool vertical = false;
+        bool raster = false;
         std::string path = testfonts::DejaVuSans();
     };
 
@@ -52,6 +53,7 @@ public:
         config.simulateBold = options.bold;
         config.simulateItalic = options.italic;
         config.vertical = options.vertical;
+        config.rasterFont = options.raster;
         config.faceName = options.face;
         std::string error;
         FONTOBJ* pfo = standin::CreateTrueTypeFont(config, &error);
@@ -120,8 +122,8 @@ public:
                 config.text.push_back(static_cast<char16_t>(static_cast<BYTE>(bytes[i])));
             }
         }
-        config.rclBkGround = RECTL{origin.x, origin.y - 40, origin.x + static_cast<LONG>(bytes.size()) * 50,
-                                   origin.y + 10};
+        config.rclBkGround =
+            RECTL{origin.x, origin.y - 40, origin.x + static_cast<LONG>(bytes.size()) * 50, origin.y + 10};
         return Keep(standin::CreateStringObject(config));
     }
 
