@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "font_records.h"
@@ -114,6 +116,9 @@ public:
     double cosAngle = 1.0;
     double sinAngle = 0.0;
     bool bold = false;
+    // The bits each glyph rendered to, for the strings laid out in this
+    // realisation: a page of text renders each glyph once, not per use.
+    std::unordered_map<HGLYPH, std::vector<ULONG>> stringBits;
 
     ~TrueTypeFace() {
         if (face != nullptr) {
@@ -202,9 +207,9 @@ struct OutlineBuilder {
     std::vector<standin::SubpathConfig> subpaths;
     POINTFIX current{};
 
-    static POINTFIX ToFix(const FT_Vector* v) {
-        return POINTFIX{static_cast<FIX>(v->x * 4), static_cast<FIX>(-v->y * 4)};
-    }
+    // FreeType's 26.6 pixels to 28.4, to the nearest sixteenth, y down.
+    static FIX ToFix(FT_Pos v) { return static_cast<FIX>((v + 2) >> 2); }
+    static POINTFIX ToFix(const FT_Vector* v) { return POINTFIX{ToFix(v->x), ToFix(-v->y)}; }
     standin::PathPart& Part(bool bezier) {
         auto& parts = subpaths.back().parts;
         if (parts.empty() || parts.back().bezier != bezier) {
@@ -529,6 +534,14 @@ FT_ULong CharCode(FT_Face face, char32_t ch) {
     return index;
 }
 
+// An origin moved by an offset in pixels, held to the 32-bit plane so that
+// a string placed at its edge does not wrap around.
+LONG Place(LONG origin, double offset) {
+    const double place = static_cast<double>(origin) + std::round(offset);
+    return static_cast<LONG>(std::clamp(place, static_cast<double>(std::numeric_limits<LONG>::min()),
+                                        static_cast<double>(std::numeric_limits<LONG>::max())));
+}
+
 STROBJ* LayOut(FONTOBJ* pfo, const std::vector<HGLYPH>& glyphs, const std::u16string& text,
                const standin::FontStringConfig& config) {
     TrueTypeFace* face = FaceOf(pfo);
@@ -544,12 +557,17 @@ STROBJ* LayOut(FONTOBJ* pfo, const std::vector<HGLYPH>& glyphs, const std::u16st
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         GLYPHPOS pos{};
         pos.hg = glyphs[i];
-        pos.ptl = POINTL{config.origin.x + static_cast<LONG>(std::lround(along * face->cosAngle)),
-                         config.origin.y - static_cast<LONG>(std::lround(along * face->sinAngle))};
-        GLYPHDATA data{};
-        if (!RenderGlyph(*face, glyphs[i], data, bits[i])) {
-            bits[i].clear();
+        pos.ptl = POINTL{Place(config.origin.x, along * face->cosAngle), Place(config.origin.y, -along * face->sinAngle)};
+        auto cached = face->stringBits.find(glyphs[i]);
+        if (cached == face->stringBits.end()) {
+            std::vector<ULONG> rendered;
+            GLYPHDATA data{};
+            if (!RenderGlyph(*face, glyphs[i], data, rendered)) {
+                rendered.clear();
+            }
+            cached = face->stringBits.emplace(glyphs[i], std::move(rendered)).first;
         }
+        bits[i] = cached->second;
         strings.glyphs.push_back(pos);
         along += face->Advance(glyphs[i]);
     }
@@ -571,9 +589,8 @@ STROBJ* LayOut(FONTOBJ* pfo, const std::vector<HGLYPH>& glyphs, const std::u16st
         top = i == 0 ? y : std::min(top, y);
         bottom = i == 0 ? y : std::max(bottom, y);
     }
-    strings.rclBkGround = RECTL{
-        config.origin.x + static_cast<LONG>(std::floor(left)), config.origin.y + static_cast<LONG>(std::floor(top)),
-        config.origin.x + static_cast<LONG>(std::ceil(right)), config.origin.y + static_cast<LONG>(std::ceil(bottom))};
+    strings.rclBkGround = RECTL{Place(config.origin.x, std::floor(left)), Place(config.origin.y, std::floor(top)),
+                                Place(config.origin.x, std::ceil(right)), Place(config.origin.y, std::ceil(bottom))};
     return CreateStringWithBits(strings, std::move(bits));
 }
 

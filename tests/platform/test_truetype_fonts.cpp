@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -237,10 +239,15 @@ TEST_F(TrueTypeFontTest, OutlinesIn28Dot4WithYDown) {
         FT_Outline_Get_CBox(&own->glyph->outline, &box);
         RECTFX bounds{};
         PATHOBJ_vGetBounds(ppo, &bounds);
-        EXPECT_EQ(bounds.xLeft, box.xMin * 4);
-        EXPECT_EQ(bounds.xRight, box.xMax * 4);
-        EXPECT_EQ(bounds.yTop, -box.yMax * 4);
-        EXPECT_EQ(bounds.yBottom, -box.yMin * 4);
+        // 26.6 pixels become 28.4: a quarter, to the nearest sixteenth.
+        auto fix = [](FT_Pos v) { return static_cast<FIX>((v + 2) >> 2); };
+        EXPECT_EQ(bounds.xLeft, fix(box.xMin));
+        EXPECT_EQ(bounds.xRight, fix(box.xMax));
+        EXPECT_EQ(bounds.yTop, fix(-box.yMax));
+        EXPECT_EQ(bounds.yBottom, fix(-box.yMin));
+        // A 64-pixel em: the glyph's box is some tens of pixels, 16 units each.
+        EXPECT_GT(bounds.xRight - bounds.xLeft, 16 * 4);
+        EXPECT_LT(bounds.xRight - bounds.xLeft, 16 * 64);
         // One closed subpath per contour.
         int subpaths = 0;
         PATHDATA pd{};
@@ -256,6 +263,25 @@ TEST_F(TrueTypeFontTest, OutlinesIn28Dot4WithYDown) {
         EXPECT_EQ(subpaths, own->glyph->outline.n_contours);
     }
     FT_Done_Face(own);
+}
+
+TEST_F(TrueTypeFontTest, StringsAtTheEdgeOfThePlaneStayOnIt) {
+    FONTOBJ* pfo = Sans(100.0);
+    ASSERT_NE(pfo, nullptr);
+    constexpr LONG kMax = std::numeric_limits<LONG>::max();
+    constexpr LONG kMin = std::numeric_limits<LONG>::min();
+    standin::FontStringConfig config;
+    config.origin = POINTL{kMax - 10, kMin + 10};
+    STROBJ* pstro = standin::CreateTextString(pfo, u"AVAVA", config);
+    ASSERT_NE(pstro, nullptr);
+    strings_.push_back(pstro);
+    ASSERT_EQ(pstro->cGlyphs, 5u);
+    // Glyphs past the edge are held at it, not wrapped to the other side.
+    EXPECT_EQ(pstro->pgp[0].ptl.x, kMax - 10);
+    EXPECT_EQ(pstro->pgp[4].ptl.x, kMax);
+    EXPECT_EQ(pstro->rclBkGround.right, kMax);
+    EXPECT_EQ(pstro->rclBkGround.top, kMin);
+    EXPECT_GT(pstro->rclBkGround.bottom, kMin);
 }
 
 TEST_F(TrueTypeFontTest, StringsTakeTheAdvances) {
