@@ -152,8 +152,8 @@ BOOL FillPclDevCaps(PDEV_CORE* pdev, ULONG cjCaps, ULONG* pdevcaps, LPCWSTR pwsz
         vertMargin = static_cast<LONG>((paper.iTopOffset * 508 / 6000) + 0.55);
     } else {
         // The division in single precision, the addition in double.
-        horzMargin = static_cast<LONG>(static_cast<double>(paper.iLeftOffset * 508 / 6000.0f) + 0.55);
-        vertMargin = static_cast<LONG>(static_cast<double>(paper.iTopOffset * 508 / 6000.0f) + 0.55);
+        horzMargin = static_cast<LONG>(static_cast<double>(static_cast<float>(paper.iLeftOffset * 508) / 6000.0f) + 0.55);
+        vertMargin = static_cast<LONG>(static_cast<double>(static_cast<float>(paper.iTopOffset * 508) / 6000.0f) + 0.55);
     }
     // A custom paper smaller than its margins has no printable area: its
     // sizes are 0, never wrapped into huge unsigned ones.

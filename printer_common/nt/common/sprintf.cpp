@@ -1,6 +1,7 @@
 #include "sprintf.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "helpers.h"
@@ -203,8 +204,10 @@ BOOL WideToAnsi(char* ansi, std::size_t cbAnsi, const WCHAR* wide) {
 }
 
 LONG GetVectorLength(LONG x, LONG y) {
-    std::uint64_t ax = x < 0 ? 0ull - static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) : static_cast<std::uint64_t>(x);
-    std::uint64_t ay = y < 0 ? 0ull - static_cast<std::uint64_t>(static_cast<std::int64_t>(y)) : static_cast<std::uint64_t>(y);
+    // Magnitudes in 64 bits, where even the least LONG has its negation.
+    auto magnitude = [](LONG v) { return static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(v))); };
+    const std::uint64_t ax = magnitude(x);
+    const std::uint64_t ay = magnitude(y);
     std::uint64_t sum = ax * ax + ay * ay;  // below 2^63
     auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(sum)));
     while (root * root > sum) {

@@ -102,7 +102,7 @@ SURFOBJ TranslatedCopy(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL& src, BYTE*&
                          static_cast<long long>(src.left) * bytes;
         BYTE* out = block + static_cast<SIZE_T>(y) * static_cast<SIZE_T>(stride);
         for (LONG x = 0; x < w; ++x) {
-            const ULONG pixel = in[0] | (in[1] << 8) | (in[2] << 16);
+            const ULONG pixel = static_cast<ULONG>(in[0] | (in[1] << 8) | (in[2] << 16));
             const ULONG colour = translate ? XLATEOBJ_iXlate(pxlo, pixel) : pixel;
             out[0] = static_cast<BYTE>(colour >> 16);
             out[1] = static_cast<BYTE>(colour >> 8);

@@ -182,7 +182,7 @@ BOOL DownLoadBrushPattern(PDEV* pdev, const DEVBRUSH* pdb, BOOL bEnlarge) {
     PutBigEndian16(pattern.abXResolution, 600);
     PutBigEndian16(pattern.abYResolution, 600);
     BOOL result = FALSE;
-    if (PCL_WriteCommand(pdev, "\x1b*c%dW", static_cast<LONG>(length + sizeof(pattern))) &&
+    if (PCL_WriteCommand(pdev, "\x1b*c%dW", static_cast<LONG>(length + static_cast<std::int64_t>(sizeof(pattern)))) &&
         PCL_Write(pdev, &pattern, sizeof(pattern))) {
         result = PCL_Write(pdev, data, static_cast<DWORD>(length));
     }
@@ -332,7 +332,7 @@ BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SUR
     pdb->flBitmap = psoPattern->fjBitmap | BMF_TOPDOWN;
     pdb->cjBits = static_cast<LONG>(cjBits);
     pdb->cPalette = format->cPalette;
-    pdb->dpPalette = static_cast<LONG>(sizeof(DEVBRUSH) + cjBits);
+    pdb->dpPalette = static_cast<LONG>(static_cast<std::int64_t>(sizeof(DEVBRUSH)) + cjBits);
     auto* bits = reinterpret_cast<BYTE*>(pdb + 1);
     // Top row first, whatever the surface's storage order.
     const auto* source = static_cast<const BYTE*>(psoPattern->pvScan0);

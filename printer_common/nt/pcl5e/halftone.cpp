@@ -176,7 +176,7 @@ inline SUM HtSourceSum(const HTSTRETCHSTATE& st, const BYTE* row, LONG i) {
         return st.awTableSum[row[i]];
     } else if constexpr (Bpp == 16) {
         const BYTE* p = row + 2 * static_cast<std::ptrdiff_t>(i);
-        const unsigned w = p[0] | (p[1] << 8);
+        const auto w = static_cast<unsigned>(p[0] | (p[1] << 8));
         // Five bits a channel, each read as 0 ... 248.
         return static_cast<SUM>(8 * (3 * ((w >> 10) & 31) + 6 * ((w >> 5) & 31) + (w & 31)));
     } else {

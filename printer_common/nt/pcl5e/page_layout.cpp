@@ -349,9 +349,9 @@ BOOL DrawNupPageBorder(PDEV* pdev) {
                      box.right, box.top, 2, box.bottom - box.top, box.left, box.bottom, box.right - box.left, 2);
     if (!booklet) {
         PCL_WriteCommand(pdev, "\x1b&l%dU\x1b&l%dZ",
-                         SaturateToLong(static_cast<double>(pdev->ptlRegistration.x * 720.0f /
+                         SaturateToLong(static_cast<double>(static_cast<float>(pdev->ptlRegistration.x) * 720.0f /
                                                             static_cast<float>(pdev->iResolution))),
-                         SaturateToLong(static_cast<double>(pdev->ptlRegistration.y * 720.0f /
+                         SaturateToLong(static_cast<double>(static_cast<float>(pdev->ptlRegistration.y) * 720.0f /
                                                             static_cast<float>(pdev->iResolution))));
     }
     return TRUE;
