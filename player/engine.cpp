@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "ddi_table.h"
 #include "image_blit.h"
+#include "printable.h"
 #include "resident_text.h"
 #include "shape_drawing.h"
 #include "settings_fields.h"
@@ -21,12 +22,15 @@ namespace {
 constexpr const char* kDrivers[] = {"vdra5a", "vdra5b", "vdra5c", "vdraxa", "vdraxb", "vdraxc"};
 constexpr ULONG kEngineVersion = 0x30000;
 constexpr ULONG kPatternCount = 6;
-constexpr DWORD kRandomSeed = 1;
 
 using PFN_DllEntryPoint = decltype(&DllEntryPoint);
 using PFN_DrvEnableDriver = decltype(&DrvEnableDriver);
 using PFN_DrvDisableDriver = decltype(&DrvDisableDriver);
 using PFN_DrvQueryDriverInfo = decltype(&DrvQueryDriverInfo);
+
+std::string Interruption() {
+    return "the job was interrupted by signal " + std::to_string(standin::JobSignal());
+}
 
 // The SURFOBJ of the device surface as the engine hands it to the driver.
 SURFOBJ* DeviceSurface(HSURF hsurf) {
@@ -100,6 +104,9 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
         RECTL surface{0, 0, static_cast<LONG>(m_gdi.ulHorzRes),
                       bandHeight > 0 ? bandHeight : static_cast<LONG>(m_gdi.ulVertRes)};
         for (;;) {
+            if (standin::Interrupted()) {
+                return;
+            }
             const bool image = nextImage < page.images.size() && page.images[nextImage].line < line;
             const bool shape = nextShape < page.shapes.size() && page.shapes[nextShape].line < line;
             if (!image && !shape) {
@@ -117,6 +124,9 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
     };
     for (const TextCall& call : page.texts) {
         drawImagesBefore(call.line);
+        if (standin::Interrupted()) {
+            return;
+        }
         // A band gets the strings whose line of text reaches into it.
         LONG extent = static_cast<LONG>(call.points * 600 / 72.0) + 1;
         if (bandHeight > 0 && (call.y + extent < bandTop || call.y - extent >= bandTop + bandHeight)) {
@@ -128,7 +138,7 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
                 break;
             case ResidentText::Result::NotAvailable:
                 if (bandTop == 0) {
-                    std::fprintf(stderr, "vdraprint: %s\n", message.c_str());
+                    std::fprintf(stderr, "vdraprint: %s\n", Printable(message).c_str());
                 }
                 break;
             case ResidentText::Result::Refused:
@@ -231,6 +241,10 @@ bool Job::PrintPage(std::size_t index, std::string& error) {
                 return false;
             }
             DrawPage(pso, m_script.pages[index], origin.y, 1100);
+            if (standin::Interrupted()) {
+                error = Interruption();
+                return false;
+            }
             if (!nextBand(pso, &origin)) {
                 error = "DrvNextBand failed on " + where;
                 return false;
@@ -242,6 +256,10 @@ bool Job::PrintPage(std::size_t index, std::string& error) {
         return true;
     }
     DrawPage(pso, m_script.pages[index], 0, 0);
+    if (standin::Interrupted()) {
+        error = Interruption();
+        return false;
+    }
     if (!sendPage(pso)) {
         error = "the driver failed to send " + where;
         return false;
@@ -325,6 +343,10 @@ bool Job::PrintPages(std::string& error) {
     }
     m_docStarted = true;
     for (std::size_t i = 0; i < m_script.pages.size(); ++i) {
+        if (standin::Interrupted()) {
+            error = Interruption();
+            return false;
+        }
         if (m_options.progress) {
             std::fprintf(stderr, "vdraprint: page %zu of %zu\n", i + 1, m_script.pages.size());
         }
@@ -334,6 +356,10 @@ bool Job::PrintPages(std::string& error) {
         if (!PrintPage(i, error)) {
             return false;
         }
+    }
+    if (standin::Interrupted()) {
+        error = Interruption();
+        return false;
     }
     m_docStarted = false;
     if (!endDoc(DeviceSurface(m_hsurf), 0)) {
@@ -351,17 +377,18 @@ bool Job::PrintPages(std::string& error) {
 }
 
 bool Job::Run(std::string& error) {
-    srand15(kRandomSeed);
+    // The random numbers only name the page store's folder and files, which
+    // never reach the stream: a seed of the run's own keeps other users
+    // from making those names before the job does.
+    srand15(standin::RunSeed());
     // What the driver leaves to the engine is drawn, not only recorded.
     standin::SetFallbackMode(standin::FallbackMode::Render);
     standin::JobConfig config;
     config.outputPath = m_options.outputPath;
-    if (!standin::MakeParentDirectories(m_options.outputPath, error)) {
-        return false;
-    }
-    m_spoolerJob = standin::CreateJob(config);
+    std::string reason;
+    m_spoolerJob = standin::CreateJob(config, &reason);
     if (m_spoolerJob == nullptr) {
-        error = "cannot create the output file " + m_options.outputPath;
+        error = reason.empty() ? "cannot create the output file " + m_options.outputPath : reason;
         return false;
     }
     return StartDriver(error) && EnableDevice(error) && PrintPages(error);
@@ -374,7 +401,7 @@ bool Job::Cleanup(bool commit, std::string& error) {
     standin::ResetFallbacks();
     if (m_docStarted) {
         if (auto endDoc = m_ddi.Get<decltype(&DrvEndDoc)>(INDEX_DrvEndDoc)) {
-            endDoc(DeviceSurface(m_hsurf), 0);
+            endDoc(DeviceSurface(m_hsurf), ED_ABORTDOC);
         }
     }
     if (m_hsurf != nullptr) {
@@ -407,9 +434,14 @@ bool Job::Cleanup(bool commit, std::string& error) {
         return false;
     }
     bool written = !standin::JobHadWriteFailure(m_spoolerJob);
+    const bool interrupted = standin::Interrupted();
     std::string closeError;
-    bool closed = standin::CloseJob(m_spoolerJob, commit && written, &closeError);
+    bool closed = standin::CloseJob(m_spoolerJob, commit && written && !interrupted, &closeError);
     m_spoolerJob = nullptr;
+    if (commit && interrupted) {
+        error = Interruption();
+        return false;
+    }
     if (commit && (!written || !closed)) {
         error = closeError.empty() ? "the output could not be written" : closeError;
         return false;

@@ -1,6 +1,7 @@
 #include "image_blit.h"
 
 #include "common/ddi.h"
+#include "script_pictures.h"
 
 namespace player {
 namespace {
@@ -13,39 +14,25 @@ bool Intersects(const RECTL& a, const RECTL& b) {
 
 }  // namespace
 
-ImageBlits::~ImageBlits() {
-    for (auto& [image, bitmap] : m_bitmaps) {
-        standin::DeleteImageBitmap(bitmap);
-    }
-}
-
 bool ImageBlits::Draw(SURFOBJ* pso, const ImageCall& call, LONG bandTop, RECTL surface, std::string& message) {
     const std::string where = "line " + std::to_string(call.line) + ": ";
-    if (call.image == nullptr) {
+    if (call.picture == nullptr || call.picture->bitmap.surface == nullptr) {
         message = where + "the picture " + call.file + " was not read";
         return false;
     }
-    RECTL target{call.x, call.y - bandTop, call.x + call.image->width, call.y - bandTop + call.image->height};
+    const Picture& picture = *call.picture;
+    RECTL target{call.x, call.y - bandTop, call.x + picture.width, call.y - bandTop + picture.height};
     // A band the picture does not reach gets no call.
     if (!Intersects(target, surface)) {
         return true;
-    }
-    auto it = m_bitmaps.find(call.image.get());
-    if (it == m_bitmaps.end()) {
-        standin::ImageBitmap bitmap;
-        if (!standin::CreateImageBitmap(*call.image, bitmap)) {
-            message = where + "no engine bitmap could be made for " + call.file;
-            return false;
-        }
-        it = m_bitmaps.emplace(call.image.get(), bitmap).first;
     }
     auto bitBlt = m_ddi.Get<decltype(&DrvBitBlt)>(INDEX_DrvBitBlt);
     CLIPOBJ clip{};
     clip.iDComplexity = DC_TRIVIAL;
     clip.rclBounds = surface;
     POINTL source{0, 0};
-    if (bitBlt == nullptr || !bitBlt(pso, it->second.surface, nullptr, &clip, it->second.xlate, &target, &source,
-                                     nullptr, nullptr, nullptr, kSourceCopy)) {
+    if (bitBlt == nullptr || !bitBlt(pso, picture.bitmap.surface, nullptr, &clip, picture.bitmap.xlate, &target,
+                                     &source, nullptr, nullptr, nullptr, kSourceCopy)) {
         message = where + "the driver refused DrvBitBlt for the picture " + call.file;
         return false;
     }

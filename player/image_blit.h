@@ -1,9 +1,8 @@
-// Pictures as the engine hands them to a driver: each becomes an engine
-// bitmap with its colour translation once, and goes to DrvBitBlt unscaled
+// Pictures as the engine hands them to a driver: the engine bitmap each was
+// decoded into, with its colour translation, goes to DrvBitBlt unscaled
 // (ROP4 0xCCCC) in every page or band it reaches.
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "ddi_table.h"
@@ -16,9 +15,6 @@ namespace player {
 class ImageBlits {
 public:
     explicit ImageBlits(const DdiTable& ddi) : m_ddi(ddi) {}
-    ~ImageBlits();
-    ImageBlits(const ImageBlits&) = delete;
-    ImageBlits& operator=(const ImageBlits&) = delete;
 
     // Draws the call with its coordinates moved up by bandTop, clipped to
     // surface (the page, or the band in band coordinates). False with a
@@ -27,7 +23,6 @@ public:
 
 private:
     const DdiTable& m_ddi;
-    std::map<const standin::Image*, standin::ImageBitmap> m_bitmaps;
 };
 
 }  // namespace player

@@ -84,13 +84,6 @@ bool ParseImage(std::istringstream& words, int lineNumber, ImageCall& call, std:
         error = "line " + std::to_string(lineNumber) + ": the corner lies too far off the page";
         return false;
     }
-    auto image = std::make_shared<standin::Image>();
-    std::string reason;
-    if (!standin::LoadImageFile(call.file, *image, reason)) {
-        error = "line " + std::to_string(lineNumber) + ": " + reason;
-        return false;
-    }
-    call.image = image;
     return true;
 }
 

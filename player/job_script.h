@@ -29,14 +29,17 @@ struct SettingChange {
     std::string value;
 };
 
+// A decoded picture, shared by the lines that show it (script_pictures.h).
+struct Picture;
+
 // A picture from a PNM or PNG file, unscaled, its top-left corner in page
-// pixels. The file is read when the script is.
+// pixels. The file is read after the script (LoadScriptPictures).
 struct ImageCall {
     int line = 0;
     std::string file;
     int x = 0;
     int y = 0;
-    std::shared_ptr<const standin::Image> image;
+    std::shared_ptr<const Picture> picture;
 };
 
 struct ScriptPage {
@@ -51,8 +54,7 @@ struct JobScript {
     std::vector<ScriptPage> pages;
 };
 
-// Reads a script from its text and the pictures it names (through the
-// stand-in); false with "line N: ..." in error.
+// Reads a script from its text alone; false with "line N: ..." in error.
 bool ParseJobScript(const std::string& text, JobScript& script, std::string& error);
 
 // The built-in demo job; with drawing for a driver that prints drawing

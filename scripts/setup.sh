@@ -7,6 +7,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libpng-dev
+    fonts-dejavu-core
     clang lld llvm
     ghostscript
 )

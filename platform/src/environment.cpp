@@ -1,5 +1,10 @@
 // The environment the drivers see, and the all-users profile folder of the
 // built-in "USERENV.DLL".
+#include <signal.h>
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -143,6 +148,53 @@ BOOL AllUsersProfileDirectory(LPWSTR lpProfileDir, DWORD* lpcchSize) {
 }
 
 }  // namespace detail
+
+namespace {
+
+volatile sig_atomic_t gJobSignal = 0;
+
+void NoteJobSignal(int signal) {
+    gJobSignal = signal;
+}
+
+}  // namespace
+
+void CatchJobSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteJobSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a write that blocks on a FIFO or a full pipe returns,
+    // and the job ends. SA_RESETHAND: a second signal is not held up by the
+    // first one's clean-up.
+    action.sa_flags = SA_RESETHAND;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+int JobSignal() {
+    return gJobSignal;
+}
+
+void ClearJobSignal() {
+    gJobSignal = 0;
+}
+
+UINT RunSeed() {
+    UINT seed = 0;
+    if (getrandom(&seed, sizeof(seed), GRND_NONBLOCK) == static_cast<ssize_t>(sizeof(seed))) {
+        return seed;
+    }
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<UINT>(now.tv_nsec) ^ static_cast<UINT>(now.tv_sec) * 2654435761u ^
+           static_cast<UINT>(getpid()) << 16;
+}
+
 }  // namespace standin
 
 DWORD GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {

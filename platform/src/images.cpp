@@ -1,15 +1,16 @@
 // Pictures from PNM (P1 ... P6) and PNG files, and their engine bitmaps.
+// A picture is decoded straight into the engine bitmap the drivers get, row
+// by row as the file is read: no other copy of its pixels is ever made.
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "internal.h"
 #include "platform/standin.h"
 
 namespace standin {
@@ -20,20 +21,103 @@ namespace {
 constexpr std::uint64_t kMaxSide = 100000;
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
+constexpr std::size_t kReadBuffer = 1 << 16;
 
-bool ReadFile(const std::string& path, std::vector<BYTE>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
+// The file's bytes, through a buffer; a file or a block in memory.
+class Reader {
+public:
+    Reader(const BYTE* data, std::size_t size) : m_memory(data), m_size(size) {}
+    explicit Reader(detail::InputFile& file) : m_file(&file), m_size(file.Size()), m_buffer(kReadBuffer) {}
+
+    // The bytes the file holds from here on (by its size when opened).
+    std::uint64_t Remaining() const { return m_size > m_at ? m_size - m_at : 0; }
+    bool Failed() const { return m_failed; }
+
+    // The next byte without taking it; -1 at the end.
+    int Peek() {
+        if (m_memory != nullptr) {
+            return m_at < m_size ? m_memory[m_at] : -1;
+        }
+        if (m_head == m_tail && !Fill()) {
+            return -1;
+        }
+        return m_buffer[m_head];
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = path + ": cannot be read";
-        return false;
+    int Get() {
+        const int c = Peek();
+        if (c >= 0) {
+            Advance(1);
+        }
+        return c;
     }
-    return true;
-}
+
+    // Exactly count bytes into out; false when the file ends first.
+    bool Read(BYTE* out, std::size_t count) {
+        if (m_memory != nullptr) {
+            if (m_size - std::min<std::uint64_t>(m_at, m_size) < count) {
+                return false;
+            }
+            std::memcpy(out, m_memory + m_at, count);
+            m_at += count;
+            return true;
+        }
+        while (count > 0) {
+            if (m_head == m_tail) {
+                // A large piece goes from the file straight to its place.
+                if (count >= m_buffer.size()) {
+                    const long long n = m_file->Read(out, count);
+                    if (n <= 0 || m_file->Overrun()) {
+                        m_failed = n < 0;
+                        return false;
+                    }
+                    out += n;
+                    count -= static_cast<std::size_t>(n);
+                    m_at += static_cast<std::uint64_t>(n);
+                    continue;
+                }
+                if (!Fill()) {
+                    return false;
+                }
+            }
+            const std::size_t n = std::min(count, m_tail - m_head);
+            std::memcpy(out, m_buffer.data() + m_head, n);
+            Advance(n);
+            out += n;
+            count -= n;
+        }
+        return true;
+    }
+
+private:
+    void Advance(std::size_t n) {
+        if (m_memory == nullptr) {
+            m_head += n;
+        }
+        m_at += n;
+    }
+    bool Fill() {
+        if (Interrupted()) {
+            return false;
+        }
+        const long long n = m_file->Read(m_buffer.data(), m_buffer.size());
+        if (n <= 0 || m_file->Overrun()) {
+            m_failed = n < 0;
+            return false;
+        }
+        m_head = 0;
+        m_tail = static_cast<std::size_t>(n);
+        return true;
+    }
+
+    const BYTE* m_memory = nullptr;
+    detail::InputFile* m_file = nullptr;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_at = 0;
+    std::vector<BYTE> m_buffer;
+    std::size_t m_head = 0;
+    std::size_t m_tail = 0;
+    bool m_failed = false;
+};
 
 bool CheckSize(std::uint64_t width, std::uint64_t height, const std::string& path, std::string& error) {
     if (width == 0 || height == 0) {
@@ -47,85 +131,106 @@ bool CheckSize(std::uint64_t width, std::uint64_t height, const std::string& pat
     return true;
 }
 
+// The engine bitmap a picture of that kind and size is decoded into, with
+// its translation: colour bottom-up 24 bpp (blue, green, red) with red and
+// blue exchanged back, grey 8 bpp with 256 greys, bilevel 1 bpp white, black.
+bool MakeBitmap(Image::Kind kind, std::uint64_t width, std::uint64_t height, ImageBitmap& out) {
+    const ULONG format = kind == Image::Kind::Colour ? BMF_24BPP : kind == Image::Kind::Grey ? BMF_8BPP : BMF_1BPP;
+    out.surface = CreateBitmap(SIZEL{static_cast<LONG>(width), static_cast<LONG>(height)}, format);
+    if (out.surface == nullptr) {
+        return false;
+    }
+    XlateConfig xlate;
+    if (kind == Image::Kind::Colour) {
+        xlate.flXlate = 0;
+        xlate.iSrcType = PAL_BGR;
+    } else {
+        xlate.flXlate = XO_TABLE;
+        xlate.iSrcType = PAL_INDEXED;
+        if (kind == Image::Kind::Grey) {
+            for (ULONG i = 0; i < 256; ++i) {
+                xlate.table.push_back(i * 0x010101u);
+            }
+        } else {
+            xlate.table = {0xFFFFFF, 0x000000};
+        }
+        xlate.sourcePalette = xlate.table;
+    }
+    out.xlate = CreateXlateObject(xlate);
+    return true;
+}
+
+bool Fail(ImageBitmap& bitmap, std::string& error, const std::string& message) {
+    DeleteImageBitmap(bitmap);
+    error = message;
+    return false;
+}
+
+// The bits past a 1-bpp row's last pixel stay clear, whatever the file had.
+void ClearTail(BYTE* row, std::uint64_t width) {
+    if (width % 8 != 0) {
+        row[width / 8] = static_cast<BYTE>(row[width / 8] & (0xFF00 >> (width % 8)));
+    }
+}
+
 // ---- PNM -------------------------------------------------------------------
 
-class PnmReader {
-public:
-    explicit PnmReader(const std::vector<BYTE>& bytes) : m_bytes(bytes) {}
+bool IsBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
-    // The next header number, after blanks and '#' comments.
-    bool Number(std::uint64_t& value) {
-        SkipBlanks();
-        if (m_at >= m_bytes.size() || m_bytes[m_at] < '0' || m_bytes[m_at] > '9') {
-            return false;
-        }
-        value = 0;
-        while (m_at < m_bytes.size() && m_bytes[m_at] >= '0' && m_bytes[m_at] <= '9') {
-            value = value * 10 + (m_bytes[m_at] - '0');
-            if (value > 0xFFFFFFFFu) {
-                return false;
+void SkipBlanks(Reader& in) {
+    for (int c = in.Peek(); c >= 0; c = in.Peek()) {
+        if (IsBlank(c)) {
+            in.Get();
+        } else if (c == '#') {
+            while (in.Peek() >= 0 && in.Peek() != '\n' && in.Peek() != '\r') {
+                in.Get();
             }
-            ++m_at;
+        } else {
+            break;
         }
-        return true;
     }
+}
 
-    // A plain bitmap's digit: blanks between digits are optional.
-    bool Bit(int& bit) {
-        SkipBlanks();
-        if (m_at >= m_bytes.size() || (m_bytes[m_at] != '0' && m_bytes[m_at] != '1')) {
+// The next header or plain-raster number, after blanks and '#' comments.
+bool Number(Reader& in, std::uint64_t& value) {
+    SkipBlanks(in);
+    if (in.Peek() < '0' || in.Peek() > '9') {
+        return false;
+    }
+    value = 0;
+    while (in.Peek() >= '0' && in.Peek() <= '9') {
+        value = value * 10 + static_cast<std::uint64_t>(in.Get() - '0');
+        if (value > 0xFFFFFFFFu) {
             return false;
         }
-        bit = m_bytes[m_at++] - '0';
-        return true;
     }
+    return true;
+}
 
-    // The one blank between the header and a raw raster.
-    bool EndHeader() {
-        if (m_at >= m_bytes.size() || !IsBlank(m_bytes[m_at])) {
-            return false;
-        }
-        ++m_at;
-        return true;
+// A plain bitmap's digit: blanks between digits are optional.
+bool Bit(Reader& in, int& bit) {
+    SkipBlanks(in);
+    const int c = in.Peek();
+    if (c != '0' && c != '1') {
+        return false;
     }
-
-    std::size_t Remaining() const { return m_bytes.size() - m_at; }
-    const BYTE* Here() const { return m_bytes.data() + m_at; }
-    void Skip(std::size_t n) { m_at += n; }
-
-private:
-    static bool IsBlank(BYTE c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-    void SkipBlanks() {
-        while (m_at < m_bytes.size()) {
-            if (IsBlank(m_bytes[m_at])) {
-                ++m_at;
-            } else if (m_bytes[m_at] == '#') {
-                while (m_at < m_bytes.size() && m_bytes[m_at] != '\n' && m_bytes[m_at] != '\r') {
-                    ++m_at;
-                }
-            } else {
-                break;
-            }
-        }
-    }
-
-    const std::vector<BYTE>& m_bytes;
-    std::size_t m_at = 2;
-};
+    bit = in.Get() - '0';
+    return true;
+}
 
 BYTE Scale(std::uint64_t value, std::uint64_t maxval) {
     return static_cast<BYTE>((value * 255 + maxval / 2) / maxval);
 }
 
-bool ReadPnm(const std::vector<BYTE>& bytes, const std::string& path, Image& image, std::string& error) {
-    const char kind = static_cast<char>(bytes[1]);
-    PnmReader in(bytes);
+bool ReadPnm(Reader& in, char kind, const std::string& path, ImageBitmap& bitmap, Image::Kind& imageKind,
+             std::string& error) {
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t maxval = 1;
-    const bool bitmap = kind == '1' || kind == '4';
-    if (!in.Number(width) || !in.Number(height) || (!bitmap && !in.Number(maxval))) {
+    const bool bilevel = kind == '1' || kind == '4';
+    if (!Number(in, width) || !Number(in, height) || (!bilevel && !Number(in, maxval))) {
         error = path + ": the PNM header is malformed";
         return false;
     }
@@ -146,7 +251,7 @@ bool ReadPnm(const std::vector<BYTE>& bytes, const std::string& path, Image& ima
     const bool raw = kind >= '4';
     const std::uint64_t sampleBytes = maxval > 255 ? 2 : 1;
     const std::uint64_t leastBytes = !raw ? samples : (kind == '4' ? (width + 7) / 8 * height : samples * sampleBytes);
-    if (raw && !in.EndHeader()) {
+    if (raw && !IsBlank(in.Get())) {
         error = path + ": the PNM header is malformed";
         return false;
     }
@@ -154,104 +259,110 @@ bool ReadPnm(const std::vector<BYTE>& bytes, const std::string& path, Image& ima
         error = truncated;
         return false;
     }
-    image.kind = bitmap ? Image::Kind::Bilevel : (colour ? Image::Kind::Colour : Image::Kind::Grey);
-    image.width = static_cast<LONG>(width);
-    image.height = static_cast<LONG>(height);
-    image.samples.assign(samples, 0);
-    if (kind == '1') {
-        for (std::uint64_t i = 0; i < samples; ++i) {
-            int bit = 0;
-            if (!in.Bit(bit)) {
-                error = truncated;
-                return false;
-            }
-            image.samples[i] = static_cast<BYTE>(bit);
-        }
-        return true;
+    imageKind = bilevel ? Image::Kind::Bilevel : (colour ? Image::Kind::Colour : Image::Kind::Grey);
+    if (!MakeBitmap(imageKind, width, height, bitmap)) {
+        error = path + ": no engine bitmap can be made for the picture";
+        return false;
     }
-    if (kind == '2' || kind == '3') {
-        for (std::uint64_t i = 0; i < samples; ++i) {
-            std::uint64_t value = 0;
-            if (!in.Number(value) || value > maxval) {
-                error = truncated;
-                return false;
-            }
-            image.samples[i] = Scale(value, maxval);
-        }
-        return true;
-    }
-    // A raw raster is all there, as checked above.
-    if (kind == '4') {
-        const std::uint64_t rowBytes = (width + 7) / 8;
-        for (std::uint64_t y = 0; y < height; ++y) {
-            const BYTE* row = in.Here() + y * rowBytes;
+    const std::size_t rowSamples = static_cast<std::size_t>(width * channels);
+    // Wide samples come through one row of their own.
+    std::vector<BYTE> wide(raw && sampleBytes == 2 ? rowSamples * 2 : 0);
+    for (std::uint64_t y = 0; y < height; ++y) {
+        BYTE* row = BitmapRow(bitmap.surface, static_cast<LONG>(y));
+        if (kind == '1') {
             for (std::uint64_t x = 0; x < width; ++x) {
-                image.samples[y * width + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+                int bit = 0;
+                if (!Bit(in, bit)) {
+                    return Fail(bitmap, error, truncated);
+                }
+                row[x / 8] = static_cast<BYTE>(row[x / 8] | (bit << (7 - x % 8)));
+            }
+            continue;
+        }
+        if (kind == '4') {
+            if (!in.Read(row, static_cast<std::size_t>((width + 7) / 8))) {
+                return Fail(bitmap, error, truncated);
+            }
+            ClearTail(row, width);
+            continue;
+        }
+        if (!raw) {
+            for (std::size_t i = 0; i < rowSamples; ++i) {
+                std::uint64_t value = 0;
+                if (!Number(in, value) || value > maxval) {
+                    return Fail(bitmap, error, truncated);
+                }
+                row[i] = Scale(value, maxval);
+            }
+        } else if (sampleBytes == 2) {
+            if (!in.Read(wide.data(), wide.size())) {
+                return Fail(bitmap, error, truncated);
+            }
+            for (std::size_t i = 0; i < rowSamples; ++i) {
+                const std::uint64_t value = static_cast<std::uint64_t>(wide[2 * i] << 8 | wide[2 * i + 1]);
+                if (value > maxval) {
+                    return Fail(bitmap, error, truncated);
+                }
+                row[i] = Scale(value, maxval);
+            }
+        } else {
+            if (!in.Read(row, rowSamples)) {
+                return Fail(bitmap, error, truncated);
+            }
+            if (maxval != 255) {
+                for (std::size_t i = 0; i < rowSamples; ++i) {
+                    if (row[i] > maxval) {
+                        return Fail(bitmap, error, truncated);
+                    }
+                    row[i] = Scale(row[i], maxval);
+                }
             }
         }
-        return true;
-    }
-    const BYTE* raster = in.Here();
-    for (std::uint64_t i = 0; i < samples; ++i) {
-        std::uint64_t value = sampleBytes == 2 ? (raster[2 * i] << 8 | raster[2 * i + 1]) : raster[i];
-        if (value > maxval) {
-            error = truncated;
-            return false;
+        if (colour) {
+            // The file's red, green, blue in the bitmap's blue, green, red.
+            for (std::size_t i = 0; i < rowSamples; i += 3) {
+                std::swap(row[i], row[i + 2]);
+            }
         }
-        image.samples[i] = Scale(value, maxval);
+        if (Interrupted()) {
+            return Fail(bitmap, error, path + ": reading was interrupted");
+        }
     }
     return true;
 }
 
 // ---- PNG -------------------------------------------------------------------
 
-struct PngSource {
-    const std::vector<BYTE>* bytes;
-    std::size_t at;
+struct PngState {
+    Reader* in;
+    std::string message;
 };
 
 void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
-    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (source->bytes->size() - source->at < count) {
-        png_error(png, "truncated");
+    auto* state = static_cast<PngState*>(png_get_io_ptr(png));
+    if (!state->in->Read(out, count)) {
+        png_error(png, state->in->Failed() ? "the file cannot be read" : "truncated");
     }
-    std::memcpy(out, source->bytes->data() + source->at, count);
-    source->at += count;
 }
 
 void PngError(png_structp png, png_const_charp message) {
-    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
-    *text = message;
+    auto* state = static_cast<PngState*>(png_get_error_ptr(png));
+    state->message = message;
     png_longjmp(png, 1);
 }
 
 void PngWarning(png_structp, png_const_charp) {}
 
-BYTE OverWhite(unsigned value, unsigned alpha) {
-    return static_cast<BYTE>((value * alpha + 255 * (255 - alpha) + 127) / 255);
-}
-
 // Every libpng call is here, between setjmp and its longjmp; what outlives
-// a longjmp lives in the caller's frame.
-bool DecodePng(const std::vector<BYTE>& bytes, Image& image, std::vector<BYTE>& pixels,
-               std::vector<png_bytep>& rows, int& channels, std::string& message) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
-    if (png == nullptr) {
-        message = "out of memory";
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        message = "out of memory";
-        return false;
-    }
-    PngSource source{&bytes, 0};
+// a longjmp lives in the caller's frame. The rows libpng writes are the
+// bitmap's own: it turns the file's pixels into the bitmap's format itself
+// (blue first, 8 bits, alpha laid over white, 1-bit grey as 1 = black).
+bool DecodePng(png_structp png, png_infop info, PngState& state, std::uint64_t fileSize, ImageBitmap& bitmap,
+               Image::Kind& kind) {
     if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_read_fn(png, &source, ReadPngBytes);
+    png_set_read_fn(png, &state, ReadPngBytes);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -259,93 +370,187 @@ bool DecodePng(const std::vector<BYTE>& bytes, Image& image, std::vector<BYTE>& 
     const int depth = png_get_bit_depth(png, info);
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
         std::uint64_t{width} * height > kMaxPixels) {
-        message = "the picture is empty or too large";
-        png_destroy_read_struct(&png, &info, nullptr);
+        state.message = "the picture is empty or too large";
         return false;
     }
     // Deflate packs at most about 1032 bytes into one, so a raster that
     // cannot be in the file is refused before its size is allocated.
     const std::uint64_t storedBytes = (std::uint64_t{png_get_rowbytes(png, info)} + 1) * height;
-    if (storedBytes > kMaxDeflateRatio * bytes.size()) {
-        message = "the picture data is cut short";
-        png_destroy_read_struct(&png, &info, nullptr);
+    if (storedBytes > kMaxDeflateRatio * fileSize) {
+        state.message = "the picture data is cut short";
         return false;
     }
-    image.kind = (colourType & PNG_COLOR_MASK_COLOR) != 0
-                     ? Image::Kind::Colour
-                     : (depth == 1 && !png_get_valid(png, info, PNG_INFO_tRNS) ? Image::Kind::Bilevel
-                                                                               : Image::Kind::Grey);
-    image.width = static_cast<LONG>(width);
-    image.height = static_cast<LONG>(height);
-    png_set_strip_16(png);
-    png_set_packing(png);
-    png_set_palette_to_rgb(png);
-    png_set_expand_gray_1_2_4_to_8(png);
-    png_set_tRNS_to_alpha(png);
+    const bool transparent = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    kind = (colourType & PNG_COLOR_MASK_COLOR) != 0 ? Image::Kind::Colour
+           : depth == 1 && !transparent             ? Image::Kind::Bilevel
+                                                    : Image::Kind::Grey;
+    std::size_t rowBytes = 0;
+    if (kind == Image::Kind::Bilevel) {
+        png_set_invert_mono(png);
+        rowBytes = (width + 7) / 8;
+    } else {
+        png_set_strip_16(png);
+        png_set_palette_to_rgb(png);
+        png_set_expand_gray_1_2_4_to_8(png);
+        png_set_tRNS_to_alpha(png);
+        if ((colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparent) {
+            png_color_16 white{};
+            white.red = white.green = white.blue = white.gray = 255;
+            png_set_background_fixed(png, &white, PNG_BACKGROUND_GAMMA_SCREEN, 0, PNG_FP_1);
+        }
+        if (kind == Image::Kind::Colour) {
+            png_set_bgr(png);
+        }
+        rowBytes = static_cast<std::size_t>(width) * (kind == Image::Kind::Colour ? 3 : 1);
+    }
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    channels = png_get_channels(png, info);
-    const png_size_t rowBytes = png_get_rowbytes(png, info);
-    if (rowBytes != static_cast<png_size_t>(width) * channels) {
-        message = "unexpected pixel layout";
-        png_destroy_read_struct(&png, &info, nullptr);
+    if (png_get_rowbytes(png, info) != rowBytes) {
+        state.message = "unexpected pixel layout";
         return false;
     }
-    pixels.resize(rowBytes * height);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        rows[y] = pixels.data() + rowBytes * y;
-    }
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-bool ReadPng(const std::vector<BYTE>& bytes, const std::string& path, Image& image, std::string& error) {
-    std::vector<BYTE> pixels;
-    std::vector<png_bytep> rows;
-    int channels = 0;
-    std::string message;
-    if (!DecodePng(bytes, image, pixels, rows, channels, message)) {
-        error = path + ": not a readable PNG file (" + message + ")";
-        image = Image{};
+    if (!MakeBitmap(kind, width, height, bitmap)) {
+        state.message = "no engine bitmap can be made for the picture";
         return false;
     }
-    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    const bool colour = image.kind == Image::Kind::Colour;
-    image.samples.assign(count * (colour ? 3 : 1), 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        const BYTE* p = pixels.data() + i * static_cast<std::size_t>(channels);
-        if (colour) {
-            const unsigned alpha = channels == 4 ? p[3] : 255;
-            for (int c = 0; c < 3; ++c) {
-                image.samples[3 * i + c] = OverWhite(p[c], alpha);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (Interrupted()) {
+                state.message = "reading was interrupted";
+                return false;
             }
-        } else {
-            const BYTE grey = OverWhite(p[0], channels == 2 ? p[1] : 255);
-            image.samples[i] = image.kind == Image::Kind::Bilevel ? (grey < 128 ? 1 : 0) : grey;
+            png_read_row(png, BitmapRow(bitmap.surface, static_cast<LONG>(y)), nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    if (kind == Image::Kind::Bilevel) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            ClearTail(BitmapRow(bitmap.surface, static_cast<LONG>(y)), width);
         }
     }
     return true;
 }
 
-}  // namespace
+bool ReadPng(Reader& in, std::uint64_t fileSize, const std::string& path, ImageBitmap& bitmap, Image::Kind& kind,
+             std::string& error) {
+    PngState state{&in, ""};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = info != nullptr && DecodePng(png, info, state, fileSize, bitmap, kind);
+    if (info == nullptr) {
+        state.message = "out of memory";
+    }
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (!ok) {
+        DeleteImageBitmap(bitmap);
+        error = path + ": not a readable PNG file (" + state.message + ")";
+    }
+    return ok;
+}
 
-bool LoadImageFile(const std::string& path, Image& image, std::string& error) {
-    image = Image{};
-    std::vector<BYTE> bytes;
-    if (!ReadFile(path, bytes, error)) {
-        return false;
-    }
+bool Decode(Reader& in, std::uint64_t fileSize, const std::string& path, ImageBitmap& bitmap, Image::Kind& kind,
+            std::string& error) {
+    bitmap = ImageBitmap{};
     static const BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= sizeof(kPngSignature) && std::equal(kPngSignature, kPngSignature + 8, bytes.begin())) {
-        return ReadPng(bytes, path, image, error);
+    if (in.Peek() == kPngSignature[0]) {
+        // libpng reads and checks the signature itself.
+        return ReadPng(in, fileSize, path, bitmap, kind, error);
     }
-    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6') {
-        return ReadPnm(bytes, path, image, error);
+    if (in.Peek() == 'P') {
+        in.Get();
+        const int format = in.Get();
+        if (format >= '1' && format <= '6') {
+            return ReadPnm(in, static_cast<char>(format), path, bitmap, kind, error);
+        }
+    }
+    if (in.Failed()) {
+        error = path + ": cannot be read";
+        return false;
     }
     error = path + ": not a PNM (P1 ... P6) or PNG file";
     return false;
+}
+
+// The samples of a decoded picture, rows top first (for Image).
+void SamplesOf(const ImageBitmap& bitmap, Image::Kind kind, Image& image) {
+    image.kind = kind;
+    image.width = bitmap.surface->sizlBitmap.cx;
+    image.height = bitmap.surface->sizlBitmap.cy;
+    const std::size_t channels = kind == Image::Kind::Colour ? 3 : 1;
+    image.samples.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * channels,
+                         0);
+    BYTE* out = image.samples.data();
+    for (LONG y = 0; y < image.height; ++y) {
+        const BYTE* row = BitmapRow(bitmap.surface, y);
+        for (LONG x = 0; x < image.width; ++x) {
+            switch (kind) {
+                case Image::Kind::Colour:
+                    *out++ = row[3 * x + 2];
+                    *out++ = row[3 * x + 1];
+                    *out++ = row[3 * x];
+                    break;
+                case Image::Kind::Grey:
+                    *out++ = row[x];
+                    break;
+                case Image::Kind::Bilevel:
+                    *out++ = static_cast<BYTE>((row[x / 8] >> (7 - x % 8)) & 1);
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool LoadImageBitmap(const std::string& path, ImageBitmap& out, Image::Kind& kind, std::string& error) {
+    out = ImageBitmap{};
+    detail::InputFile file;
+    if (!file.Open(path, kPictureFileLimit, error)) {
+        return false;
+    }
+    Reader in(file);
+    return Decode(in, file.Size(), path, out, kind, error);
+}
+
+bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out,
+                       Image::Kind& kind, std::string& error) {
+    Reader in(data, size);
+    return Decode(in, size, path, out, kind, error);
+}
+
+bool FileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+    detail::InputFile file;
+    std::string error;
+    if (!file.Open(path, kPictureFileLimit, error)) {
+        return false;
+    }
+    device = file.Device();
+    inode = file.Inode();
+    return true;
+}
+
+bool LoadImageFile(const std::string& path, Image& image, std::string& error) {
+    image = Image{};
+    ImageBitmap bitmap;
+    Image::Kind kind = Image::Kind::Colour;
+    if (!LoadImageBitmap(path, bitmap, kind, error)) {
+        return false;
+    }
+    SamplesOf(bitmap, kind, image);
+    DeleteImageBitmap(bitmap);
+    return true;
+}
+
+bool DecodeImage(const BYTE* data, std::size_t size, const std::string& path, Image& image, std::string& error) {
+    image = Image{};
+    ImageBitmap bitmap;
+    Image::Kind kind = Image::Kind::Colour;
+    if (!DecodeImageBitmap(data, size, path, bitmap, kind, error)) {
+        return false;
+    }
+    SamplesOf(bitmap, kind, image);
+    DeleteImageBitmap(bitmap);
+    return true;
 }
 
 bool CreateImageBitmap(const Image& image, ImageBitmap& out) {
@@ -355,16 +560,12 @@ bool CreateImageBitmap(const Image& image, ImageBitmap& out) {
     if (image.width <= 0 || image.height <= 0 || image.samples.size() != count * channels) {
         return false;
     }
-    const ULONG format = image.kind == Image::Kind::Colour  ? BMF_24BPP
-                         : image.kind == Image::Kind::Grey ? BMF_8BPP
-                                                           : BMF_1BPP;
-    SURFOBJ* surface = CreateBitmap(SIZEL{image.width, image.height}, format);
-    if (surface == nullptr) {
+    if (!MakeBitmap(image.kind, static_cast<std::uint64_t>(image.width), static_cast<std::uint64_t>(image.height),
+                    out)) {
         return false;
     }
-    XlateConfig xlate;
     for (LONG y = 0; y < image.height; ++y) {
-        BYTE* row = BitmapRow(surface, y);
+        BYTE* row = BitmapRow(out.surface, y);
         const BYTE* in = image.samples.data() + static_cast<std::size_t>(y) * image.width * channels;
         for (LONG x = 0; x < image.width; ++x) {
             switch (image.kind) {
@@ -382,23 +583,6 @@ bool CreateImageBitmap(const Image& image, ImageBitmap& out) {
             }
         }
     }
-    if (image.kind == Image::Kind::Colour) {
-        xlate.flXlate = 0;
-        xlate.iSrcType = PAL_BGR;
-    } else {
-        xlate.flXlate = XO_TABLE;
-        xlate.iSrcType = PAL_INDEXED;
-        if (image.kind == Image::Kind::Grey) {
-            for (ULONG i = 0; i < 256; ++i) {
-                xlate.table.push_back(i * 0x010101u);
-            }
-        } else {
-            xlate.table = {0xFFFFFF, 0x000000};
-        }
-        xlate.sourcePalette = xlate.table;
-    }
-    out.surface = surface;
-    out.xlate = CreateXlateObject(xlate);
     return true;
 }
 

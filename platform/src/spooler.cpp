@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "internal.h"
+#include "output_file.h"
 #include "platform/spooler.h"
 #include "platform/standin.h"
 #include "platform/system.h"
@@ -17,8 +19,7 @@ struct Job {
     DWORD id = 0;
     std::vector<std::uint8_t> bytes;  // memory sink
     std::vector<DWORD> writeSizes;
-    std::FILE* file = nullptr;        // file sink, under tempPath
-    std::string tempPath;
+    std::unique_ptr<standin::detail::OutputFile> file;  // file sink
     unsigned long long taken = 0;
     bool writeFailed = false;
     bool limitReached = false;
@@ -45,7 +46,7 @@ bool Append(Job& job, const std::uint8_t* data, std::size_t count) {
         return true;
     }
     if (job.file != nullptr) {
-        return std::fwrite(data, 1, count, job.file) == count;
+        return job.file->Write(data, count);
     }
     job.bytes.insert(job.bytes.end(), data, data + count);
     return true;
@@ -68,14 +69,17 @@ LPWSTR PlaceString(BYTE*& cursor, const std::u16string& text, std::size_t units)
 
 namespace standin {
 
-HANDLE CreateJob(const JobConfig& config) {
+HANDLE CreateJob(const JobConfig& config, std::string* error) {
     Jobs().emplace_back();
     Job& job = Jobs().back();
     job.config = config;
     if (!config.outputPath.empty()) {
-        job.tempPath = config.outputPath + ".partial";
-        job.file = std::fopen(job.tempPath.c_str(), "wb");
-        if (job.file == nullptr) {
+        job.file = std::make_unique<detail::OutputFile>();
+        std::string reason;
+        if (!job.file->Open(config.outputPath, reason)) {
+            if (error != nullptr) {
+                *error = reason;
+            }
             Jobs().pop_back();
             return nullptr;
         }
@@ -93,24 +97,20 @@ bool CloseJob(HANDLE h, bool commit, std::string* error) {
     }
     bool ok = true;
     if (job->file != nullptr) {
-        bool closed = std::fclose(job->file) == 0;
-        job->file = nullptr;
-        if (commit && closed && !job->writeFailed) {
-            if (std::rename(job->tempPath.c_str(), job->config.outputPath.c_str()) != 0) {
-                ok = false;
-                if (error != nullptr) {
-                    *error = "cannot rename the output into place";
-                }
+        if (commit && !job->writeFailed) {
+            std::string reason;
+            ok = job->file->Commit(reason);
+            if (!ok && error != nullptr) {
+                *error = reason;
             }
         } else {
             ok = !commit;
             if (error != nullptr && commit) {
-                *error = job->writeFailed ? "a write to the printer failed" : "cannot write the output file";
+                const std::string reason = job->file->FailureMessage();
+                *error = reason.empty() ? "a write to the printer failed" : reason;
             }
         }
-        if (!ok || !commit || job->writeFailed) {
-            std::remove(job->tempPath.c_str());
-        }
+        job->file->Discard();
     }
     Jobs().remove_if([&](const Job& j) { return &j == job; });
     detail::CountDown(Account::SpoolerJobs);
@@ -156,7 +156,8 @@ BOOL WritePrinter(HANDLE hPrinter, const void* pBuf, DWORD cbBuf, DWORD* pcWritt
         job->taken + cbBuf > static_cast<unsigned long long>(config.failAfterBytes)) {
         job->limitReached = true;
     }
-    if (standin::ShouldFail(standin::Fault::WritePrinter) || job->limitReached) {
+    // A job the user interrupts takes nothing more.
+    if (standin::ShouldFail(standin::Fault::WritePrinter) || job->limitReached || standin::Interrupted()) {
         job->writeFailed = true;
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;

@@ -7,6 +7,7 @@
 
 #include "platform/objects.h"
 #include "platform/standin.h"
+#include "internal.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ struct StringRecord {
     // batch after the next call reads freed memory, which AddressSanitizer
     // reports.
     std::unique_ptr<GLYPHPOS[]> block;
+    // The glyphs' bitmaps that pgdf points at, for strings of TrueType fonts.
+    std::vector<std::vector<ULONG>> bits;
+    std::vector<GLYPHDEF> defs;
 };
 
 std::unordered_map<const STROBJ*, std::unique_ptr<StringRecord>>& Strings() {
@@ -96,9 +100,19 @@ BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
 
 namespace standin {
 
-STROBJ* CreateStringObject(const StringObjectConfig& config) {
+STROBJ* CreateStringObject(const StringObjectConfig& config) { return detail::CreateStringWithBits(config, {}); }
+
+STROBJ* detail::CreateStringWithBits(const StringObjectConfig& config, std::vector<std::vector<ULONG>> bits) {
     auto record = std::make_unique<StringRecord>();
     record->glyphs = config.glyphs;
+    record->bits = std::move(bits);
+    record->defs.resize(record->bits.size());
+    for (std::size_t i = 0; i < record->bits.size() && i < record->glyphs.size(); ++i) {
+        if (!record->bits[i].empty()) {
+            record->defs[i].pgb = reinterpret_cast<GLYPHBITS*>(record->bits[i].data());
+            record->glyphs[i].pgdf = &record->defs[i];
+        }
+    }
     record->text = config.text;
     record->whole = config.whole;
     record->batch = config.batch;

@@ -147,7 +147,7 @@ TEST(Player, RejectsBadInvocationsWithStatus2) {
         {"--driver vdra5a --set dmCopies=two", "bad value 'two' for setting dmCopies"},
         {"--driver vdra5a --set iZoom=99999999999", "bad value"},
         {"--driver vdra5a --set noequals", "--set needs FIELD=VALUE"},
-        {"--driver vdra5a /nonexistent/job.txt", "cannot open"},
+        {"--driver vdra5a /nonexistent/job.txt", "/nonexistent/job.txt: cannot be opened"},
     };
     for (const Case& c : cases) {
         RunResult result = RunPlayer(c.arguments);
@@ -246,12 +246,17 @@ TEST(Player, RejectsABadScriptByLine) {
 TEST(Player, PlaysTheDemoJobThroughEveryDriver) {
     std::filesystem::path out = TempPath("vdra-e2e-demo") / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
+    std::filesystem::create_directories(out.parent_path());
     for (const char* driver : kDrivers) {
         RunResult result = RunPlayer(std::string("--driver ") + driver + " -o " + out.string());
         EXPECT_EQ(result.status, 0) << driver << "\n" << result.output;
         ASSERT_TRUE(std::filesystem::exists(out)) << driver;
         EXPECT_GT(std::filesystem::file_size(out), 500u) << driver;
-        EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial")) << driver;
+        // Nothing but the output stays in its folder.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.parent_path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << driver;
         std::filesystem::remove(out);
     }
     std::filesystem::remove_all(out.parent_path());
@@ -260,12 +265,13 @@ TEST(Player, PlaysTheDemoJobThroughEveryDriver) {
 TEST(Player, LeavesNoOutputWhenTheDriverRefusesTheDocument) {
     std::filesystem::path out = TempPath("vdra-e2e") / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
+    std::filesystem::create_directories(out.parent_path());
     for (const char* driver : kDrivers) {
         RunResult result = RunPlayer(std::string("--driver ") + driver + " --set bWatermark=1 -o " + out.string());
         EXPECT_EQ(result.status, 1) << driver << "\n" << result.output;
         EXPECT_NE(result.output.find("DrvStartDoc failed"), std::string::npos) << result.output;
         EXPECT_FALSE(std::filesystem::exists(out)) << driver;
-        EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial")) << driver;
+        EXPECT_TRUE(std::filesystem::is_empty(out.parent_path())) << driver << ": a temporary file stayed";
     }
     std::filesystem::remove_all(out.parent_path());
 }

@@ -2,7 +2,9 @@
 // them. The PNG fixtures are tiny files built for these tests; their pixels
 // are the ones their comments list.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -298,5 +300,142 @@ INSTANTIATE_TEST_SUITE_P(
         BitmapOf{Kind::Grey, BMF_8BPP, {0, 17, 200, 255}, {0, 17, 200, 255}, {0, 0x111111, 0xC8C8C8, 0xFFFFFF}},
         BitmapOf{Kind::Bilevel, BMF_1BPP, {1, 0, 0, 1}, {1, 0, 0, 1}, {0, 0xFFFFFF, 0xFFFFFF, 0}}),
     [](const auto& p) { return std::to_string(p.index); });
+
+// ---- Decoding straight into the engine bitmap ---------------------------------------
+
+// The bitmap a file decodes into is, byte for byte (row padding and the
+// bits past a 1-bpp row's last pixel included), the one made from its
+// samples.
+TEST_P(ImageFileTest, DecodesStraightIntoTheEngineBitmap) {
+    const ImageFile& c = GetParam();
+    standin::ImageBitmap decoded;
+    Kind kind = Kind::Colour;
+    std::string error;
+    ASSERT_TRUE(standin::DecodeImageBitmap(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size(), c.name,
+                                           decoded, kind, error))
+        << error;
+    EXPECT_EQ(kind, c.kind);
+    standin::Image image;
+    image.kind = c.kind;
+    image.width = c.width;
+    image.height = c.height;
+    image.samples = c.samples;
+    standin::ImageBitmap expected;
+    ASSERT_TRUE(standin::CreateImageBitmap(image, expected));
+    ASSERT_EQ(decoded.surface->cjBits, expected.surface->cjBits);
+    EXPECT_EQ(decoded.surface->iBitmapFormat, expected.surface->iBitmapFormat);
+    EXPECT_EQ(decoded.surface->lDelta, expected.surface->lDelta);
+    EXPECT_EQ(std::memcmp(decoded.surface->pvBits, expected.surface->pvBits, decoded.surface->cjBits), 0);
+    EXPECT_EQ(decoded.xlate->flXlate, expected.xlate->flXlate);
+    EXPECT_EQ(decoded.xlate->cEntries, expected.xlate->cEntries);
+    standin::DeleteImageBitmap(decoded);
+    standin::DeleteImageBitmap(expected);
+}
+
+// A 1-bit raster whose last byte carries set bits past the row's end.
+TEST_F(ImageLoadTest, BitsPastTheRowAreCleared) {
+    const std::string bytes = std::string("P4\n3 1\n") + "\xFF";
+    standin::ImageBitmap bitmap;
+    Kind kind = Kind::Colour;
+    std::string error;
+    ASSERT_TRUE(standin::DecodeImageBitmap(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), "p4", bitmap,
+                                           kind, error))
+        << error;
+    EXPECT_EQ(standin::BitmapRow(bitmap.surface, 0)[0], 0xE0);
+    standin::DeleteImageBitmap(bitmap);
+}
+
+// PNG files written here with libpng, interlaced and not: every pixel of
+// the pattern comes back, alpha laid over white.
+struct WrittenPng {
+    const char* name;
+    int colourType;
+    int depth;
+    int interlace;
+};
+
+std::string WritePng(const WrittenPng& c, int width, int height) {
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return "";
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), c.depth,
+                 c.colourType, c.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const png_size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height), std::vector<png_byte>(rowBytes, 0));
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int k = 0; k < channels; ++k) {
+                const int value = (x * 37 + y * 11 + k * 71) % 256;
+                if (c.depth == 1) {
+                    rows[y][x / 8] = static_cast<png_byte>(rows[y][x / 8] | ((value & 1) << (7 - x % 8)));
+                } else {
+                    rows[y][x * channels + k] = static_cast<png_byte>(value);
+                }
+            }
+        }
+        pointers.push_back(rows[y].data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+class WrittenPngTest : public standintest::StandinTest, public ::testing::WithParamInterface<WrittenPng> {};
+
+TEST_P(WrittenPngTest, ReadsEveryPixel) {
+    const WrittenPng& c = GetParam();
+    constexpr int kWidth = 13;
+    constexpr int kHeight = 9;
+    const std::string bytes = WritePng(c, kWidth, kHeight);
+    ASSERT_FALSE(bytes.empty());
+    standin::Image image;
+    std::string error;
+    ASSERT_TRUE(standin::DecodeImage(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), c.name, image, error))
+        << error;
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    const bool alpha = (c.colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    const int colours = (c.colourType & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            for (int k = 0; k < colours; ++k) {
+                int value = (x * 37 + y * 11 + k * 71) % 256;
+                if (c.depth == 1) {
+                    // 1 is white in the file, black (1) in a bilevel picture.
+                    value = (value & 1) == 0 ? 1 : 0;
+                } else if (alpha) {
+                    const int a = (x * 37 + y * 11 + colours * 71) % 256;
+                    value = (value * a + 255 * (255 - a) + 127) / 255;
+                }
+                const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * colours + k;
+                ASSERT_NEAR(image.samples[at], value, alpha ? 1 : 0) << "pixel " << x << ", " << y << " sample " << k;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WrittenPngTest,
+    ::testing::Values(WrittenPng{"Rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE},
+                      WrittenPng{"RgbInterlaced", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7},
+                      WrittenPng{"GreyInterlaced", PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_ADAM7},
+                      WrittenPng{"BilevelInterlaced", PNG_COLOR_TYPE_GRAY, 1, PNG_INTERLACE_ADAM7},
+                      WrittenPng{"RgbaInterlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7},
+                      WrittenPng{"GreyAlpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -343,6 +343,7 @@ private:
             }
             parameter.letter = static_cast<char>(letter);
             ++pos_;
+            check_pcl_value(token, parameter, value_start);
             const DataEscape* data = find_data_escape(token.parameterized, token.group, parameter.key());
             if (data != nullptr && !read_data(*data, parameter, value_start)) return std::nullopt;
             token.parameters.push_back(std::move(parameter));
@@ -387,11 +388,20 @@ private:
             fail(start, "value \"" + std::string(text) + "\" has no digits");
             return;
         }
-        if (std::fabs(*value) > kPclValueLimit) {
-            fail(start, "value " + std::string(text.substr(0, 20)) + (text.size() > 20 ? "..." : "") +
-                            " out of range (at most 32767)");
-        }
         parameter.value = Number{*value, std::string(text)};
+    }
+
+    // Values are at most 32767; a character code (ESC*c#E) may take the
+    // 16-bit codes of large soft fonts.
+    void check_pcl_value(const Token& token, const PclParameter& parameter, std::size_t start) {
+        if (!parameter.value) return;
+        const bool code = token.parameterized == '*' && token.group == 'c' && parameter.key() == 'E';
+        const double limit = code ? 65535 : kPclValueLimit;
+        const std::string& text = parameter.value->text;
+        if (std::fabs(parameter.value->value) > limit) {
+            fail(start, "value " + text.substr(0, 20) + (text.size() > 20 ? "..." : "") + " out of range (at most " +
+                            (code ? "65535" : "32767") + ")");
+        }
     }
 
     // Takes the data block a data-carrying parameter counts; false when the

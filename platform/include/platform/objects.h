@@ -16,6 +16,25 @@ IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo);
 // with y down. NULL when the engine has none.
 XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 
+// The number of glyph handles of the font; with a handle array, the handles
+// as well (the array has room for the count). TrueType: handle = glyph index
+// 0 .. n - 1. 0 when the engine has none.
+ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg);
+
+// One glyph's bitmap (FO_GLYPHBITS) or outline (FO_PATHOBJ): *ppvGlyph gets
+// a GLYPHDATA valid until the next call on the same font object. Bitmaps:
+// ptlOrigin is the top left relative to the glyph origin, rows top first of
+// (cx + 7) / 8 bytes, most significant bit leftmost; a glyph without ink
+// is a blank 1 x 1 bitmap. Outlines: relative to the glyph origin, 28.4, y
+// down, one closed subpath per contour, owned by the engine. Returns 1, or
+// 0 for an unknown handle, another mode or cGlyph other than 1.
+ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
+
+// The whole TrueType file (the whole collection for a member), read-only,
+// in a block of exactly *pcjFile bytes; valid while the font object lives.
+// NULL and size 0 for a font without a TrueType file.
+PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
+
 // Copies the matrix when pxform is given and returns its class (GX_*);
 // DDI_ERROR, nothing written, for a NULL pxo.
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);

@@ -76,6 +76,12 @@ enum class Fault {
     // STROBJ_bEnum: the k-th call that delivers the last glyphs says TRUE,
     // so the walk ends with FALSE and c = 0 on the next call.
     StringEmptyLastBatch,
+    // FONTOBJ_cGetAllGlyphHandles: the k-th call gives 0.
+    GlyphHandles,
+    // FONTOBJ_cGetGlyphs: the k-th call gives 0.
+    GlyphData,
+    // FONTOBJ_pvTrueTypeFontFile: the k-th call gives NULL and size 0.
+    TrueTypeFile,
     Count
 };
 
@@ -138,8 +144,10 @@ void UnloadDriverLibrary(DriverLibrary& lib);
 
 // ---- Spooler jobs -------------------------------------------------------------------
 struct JobConfig {
-    // Empty: the bytes are kept in memory. Otherwise written to this file
-    // under a temporary name and renamed at a committed close.
+    // Empty: the bytes are kept in memory. "-": the standard output. A
+    // device or a FIFO is written directly. Otherwise the bytes go to a new
+    // file under a unique temporary name in the target's folder, renamed
+    // over the target at a committed close.
     std::string outputPath;
     std::u16string portName = u"LPT1:";
     // Dependent files, NUL-separated; only reported when hasDriverInfo is
@@ -154,7 +162,8 @@ struct JobConfig {
     long long shortAfterBytes = -1;
 };
 
-HANDLE CreateJob(const JobConfig& config);
+// NULL when the output file cannot be made; error (when given) says why.
+HANDLE CreateJob(const JobConfig& config, std::string* error = nullptr);
 // Closes the job. A file sink is renamed into place only when commit is true
 // and every write succeeded; otherwise its temporary file is removed.
 bool CloseJob(HANDLE job, bool commit, std::string* error = nullptr);
@@ -179,9 +188,31 @@ struct SurfaceState {
 SURFOBJ* SurfaceObject(HSURF hsurf);
 bool GetSurfaceState(HSURF hsurf, SurfaceState& state);
 
+// ---- Signals and the run's seed -------------------------------------------------------
+// Catches SIGINT, SIGTERM and SIGHUP for the job player: the first one is
+// noted (JobSignal) and interrupts blocking calls, so that the job ends as a
+// failed one; a second one ends the process as it would without the
+// handler. SIGXFSZ is ignored, so that a write past the file size limit
+// fails instead of ending the process.
+void CatchJobSignals();
+// The signal caught, or 0.
+int JobSignal();
+inline bool Interrupted() {
+    return JobSignal() != 0;
+}
+// Forgets a caught signal (tests).
+void ClearJobSignal();
+// A seed that differs from run to run, for names that must not be guessed.
+UINT RunSeed();
+
 // ---- Files for the engine side --------------------------------------------------------
 std::string ExecutableDirectory();
-bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error);
+// Only a regular file is read, of at most limit bytes; false with a message
+// that names the file otherwise (a folder, a device, a FIFO, a file past the
+// limit or one that grows past it while it is read).
+inline constexpr std::uint64_t kDefaultReadLimit = std::uint64_t{64} << 20;
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error,
+                   std::uint64_t limit = kDefaultReadLimit);
 // Creates the folder of a file path if it is missing.
 bool MakeParentDirectories(const std::string& filePath, std::string& error);
 
@@ -212,6 +243,12 @@ struct FontObjectConfig {
     // Copied (cjThis bytes, at least the record) and served by FONTOBJ_pifi;
     // NULL: the font object has no metrics.
     const IFIMETRICS* pifi = nullptr;
+    // Served as the TrueType file, in a block of exactly its size; empty: no
+    // file. Never parsed, so it may be malformed.
+    std::vector<std::uint8_t> fileImage;
+    // What FONTOBJ_cGetAllGlyphHandles reports: handles 0 .. n - 1. The
+    // object serves no glyph bitmaps or outlines.
+    ULONG glyphHandles = 0;
 };
 
 // A font object with iUniq from a counter (1, 2, ... per process) and the
@@ -222,6 +259,73 @@ bool DeleteFontObject(FONTOBJ* pfo);
 // Font objects and transforms made and not yet deleted.
 long LiveFontObjects();
 long LiveXformObjects();
+
+// ---- TrueType fonts through FreeType ------------------------------------------------------
+struct TrueTypeFontConfig {
+    // The font file; when image is not empty, these bytes stand for the file
+    // (fonts built by a test).
+    std::string path;
+    std::vector<std::uint8_t> image;
+    // The member of a collection; 0 for a plain file.
+    ULONG faceIndex = 0;
+    // Device pixels per em of this realisation: points x dpi / 72.
+    double pixelsPerEm = 100.0;
+    // The baseline's angle, counter-clockwise on the page.
+    double angleDegrees = 0.0;
+    bool simulateBold = false;
+    bool simulateItalic = false;
+    // Vertical writing: '@' before every name.
+    bool vertical = false;
+    // Not empty: reported as the full name (dpwszFaceName) instead of the
+    // font's own, to reach substitution of a face by a resident one.
+    std::u16string faceName;
+    LONG dpi = 600;
+};
+
+// Points at a resolution as pixels per em.
+double PixelsPerEm(double points, LONG dpi);
+
+// A font object of a TrueType font as the engine realises it: iUniq from the
+// font object counter (a new one per call, as for every realisation),
+// iTTUniq and iFile the same for every realisation of one file and member,
+// iFace the member index + 1, flFontType FO_TYPE_TRUETYPE with FO_SIM_BOLD
+// and FO_SIM_ITALIC as asked, cxMax the widest advance in pixels,
+// sizLogResPpi the dpi. Its IFIMETRICS come from the font's own tables, the
+// transform is FontTransform(pixelsPerEm / unitsPerEm, angle), glyph handles
+// are glyph indices, and bitmaps and outlines come from FreeType (unhinted,
+// monochrome, simulations applied). Deleted with DeleteFontObject. NULL,
+// with a message, when the file cannot be read or FreeType cannot open the
+// member.
+FONTOBJ* CreateTrueTypeFont(const TrueTypeFontConfig& config, std::string* error = nullptr);
+
+// The glyph index of a character (UTF-32) in the font's Unicode (or symbol)
+// cmap; 0 when it has none or the object is no TrueType font of this kind.
+HGLYPH TrueTypeGlyphIndex(FONTOBJ* pfo, char32_t ch);
+
+// The unhinted advance of a glyph in device pixels along the baseline; 0
+// for an unknown glyph.
+double TrueTypeAdvance(FONTOBJ* pfo, HGLYPH glyph);
+
+struct FontStringConfig {
+    // The first glyph's origin on the device, in pixels.
+    POINTL origin{};
+    // As StringObjectConfig.
+    bool whole = true;
+    ULONG batch = 0;
+};
+
+// A string in a TrueType font object: each character to its glyph index
+// through the font's cmap (surrogate pairs joined), origins from the
+// unhinted advances at the transform, summed along the baseline and rounded
+// to whole pixels; every GLYPHPOS's pgdf points at the glyph's bitmap (as
+// FO_GLYPHBITS gives it), which lives with the string; rclBkGround from the
+// first origin to the end of the last advance, ascender to descender (the
+// bounding box of that when turned); pwszOrg the text. NULL for a font
+// object CreateTrueTypeFont did not make. Deleted with DeleteStringObject.
+STROBJ* CreateTextString(FONTOBJ* pfo, const std::u16string& text, const FontStringConfig& config);
+// The same for glyph indices; pwszOrg NULL. Indices outside the font are
+// kept as they are (no bitmap, no advance).
+STROBJ* CreateGlyphString(FONTOBJ* pfo, const std::vector<HGLYPH>& glyphs, const FontStringConfig& config);
 
 // ---- Files and environment --------------------------------------------------------------
 // GetEnvironmentVariableW reads an overlay over the process environment.
@@ -392,6 +496,8 @@ struct Image {
 // Reads a PNM (P1 ... P6) or PNG file; false with a message that names the
 // file and the fault.
 bool LoadImageFile(const std::string& path, Image& image, std::string& error);
+// The same for a file's bytes in memory; path only names it in the message.
+bool DecodeImage(const BYTE* data, std::size_t size, const std::string& path, Image& image, std::string& error);
 
 // An image as the engine hands it to a driver: colour as a bottom-up 24-bpp
 // bitmap with the red / blue exchanging translation, grey as 8 bpp with 256
@@ -401,6 +507,19 @@ struct ImageBitmap {
     XLATEOBJ* xlate = nullptr;
 };
 bool CreateImageBitmap(const Image& image, ImageBitmap& out);
+// Pictures far larger than any page are refused by their file's size.
+inline constexpr std::uint64_t kPictureFileLimit = std::uint64_t{1} << 30;
+// Reads a PNM or PNG file straight into the engine bitmap above: its pixels
+// are never held anywhere else. Only a regular file of at most
+// kPictureFileLimit bytes is read. False with a message that names the file
+// and the fault.
+bool LoadImageBitmap(const std::string& path, ImageBitmap& out, Image::Kind& kind, std::string& error);
+// The same for a file's bytes in memory; path only names it in the message.
+bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out,
+                       Image::Kind& kind, std::string& error);
+// The file's device and inode, which two names of one file share; false
+// when it is no regular file that can be opened.
+bool FileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
 void DeleteImageBitmap(ImageBitmap& bitmap);
 
 }  // namespace standin

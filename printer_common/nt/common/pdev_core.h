@@ -91,6 +91,8 @@ struct PDEV_CORE {
 
     XFORML xfFont;
     LONG iFontPointSize;
+    // The ANSI face name of the soft font last made current.
+    char szDLFaceName[80];
 
     // Printable page in device pixels before any N-up, zoom or fit scaling.
     LONG cxPrintable;

@@ -19,6 +19,9 @@ inline constexpr int GREY_CELL_BYTES = 24;
 struct DLFONT : DLFONT_HEAD {
     USHORT* pwCodeMap;
     USHORT wNextCode;
+    // The outline font's file was missing or failed a check when the font
+    // was made: none of its glyphs is sent.
+    LONG bNoFontFile;
 };
 using PDLFONT = DLFONT*;
 
