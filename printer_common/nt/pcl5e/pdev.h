@@ -77,6 +77,10 @@ struct PDEV : PDEV_CORE {
     // added to every path point.
     LONG bGlyphPath;
     POINTL ptlGlyphOrigin;
+    // The last resident selection was of a fixed-pitch font.
+    LONG bFixedPitch;
+    // The ANSI face name of the current string, '@' included.
+    char szTextFaceName[80];
 };
 
 inline PDEV* PdevOf(DHPDEV dhpdev) {

@@ -1,0 +1,66 @@
+// Text helpers both drivers build unchanged.
+#include "text_helpers.h"
+
+#include "platform/objects.h"
+
+namespace vdra {
+
+BOOL IsGlyphIndex(STROBJ* pstro, FONTOBJ* pfo) {
+    if (pstro == nullptr || pfo == nullptr || (pfo->flFontType & FO_TYPE_TRUETYPE) == 0) {
+        return FALSE;
+    }
+    if (pstro->pwszOrg == nullptr) {
+        return TRUE;
+    }
+    if (pstro->pgp != nullptr) {
+        for (ULONG i = 0; i < pstro->cGlyphs; ++i) {
+            if (pstro->pgp[i].hg == static_cast<HGLYPH>(pstro->pwszOrg[i])) {
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+    STROBJ_vEnumStart(pstro);
+    ULONG position = 0;
+    BOOL more = TRUE;
+    while (more == TRUE) {
+        ULONG count = 0;
+        GLYPHPOS* batch = nullptr;
+        more = STROBJ_bEnum(pstro, &count, &batch);
+        if (more == -1 || batch == nullptr) {
+            break;
+        }
+        // A batch never reaches past the characters the string has.
+        for (ULONG i = 0; i < count && position < pstro->cGlyphs; ++i, ++position) {
+            if (batch[i].hg == static_cast<HGLYPH>(pstro->pwszOrg[position])) {
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+LONG GetSymbolSetValue(const char* selectString) {
+    if (selectString == nullptr || selectString[0] != '\x1b' || selectString[1] != '(') {
+        return 0;
+    }
+    // The value and its terminator, both before the next escape.
+    const char* p = selectString + 2;
+    long long n = 0;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9') {
+        n = n * 10 + (*p - '0');
+        if (n > 100000) {
+            return 0;
+        }
+        digits = true;
+        ++p;
+    }
+    if (!digits || *p == '\0' || *p == '\x1b') {
+        return 0;
+    }
+    const auto c = static_cast<unsigned char>(*p);
+    return static_cast<LONG>((n - 2) * 32 + c);
+}
+
+}  // namespace vdra

@@ -1,0 +1,235 @@
+// The characters of a string: PCL text placed with the cursor, or HP-GL/2
+// labels where the text is turned or cut by the clip or the page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "pcl5e/softfont_cache.h"
+#include "pcl5e/state_cache.h"
+#include "pcl_tokenizer.h"
+#include "text_fixture.h"
+
+namespace text {
+namespace {
+
+using vdra::pcl5e::DOWNLOAD_BITMAP;
+using vdra::pcl5e::DOWNLOAD_OUTLINE;
+
+// The labels of a stream as the printer reads them.
+std::vector<std::string> Labels(const std::string& out) {
+    pcl_reader::TokenStream stream = pcl_reader::tokenize(out);
+    EXPECT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors[0].message);
+    std::vector<std::string> labels;
+    for (const pcl_reader::Token& token : stream.tokens) {
+        if (token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB") {
+            labels.push_back(token.text);
+        }
+    }
+    return labels;
+}
+
+TEST(TransparentCodes, TheTableAsListed) {
+    const LONG* table = vdra::pcl5e::TransparentCodeTable;
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[1], 3);
+    EXPECT_EQ(table[34], 36);
+    EXPECT_EQ(std::count(table, table + vdra::pcl5e::TRANSPARENT_CODE_COUNT, 76), 2);
+    EXPECT_EQ(table[vdra::pcl5e::TRANSPARENT_CODE_COUNT - 1], 97);
+    for (LONG absent : {1, 2, 37, 38, 40, 69, 84, 90, 98, 255}) {
+        EXPECT_EQ(std::count(table, table + vdra::pcl5e::TRANSPARENT_CODE_COUNT, absent), 0) << absent;
+    }
+}
+
+using TextRuns = TextTest;
+
+TEST_F(TextRuns, AnglesOfTheBaseline) {
+    struct Case {
+        XFORML xf;
+        LONG angle;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, -1, 0, 0}, 0},     {{-1, 0, 0, 1, 0, 0}, 180},  {{0, -1, -1, 0, 0, 0}, 90},
+        {{0, 1, 1, 0, 0, 0}, 270},    {{1, -1, -1, -1, 0, 0}, 45}, {{-1, -1, -1, 1, 0, 0}, 135},
+        {{1, 1, 1, -1, 0, 0}, 315},
+    };
+    for (const Case& c : cases) {
+        pdev_->xfFont = c.xf;
+        EXPECT_EQ(vdra::pcl5e::GetTextAngle(pdev_), c.angle) << c.xf.eM11 << " " << c.xf.eM12;
+    }
+}
+
+TEST_F(TextRuns, ResidentTextInsideTheClipGoesGlyphByGlyph) {
+    FONTOBJ* courier = Device(COURIER);
+    CLIPOBJ* clip = Clip(DC_RECT, RECTL{0, 0, 3000, 3000});
+    ASSERT_TRUE(Draw(DeviceText("a b", POINTL{600, 600}), courier, clip));
+    const std::string out = Written();
+    const std::size_t start = out.find("\x1b*p600X");
+    ASSERT_NE(start, std::string::npos) << out;
+    EXPECT_EQ(out.substr(start), "\x1b*p600X\x1b*p600Y\x1b&t1Pa\x1b*p700Xb");
+}
+
+TEST_F(TextRuns, AGlyphOutsideTheClipTurnsTheStringIntoLabels) {
+    FONTOBJ* courier = Device(COURIER);
+    CLIPOBJ* clip = Clip(DC_RECT, RECTL{0, 0, 680, 3000});
+    // Without characters the device font itself is selected.
+    ASSERT_TRUE(Draw(DeviceText("a b", POINTL{600, 600}, false), courier, clip));
+    std::string out = Written();
+    const std::size_t start = out.find("\x1b%1BLO21;");
+    ASSERT_NE(start, std::string::npos) << out;
+    const std::string expected =
+        "\x1b%1BLO21;FT1,1;CF2;DI;IW0,0,680,3000;SD1,629,2,1,4,12,5,0,6,0,7,4099;SS;MC1,252;DT;"
+        "PA600,600;LM0;LBa\x03;PA650,600;LB \x03;PA700,600;LBb\x03;\x1b%1A";
+    EXPECT_EQ(out.substr(start), expected);
+    EXPECT_EQ(Labels(out), (std::vector<std::string>{"a", " ", "b"}));
+    EXPECT_EQ(pdev_->StateCache.iTextParsing, vdra::pcl5e::PCL_CACHE_UNKNOWN);
+    EXPECT_EQ(pdev_->StateCache.iRop, vdra::pcl5e::PCL_CACHE_UNKNOWN);
+
+    // Courier text with its characters stands for the resident Courier: the
+    // selection gives the spacing and pitch.
+    ASSERT_TRUE(Draw(DeviceText("a b", POINTL{600, 600}), courier, clip));
+    out = Written();
+    EXPECT_NE(out.find("SD1,629,2,0,3,10,4,12,5,0,6,0,7,4099;SS;"), std::string::npos) << out;
+}
+
+TEST_F(TextRuns, TextOffThePageOrWithoutAClip) {
+    FONTOBJ* courier = Device(COURIER);
+    // No clip object: the page decides.
+    ASSERT_TRUE(Draw(DeviceText("ab", POINTL{600, 600}), courier, nullptr));
+    std::string out = Written();
+    EXPECT_EQ(out.find("LB"), std::string::npos);
+    ASSERT_TRUE(Draw(DeviceText("ab", POINTL{600, 20}), courier, nullptr));
+    out = Written();
+    EXPECT_EQ(Labels(out).size(), 2u);
+    // Without a clip object the input window stays as it was.
+    EXPECT_EQ(out.find("IW"), std::string::npos);
+    ASSERT_TRUE(Draw(DeviceText("ab", POINTL{600, 20}), courier, PageClip()));
+    out = Written();
+    EXPECT_NE(out.find("IW600,0,700,30;"), std::string::npos) << out;
+}
+
+TEST_F(TextRuns, EveryRectangleOfAComplexClipGetsTheLabels) {
+    FONTOBJ* courier = Device(COURIER);
+    CLIPOBJ* clip = Clip(DC_COMPLEX, RECTL{}, {{0, 0, 630, 700}, {630, 0, 660, 700}, {660, 0, 3000, 700}});
+    ASSERT_TRUE(Draw(DeviceText("ab", POINTL{600, 600}), courier, clip));
+    const std::string out = Written();
+    EXPECT_EQ(testsupport::Count(out, "IW"), 3);
+    EXPECT_NE(out.find("IW630,0,660,700;"), std::string::npos);
+    EXPECT_EQ(Labels(out).size(), 6u);
+    EXPECT_EQ(testsupport::Count(out, "SS;"), 1);
+}
+
+TEST_F(TextRuns, AClipRectangleOffThePageShowsNoLabels) {
+    FONTOBJ* courier = Device(COURIER);
+    const LONG right = static_cast<LONG>(pdev_->ulHorzRes);
+    CLIPOBJ* clip = Clip(DC_COMPLEX, RECTL{}, {{0, 0, 630, 700}, {right + 10, 0, right + 100, 700}});
+    ASSERT_TRUE(Draw(DeviceText("ab", POINTL{600, 600}), courier, clip));
+    const std::string out = Written();
+    EXPECT_EQ(testsupport::Count(out, "IW"), 1);
+    EXPECT_EQ(out.find("IW0,0,0,0;"), std::string::npos);
+    EXPECT_EQ(Labels(out).size(), 2u);
+}
+
+TEST_F(TextRuns, ControlBytesNeverActAsControls) {
+    FONTOBJ* courier = Device(COURIER);
+    ASSERT_TRUE(Draw(DeviceText("a\x0c\x03", POINTL{600, 600}), courier, PageClip()));
+    std::string out = Written();
+    EXPECT_NE(out.find("\x1b*p650X\x1b&p1X\x0c"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b*p700X\x1b&p1X\x03"), std::string::npos) << out;
+    pcl_reader::TokenStream stream = pcl_reader::tokenize(out);
+    for (const pcl_reader::Token& token : stream.tokens) {
+        EXPECT_NE(token.kind, pcl_reader::TokenKind::Control) << token.offset;
+    }
+    // In labels the font's default character stands for them.
+    ASSERT_TRUE(Draw(DeviceText("a\x0c\x03", POINTL{600, 20}), courier, PageClip()));
+    out = Written();
+    const char fallback = static_cast<char>(FONTOBJ_pifi(courier)->chDefaultChar);
+    EXPECT_EQ(Labels(out), (std::vector<std::string>{"a", std::string(1, fallback), std::string(1, fallback)}));
+}
+
+TEST_F(TextRuns, ResidentTextWithoutCharactersPrintsItsHandles) {
+    FONTOBJ* courier = Device(COURIER);
+    ASSERT_TRUE(Draw(DeviceText("xy", POINTL{600, 600}, false), courier, PageClip()));
+    EXPECT_NE(Written().find("\x1b&t1Px\x1b*p650Xy"), std::string::npos);
+}
+
+TEST_F(TextRuns, TurnedSoftFontTextIsLabelled) {
+    TrueTypeOptions options;
+    options.angle = 90;
+    FONTOBJ* pfo = TrueType(options);
+    ASSERT_TRUE(Draw(Text(pfo, u"AB", POINTL{600, 1600}), pfo, PageClip()));
+    const std::string out = Written();
+    EXPECT_NE(out.find("DI0,100;"), std::string::npos) << out;
+    EXPECT_NE(out.find("SD4,12;"), std::string::npos);
+    const vdra::pcl5e::DLFONT* font = vdra::pcl5e::FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE);
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(out.find("FI" + std::to_string(font->iFontId) + ";MC1,252;DT;TD 1;"), std::string::npos);
+    const HGLYPH a = standin::TrueTypeGlyphIndex(pfo, U'A');
+    const HGLYPH b = standin::TrueTypeGlyphIndex(pfo, U'B');
+    EXPECT_EQ(Labels(out), (std::vector<std::string>{std::string(1, static_cast<char>(a + 29)),
+                                                     std::string(1, static_cast<char>(b + 29))}));
+}
+
+TEST_F(TextRuns, SoftFontCodesInTheTransparentTableGoAsTransparentData) {
+    pdev_->dm.dmPrivate.TrueTypeMode = 1;
+    FONTOBJ* pfo = TrueType(u"");
+    ASSERT_TRUE(Draw(Glyphs(pfo, {36}, POINTL{600, 600}), pfo, PageClip()));
+    std::string out = Written();
+    EXPECT_NE(out.find("\x1b*p600X\x1b*p600Y\x1b&p1XA"), std::string::npos) << out;
+    EXPECT_EQ(pdev_->StateCache.iTextParsing, vdra::pcl5e::PCL_CACHE_UNKNOWN);
+    ASSERT_TRUE(Draw(Glyphs(pfo, {40}, POINTL{600, 600}), pfo, PageClip()));
+    out = Written();
+    EXPECT_NE(out.find("\x1b*p600X\x1b*p600Y\x1b&t1PE"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b&p"), std::string::npos);
+}
+
+TEST_F(TextRuns, WideSoftFontCodes) {
+    pdev_->dm.dmPrivate.TrueTypeMode = 1;
+    FONTOBJ* pfo = TrueType(u"");
+    const HGLYPH wide = 300;
+    ASSERT_TRUE(Draw(Glyphs(pfo, {wide}, POINTL{600, 600}), pfo, PageClip()));
+    std::string out = Written();
+    const vdra::pcl5e::DLFONT* font = vdra::pcl5e::FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE);
+    ASSERT_NE(font, nullptr);
+    const USHORT code = font->pwCodeMap[wide + 29];
+    const std::string pair{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    EXPECT_NE(out.find("\x1b&t38P" + pair), std::string::npos) << out;
+    // As a label: 16-bit mode, the pair, and a 16-bit terminator.
+    ASSERT_TRUE(Draw(Glyphs(pfo, {wide}, POINTL{600, 10}), pfo, PageClip()));
+    out = Written();
+    EXPECT_NE(out.find("LM1;LB" + pair + std::string(1, '\0') + "\x03;"), std::string::npos);
+}
+
+TEST_F(TextRuns, VerticalFacesSendNoTransparentData) {
+    TrueTypeOptions vertical;
+    vertical.vertical = true;
+    FONTOBJ* pfo = TrueType(vertical);
+    // Code 65 is in the transparent table.
+    ASSERT_TRUE(Draw(Glyphs(pfo, {36}, POINTL{600, 600}), pfo, PageClip()));
+    const std::string out = Written();
+    EXPECT_EQ(out.find("\x1b&p"), std::string::npos);
+    EXPECT_NE(out.find("\x1b*p600Y"), std::string::npos);
+}
+
+TEST_F(TextRuns, AFailingBatchFailsTheString) {
+    pdev_->dm.dmPrivate.TrueTypeMode = 1;
+    FONTOBJ* pfo = TrueType(u"");
+    EXPECT_FALSE(Draw(Glyphs(pfo, {0xFFFF}, POINTL{600, 600}), pfo, PageClip()));
+    // A walk of the glyphs that breaks down.
+    STROBJ* text = Text(pfo, u"AB", POINTL{600, 600}, false);
+    standin::ArmFault(standin::Fault::StringEnumError, 1, true);
+    EXPECT_FALSE(Draw(text, pfo, PageClip()));
+    standin::ClearFaults();
+}
+
+TEST_F(TextRuns, BatchesOfOneGlyph) {
+    FONTOBJ* arial = TrueType(u"Arial");
+    ASSERT_TRUE(Draw(Text(arial, u"abc", POINTL{600, 600}, false, 1), arial, PageClip()));
+    const std::string out = Written();
+    EXPECT_NE(out.find("\x1b&t1Pa"), std::string::npos) << out;
+    EXPECT_NE(out.find("Xb"), std::string::npos);
+    EXPECT_NE(out.find("Xc"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace text
