@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     if (!player::BuildDevmode(options, dm, error)) {
         return UsageError(error);
     }
-    // The PCL XL driver prints no drawing calls yet.
-    std::string text = player::DemoJobText(options.driver.compare(0, 5, "vdra5") == 0);
+    // Both drivers print the demo's drawing.
+    std::string text = player::DemoJobText(true);
     if (!scriptPath.empty()) {
         if (!standin::ReadWholeFile(scriptPath, text, error, kScriptLimit)) {
             return UsageError(error);

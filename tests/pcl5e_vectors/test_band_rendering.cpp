@@ -2,11 +2,14 @@
 // positions, stay inside band and clip, and are drawn once.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <set>
 
 #include "page_ink.h"
-#include "pcl5e/band_lines.h"
+#include "common/band_line_walker.h"
 #include "pcl5e/band_rendering.h"
 #include "vector_fixture.h"
 
@@ -238,9 +241,14 @@ TEST(RgbSwapXlate, OnlyARedBlueExchangeQualifies) {
 std::set<Dot> LineDots(LONG x1, LONG y1, LONG x2, LONG y2, LONG dash = 0, LONG gap = 0,
                        RECTL box = RECTL{-100000, -100000, 100000, 100000}) {
     std::set<Dot> dots;
-    vdra::WalkBandLine(x1, y1, x2, y2, box, dash, gap, [&](LONG x, LONG y) {
-        EXPECT_TRUE(dots.insert({x, y}).second) << "dot " << x << "," << y << " twice";
-    });
+    vdra::BAND_LINE_WALKER walker(x1, y1, x2, y2, box, dash, gap);
+    vdra::BAND_RUN run{};
+    while (walker.Next(&run)) {
+        EXPECT_LT(run.xStart, run.xEnd) << "an empty run";
+        for (LONG x = run.xStart; x < run.xEnd; ++x) {
+            EXPECT_TRUE(dots.insert({x, run.y}).second) << "dot " << x << "," << run.y << " twice";
+        }
+    }
     return dots;
 }
 
@@ -327,6 +335,71 @@ TEST(DashedLine, DashesAndGapsAlongTheMajorAxis) {
         EXPECT_LT(d.first % 100, 75);
     }
     EXPECT_EQ(slope.size(), 150u);
+}
+
+// The runs of a line as the walker hands them out.
+std::vector<vdra::BAND_RUN> LineRuns(LONG x1, LONG y1, LONG x2, LONG y2, LONG dash = 0, LONG gap = 0,
+                                     RECTL box = RECTL{-100000, -100000, 100000, 100000}) {
+    std::vector<vdra::BAND_RUN> runs;
+    vdra::BAND_LINE_WALKER walker(x1, y1, x2, y2, box, dash, gap);
+    vdra::BAND_RUN run{};
+    while (walker.Next(&run)) {
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+TEST(BandLineRuns, DotsNextToEachOtherOnARowAreOneRun) {
+    struct Case {
+        LineCase line;
+        LONG dash, gap;
+        std::size_t runs;
+    };
+    const Case cases[] = {
+        {{0, 0, 300, 0}, 0, 0, 1},      {{300, 0, 0, 0}, 0, 0, 1},     {{0, 0, 300, 0}, 75, 25, 3},
+        {{0, 0, 300, 0}, 50, 0, 1},     {{0, 0, 20, 7}, 0, 0, 8},      {{20, 7, 0, 0}, 0, 0, 8},
+        {{0, 7, 20, 0}, 0, 0, 8},       {{0, 0, 4000, 3}, 0, 0, 4},    {{10, 100, 10, 104}, 0, 0, 4},
+        {{0, 0, 7, 20}, 0, 0, 20},      {{0, 0, 9, 9}, 0, 0, 9},       {{-30, -5, 41, 13}, 0, 0, 19},
+        {{0, 0, 200, 60}, 75, 25, 46},
+    };
+    for (const Case& c : cases) {
+        const LineCase& l = c.line;
+        SCOPED_TRACE(::testing::Message() << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2 << " dash "
+                                          << c.dash << " gap " << c.gap);
+        std::vector<vdra::BAND_RUN> runs = LineRuns(l.x1, l.y1, l.x2, l.y2, c.dash, c.gap);
+        EXPECT_EQ(runs.size(), c.runs);
+        // The same dots as the line has, and no two runs that touch on a row.
+        std::set<Dot> fromRuns;
+        std::map<std::pair<LONG, LONG>, int> ends;
+        for (const vdra::BAND_RUN& r : runs) {
+            for (LONG x = r.xStart; x < r.xEnd; ++x) {
+                fromRuns.insert({x, r.y});
+            }
+            ends[{r.y, r.xStart}] |= 1;
+            ends[{r.y, r.xEnd}] |= 2;
+        }
+        EXPECT_EQ(fromRuns, LineDots(l.x1, l.y1, l.x2, l.y2, c.dash, c.gap));
+        for (const auto& [where, kinds] : ends) {
+            EXPECT_NE(kinds, 3) << "runs meet at " << where.second << "," << where.first;
+        }
+    }
+}
+
+TEST(BandLineRuns, TheWholePlaneWalksWithoutOverflow) {
+    const RECTL box{0, 0, 100, 100};
+    std::set<Dot> expected;
+    for (int i = 0; i < 100; ++i) {
+        expected.insert({i, i});
+    }
+    EXPECT_EQ(LineDots(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0, 0, box), expected);
+    EXPECT_EQ(LineDots(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0, 0, box), expected);
+    std::vector<vdra::BAND_RUN> flat = LineRuns(INT32_MIN, 50, INT32_MAX, 51, 0, 0, box);
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(flat[0].xStart, 0);
+    EXPECT_EQ(flat[0].xEnd, 100);
+    EXPECT_TRUE(LineDots(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 0, 0, box).size() == 1u ||
+                LineDots(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 0, 0, box).empty())
+        << "the other diagonal passes the box's corner";
 }
 
 class BandStrokeTest : public BandTest {
@@ -446,6 +519,29 @@ TEST_F(BandStrokeTest, TheClipBoxCutsTheLine) {
         expected.insert({i, i + 1100});
     }
     EXPECT_EQ(DotSet(Ink()), expected);
+}
+
+TEST_F(BandStrokeTest, ALongStrokeCostsARectanglePerRunNotPerDot) {
+    // A zigzag of 40 shallow segments across the page: about 160,000 dots
+    // on 440 rows.
+    SetBand(0);
+    standin::PathObjectConfig zigzag;
+    std::vector<POINTFIX> points;
+    for (int i = 1; i <= 40; ++i) {
+        points.push_back(Fix(i % 2 == 1 ? 4000 : 0, 100 + 10 * i));
+    }
+    zigzag.subpaths.push_back({Fix(0, 100), {{false, points}}, false, false});
+    ASSERT_TRUE(Stroke(zigzag));
+    const std::string bytes = Written();
+    std::size_t dots = 0;
+    const page_ink::InkReading ink = page_ink::ReadInk(bytes);
+    ASSERT_EQ(ink.pages.size(), 1u);
+    for (const auto& [where, times] : ink.pages.front().dots) {
+        dots += static_cast<std::size_t>(times);
+    }
+    EXPECT_GT(dots, 150000u);
+    // A rectangle is a cursor move, a size and a fill: under 32 bytes.
+    EXPECT_LT(bytes.size(), 40u * 11u * 32u) << "one rectangle per row a segment crosses";
 }
 
 TEST_F(BandStrokeTest, CurvesAreFlattenedOntoTheirEnds) {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../common/band_line_walker.h"
 #include "../common/helpers.h"
 #include "../common/sprintf.h"
 #include "../common/wide_rect.h"
-#include "band_lines.h"
 #include "brush.h"
 #include "framing.h"
 #include "pcl_write.h"
@@ -318,19 +318,28 @@ BOOL FillClippedRectsBlackWhite(CLIPOBJ* pco, const RECTL* prclTrg, PDEV* pdev, 
                         [&](const RECTL& piece) { return PCL_FillRectBlackWhite(color, &piece, pdev); });
 }
 
+namespace {
+
+// One PCL rectangle per run of the line's dots on a row.
+void DrawBandLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, LONG dash, LONG gap,
+                  const RECTL& box) {
+    BAND_LINE_WALKER walker(x1, y1, x2, y2, box, dash, gap);
+    BAND_RUN run{};
+    while (walker.Next(&run)) {
+        const RECTL dots{run.xStart, run.y, run.xEnd, run.y + 1};
+        PCL_FillRectWithBrush(pbo->iSolidColor, &dots, pdev, pbo);
+    }
+}
+
+}  // namespace
+
 void DrawSolidLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, ULONG /*rop3*/, const RECTL& box) {
-    WalkBandLine(x1, y1, x2, y2, box, 0, 0, [&](LONG x, LONG y) {
-        const RECTL dot{x, y, x + 1, y + 1};
-        PCL_FillRectWithBrush(pbo->iSolidColor, &dot, pdev, pbo);
-    });
+    DrawBandLine(x1, y1, x2, y2, pdev, pbo, 0, 0, box);
 }
 
 void DrawDashedLine(LONG x1, LONG y1, LONG x2, LONG y2, PDEV* pdev, BRUSHOBJ* pbo, LONG dash, LONG gap,
                     const RECTL& box) {
-    WalkBandLine(x1, y1, x2, y2, box, dash, gap, [&](LONG x, LONG y) {
-        const RECTL dot{x, y, x + 1, y + 1};
-        PCL_FillRectWithBrush(pbo->iSolidColor, &dot, pdev, pbo);
-    });
+    DrawBandLine(x1, y1, x2, y2, pdev, pbo, dash, gap, box);
 }
 
 BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const RECTL& box, const LINEATTRS* pla) {

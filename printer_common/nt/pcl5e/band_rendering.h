@@ -2,7 +2,7 @@
 // replays each page through once per band. What the drawing calls hand
 // over arrives in band coordinates and goes out in page coordinates: band
 // bitmaps as PCL raster images, brush fills as PCL rectangles, cosmetic
-// lines as one-dot rectangles. Nothing drawn here leaves the band, so a
+// lines as rectangles one dot high, one per run of dots on a row. Nothing drawn here leaves the band, so a
 // call replayed in the next band adds only that band's part.
 #pragma once
 

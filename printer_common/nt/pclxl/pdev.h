@@ -24,6 +24,9 @@ struct PDEV : PDEV_CORE {
     FLOATL fScaleY;
     // 1 once the grey colour space has been sent.
     BYTE bGraySpaceSet;
+    // 1 while DrvStretchBlt runs, when an image's source is a rectangle; 0
+    // when it is a point.
+    LONG bStretchBlt;
     // Set while a fill path is written; keeps its trace to one per fill.
     LONG bPolygonTraced;
 };
