@@ -13,6 +13,7 @@
 #include "image_blit.h"
 #include "printable.h"
 #include "resident_text.h"
+#include "truetype_text.h"
 #include "shape_drawing.h"
 #include "settings_fields.h"
 
@@ -73,6 +74,7 @@ private:
     DEVINFO m_devinfo{};
     standin::SurfaceState m_surfaceState;
     std::unique_ptr<ResidentText> m_text;
+    std::unique_ptr<TrueTypeText> m_truetype;
     std::unique_ptr<ImageBlits> m_images;
     std::unique_ptr<ShapeDrawing> m_shapes;
     // The driver's function table, for the engine's calls back into it.
@@ -88,6 +90,7 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
         LONG dpi = m_dm.dmPublic.dmPrintQuality == 300 ? 300 : 600;
         RECTL surface{0, 0, static_cast<LONG>(m_gdi.ulHorzRes), static_cast<LONG>(m_gdi.ulVertRes)};
         m_text = std::make_unique<ResidentText>(m_ddi, m_pdev, m_devinfo.cFonts, dpi, surface);
+        m_truetype = std::make_unique<TrueTypeText>(m_ddi, m_pdev, dpi);
     }
     if (m_images == nullptr) {
         m_images = std::make_unique<ImageBlits>(m_ddi);
@@ -133,6 +136,21 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
             continue;
         }
         std::string message;
+        if (call.truetype) {
+            const RECTL surface{0, 0, static_cast<LONG>(m_gdi.ulHorzRes),
+                                bandHeight > 0 ? bandHeight : static_cast<LONG>(m_gdi.ulVertRes)};
+            switch (m_truetype->Draw(pso, call, bandTop, surface, message)) {
+                case TrueTypeText::Result::Drawn:
+                    break;
+                case TrueTypeText::Result::DrawnByEngine:
+                    std::fprintf(stderr, "vdraprint: %s\n", message.c_str());
+                    break;
+                case TrueTypeText::Result::Failed:
+                    m_refused.push_back(message);
+                    break;
+            }
+            continue;
+        }
         switch (m_text->Draw(pso, call, bandTop, message)) {
             case ResidentText::Result::Drawn:
                 break;
@@ -309,6 +327,7 @@ bool Job::ResetDevice(const std::vector<SettingChange>& changes, std::string& er
     HSURF hsurf = enableSurface(pdev);
     // The old device goes, whether or not the new surface could be had.
     m_text.reset();
+    m_truetype.reset();
     m_shapes.reset();
     disableSurface(m_pdev);
     disablePdev(m_pdev);
@@ -396,6 +415,7 @@ bool Job::Run(std::string& error) {
 
 bool Job::Cleanup(bool commit, std::string& error) {
     m_text.reset();
+    m_truetype.reset();
     m_images.reset();
     m_shapes.reset();
     standin::ResetFallbacks();

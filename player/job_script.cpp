@@ -36,31 +36,61 @@ bool ReadQuoted(std::istringstream& in, std::string& out) {
     return false;
 }
 
+// text resident "FACE" POINTS X Y "TEXT"
+// text truetype "FILE" POINTS X Y "TEXT" [angle DEGREES] [bold] [italic] [underline] [face "NAME"]
 bool ParseText(std::istringstream& words, int lineNumber, TextCall& call, std::string& error) {
+    const std::string where = "line " + std::to_string(lineNumber) + ": ";
+    const std::string usage = where +
+                              "text takes 'resident \"FACE\" POINTS X Y \"TEXT\"' or 'truetype \"FILE\" POINTS X Y "
+                              "\"TEXT\" [angle DEGREES] [bold] [italic] [underline] [face \"NAME\"]'";
     std::string kind;
     words >> kind;
-    if (kind != "resident") {
-        error = "line " + std::to_string(lineNumber) + ": text takes 'resident \"FACE\" POINTS X Y \"TEXT\"'";
+    if (kind != "resident" && kind != "truetype") {
+        error = usage;
         return false;
     }
     call.line = lineNumber;
-    if (!ReadQuoted(words, call.face) || !(words >> call.points >> call.x >> call.y) ||
+    call.truetype = kind == "truetype";
+    std::string& first = call.truetype ? call.file : call.face;
+    if (!ReadQuoted(words, first) || !(words >> call.points >> call.x >> call.y) ||
         !ReadQuoted(words, call.text)) {
-        error = "line " + std::to_string(lineNumber) + ": text takes 'resident \"FACE\" POINTS X Y \"TEXT\"'";
+        error = usage;
         return false;
     }
     if (!(call.points > 0 && call.points <= 1000)) {
-        error = "line " + std::to_string(lineNumber) + ": the point size must lie above 0 and up to 1000";
+        error = where + "the point size must lie above 0 and up to 1000";
         return false;
     }
     if (call.x < -100000 || call.x > 100000 || call.y < -100000 || call.y > 100000) {
-        error = "line " + std::to_string(lineNumber) + ": the origin lies too far off the page";
+        error = where + "the origin lies too far off the page";
         return false;
     }
     std::string extra;
-    if (words >> extra) {
-        error = "line " + std::to_string(lineNumber) + ": unexpected '" + extra + "' after the text";
-        return false;
+    while (words >> extra) {
+        if (!call.truetype) {
+            error = where + "unexpected '" + extra + "' after the text";
+            return false;
+        }
+        if (extra == "angle") {
+            if (!(words >> call.angle) || !(call.angle >= -3600 && call.angle <= 3600)) {
+                error = where + "angle takes degrees from -3600 to 3600";
+                return false;
+            }
+        } else if (extra == "bold") {
+            call.bold = true;
+        } else if (extra == "italic") {
+            call.italic = true;
+        } else if (extra == "underline") {
+            call.underline = true;
+        } else if (extra == "face") {
+            if (!ReadQuoted(words, call.face) || call.face.empty() || call.face.size() > 31) {
+                error = where + "face takes a name of 1 to 31 bytes in double quotes";
+                return false;
+            }
+        } else {
+            error = where + "unexpected '" + extra + "' after the text";
+            return false;
+        }
     }
     return true;
 }
@@ -193,22 +223,22 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
     return true;
 }
 
-const char* DemoJobText(bool drawing) {
-    // Four pages, each set up differently: the changes between pages take
-    // the engine through a device reset in the middle of the document.
-    if (!drawing) {
-        return "# The built-in demo job.\n"
-               "page\n"
-               "set dmOrientation=2\n"
-               "page\n"
-               "set dmOrientation=1\n"
-               "set dmPaperSize=9\n"
-               "page\n"
-               "set dmCopies=2\n"
-               "page\n";
-    }
-    // The same four pages with what the driver draws: fills in grey levels
-    // and hatches, lines, curves, wide and styled strokes, clipped fills.
+namespace {
+
+#ifndef VDRA_DEMO_FONT_DIR
+#define VDRA_DEMO_FONT_DIR ""
+#endif
+
+// The four demo pages with what the driver draws: fills in grey levels and
+// hatches, lines, curves, wide and styled strokes, clipped fills, and text
+// on every page in resident and TrueType fonts. The TrueType lines need the
+// DejaVu fonts and are left out without them.
+std::string DrawingDemo() {
+    const std::string dir = VDRA_DEMO_FONT_DIR;
+    const std::string font = "\"" + dir + "/DejaVuSans.ttf\"";
+    auto truetype = [&](const std::string& rest) {
+        return dir.empty() ? std::string() : "text truetype " + font + " " + rest + "\n";
+    };
     return "# The built-in demo job.\n"
            "page\n"
            "brush solid 000000\n"
@@ -223,6 +253,10 @@ const char* DemoJobText(bool drawing) {
            "rect 2600 1800 4600 2800\n"
            "line 300 3200 4600 3200\n"
            "line 300 3300 4600 5800\n"
+           "text resident \"Courier\" 12 300 6050 \"Courier 12: resident, fixed pitch\"\n"
+           "text resident \"Arial\" 12 300 6200 \"Arial 12: a resident proportional font\"\n" +
+           truetype("12 2700 6050 \"DejaVu Sans 12: an outline soft font\"") +
+           truetype("12 2700 6200 \"Underlined TrueType text\" underline") +
            "set dmOrientation=2\n"
            "page\n"
            "pen width 12 cap round join round\n"
@@ -231,6 +265,9 @@ const char* DemoJobText(bool drawing) {
            "stroke M 500 2000 L 5800 2000 L 5800 4000 Z\n"
            "brush solid 404040\n"
            "fill winding M 1000 2500 L 2000 4200 L 3000 2500 Z\n"
+           "text resident \"Courier\" 10 600 4700 \"Courier 10 on a landscape page\"\n" +
+           truetype("20 6250 4400 \"Turned a quarter\" angle 90") +
+           truetype("16 -150 4900 \"Cut by the left edge of the page: labels in an input window\"") +
            "set dmOrientation=1\n"
            "set dmPaperSize=9\n"
            "page\n"
@@ -240,12 +277,37 @@ const char* DemoJobText(bool drawing) {
            "clip none\n"
            "brush solid 000000\n"
            "strokefill M 600 3000 L 4200 3000 L 2400 6000 Z\n"
+           "text resident \"Arial\" 14 400 6400 \"Arial 14 on A4\"\n" +
+           truetype("14 2400 6700 \"Turned an eighth\" angle 45") +
            "set dmCopies=2\n"
+           "set TrueTypeMode=2\n"
            "page\n"
            "brush hatch diagcross 000000\n"
            "fill M 400 400 C 4000 400 4000 4000 400 4000 Z\n"
            "pen width 6\n"
-           "line 400 5000 4400 5000\n";
+           "line 400 5000 4400 5000\n" +
+           truetype("14 400 5400 \"DejaVu Sans 14 as a bitmap soft font\"") +
+           truetype("14 400 5700 \"Bitmap soft-font text, underlined\" underline");
+}
+
+}  // namespace
+
+const char* DemoJobText(bool drawing) {
+    // Four pages, each set up differently: the changes between pages take
+    // the engine through a device reset in the middle of the document.
+    if (!drawing) {
+        return "# The built-in demo job.\n"
+               "page\n"
+               "set dmOrientation=2\n"
+               "page\n"
+               "set dmOrientation=1\n"
+               "set dmPaperSize=9\n"
+               "page\n"
+               "set dmCopies=2\n"
+               "page\n";
+    }
+    static const std::string demo = DrawingDemo();
+    return demo.c_str();
 }
 
 }  // namespace player

@@ -10,8 +10,8 @@
 
 namespace player {
 
-// A string in one of the printer's resident fonts, at a baseline origin in
-// page pixels.
+// A string in one of the printer's resident fonts, or in a TrueType font
+// from a file, at a baseline origin in page pixels.
 struct TextCall {
     int line = 0;
     std::string face;
@@ -19,6 +19,16 @@ struct TextCall {
     int x = 0;
     int y = 0;
     std::string text;  // UTF-8
+    // TrueType: the font file, the baseline's angle counter-clockwise, the
+    // engine's simulations, and a face name reported instead of the font's
+    // own (face, empty for none).
+    bool truetype = false;
+    std::string file;
+    double angle = 0;
+    bool bold = false;
+    bool italic = false;
+    // A line under the text, from the font's underline metrics.
+    bool underline = false;
 };
 
 // A setting changed between two pages: the engine makes a new device for

@@ -7,7 +7,6 @@
 #include "platform/standin.h"
 
 namespace player {
-namespace {
 
 std::u16string Utf8ToUtf16(const std::string& text) {
     std::u16string out;
@@ -33,6 +32,8 @@ std::u16string Utf8ToUtf16(const std::string& text) {
     }
     return out;
 }
+
+namespace {
 
 // The face name the driver gave, from the record's own offset.
 std::u16string FaceName(const std::vector<BYTE>& metrics) {
@@ -121,6 +122,8 @@ const ResidentText::Font* ResidentText::FontFor(const Face& face, double points)
     config.xform = standin::FontTransform(ifi.fwdUnitsPerEm > 0 ? pixelsPerEm / ifi.fwdUnitsPerEm : 1.0, 0.0);
     config.cxMax = static_cast<ULONG>(std::lround(ifi.fwdMaxCharInc * (ifi.fwdUnitsPerEm > 0 ? pixelsPerEm / ifi.fwdUnitsPerEm : 1.0)));
     config.pifi = reinterpret_cast<const IFIMETRICS*>(face.metrics.data());
+    // The handles of the driver's glyph set.
+    config.glyphHandles = 256;
     Font font;
     font.object = standin::CreateFontObject(config);
     if (font.object == nullptr) {

@@ -15,6 +15,9 @@
 
 namespace player {
 
+// A script's UTF-8 text as UTF-16; characters beyond 16 bits become '?'.
+std::u16string Utf8ToUtf16(const std::string& text);
+
 class ResidentText {
 public:
     ResidentText(const DdiTable& ddi, DHPDEV pdev, ULONG fontCount, LONG dpi, RECTL surface);

@@ -1,0 +1,203 @@
+// Text jobs through the job player and the built libraries, read back by
+// the stream reader: the soft font defines exactly the characters the text
+// uses, and they are printed where the engine placed them, in vector and in
+// raster mode.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pcl_page_model.h"
+#include "platform/standin.h"
+#include "test_fonts.h"
+
+namespace {
+
+struct PlayerRun {
+    int status = -1;
+    std::string messages;
+    std::string bytes;
+};
+
+PlayerRun Play(const std::string& driver, const std::string& script, const std::vector<std::string>& settings) {
+    const std::string stem = std::filesystem::temp_directory_path() / ("vdra-text-" + std::to_string(::getpid()));
+    const std::string scriptPath = stem + ".txt";
+    const std::string output = stem + ".prn";
+    std::ofstream(scriptPath) << script;
+    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver " + driver + " -o " + output;
+    for (const std::string& setting : settings) {
+        command += " --set " + setting;
+    }
+    command += (script.empty() ? std::string() : " " + scriptPath) + " 2>&1";
+    PlayerRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        run.messages += buffer;
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream file(output, std::ios::binary);
+    run.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::error_code ignored;
+    std::filesystem::remove(scriptPath, ignored);
+    std::filesystem::remove(output, ignored);
+    return run;
+}
+
+bool Is(const pcl_reader::Token& token, char parameterized, char group, char letter) {
+    return token.kind == pcl_reader::TokenKind::PclEscape && token.parameterized == parameterized &&
+           token.group == group && !token.parameters.empty() && token.parameters.back().key() == letter;
+}
+
+int ValueOf(const pcl_reader::Token& token, char letter) {
+    for (const pcl_reader::PclParameter& p : token.parameters) {
+        if (p.key() == letter) {
+            return p.int_value();
+        }
+    }
+    return -1;
+}
+
+// The laid-out positions and the glyph codes the soft font uses.
+struct Layout {
+    std::vector<LONG> xs;
+    std::set<int> codes;
+};
+
+Layout LayOut(const std::u16string& text, double points, POINTL origin) {
+    Layout layout;
+    standin::TrueTypeFontConfig config;
+    config.path = testfonts::DejaVuSans();
+    config.pixelsPerEm = standin::PixelsPerEm(points, 600);
+    FONTOBJ* font = standin::CreateTrueTypeFont(config);
+    EXPECT_NE(font, nullptr);
+    if (font == nullptr) {
+        return layout;
+    }
+    standin::FontStringConfig strings;
+    strings.origin = origin;
+    STROBJ* string = standin::CreateTextString(font, text, strings);
+    for (ULONG i = 0; i < string->cGlyphs; ++i) {
+        layout.xs.push_back(string->pgp[i].ptl.x);
+        layout.codes.insert(static_cast<int>(string->pgp[i].hg) + 29);
+    }
+    standin::DeleteStringObject(string);
+    standin::DeleteFontObject(font);
+    return layout;
+}
+
+class TextJobs : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TextJobs, TheSoftFontHoldsTheTextsCharactersAtTheEnginesPlaces) {
+    const std::u16string text = u"Hello, world";
+    const std::string script = "page\ntext truetype \"" + testfonts::DejaVuSans() + "\" 10 600 2400 \"Hello, world\"\n";
+    const PlayerRun run = Play("vdra5a", script, {GetParam()});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 1u);
+
+    const Layout expected = LayOut(text, 10, POINTL{600, 2400});
+    std::set<int> defined;
+    std::vector<LONG> placed;
+    bool rowSeen = false;
+    for (std::size_t i = 0; i < model.tokens.size(); ++i) {
+        const pcl_reader::Token& token = model.tokens[i];
+        if (Is(token, '*', 'c', 'E')) {
+            defined.insert(ValueOf(token, 'E'));
+        }
+        if (Is(token, '*', 'p', 'Y') && token.parameters.size() == 1 && ValueOf(token, 'Y') == 2400) {
+            rowSeen = true;
+        }
+        // A character follows its cursor column.
+        if (Is(token, '*', 'p', 'X') && token.parameters.size() == 1 && i + 1 < model.tokens.size()) {
+            const pcl_reader::Token& next = model.tokens[i + 1];
+            if (next.kind == pcl_reader::TokenKind::Text || Is(next, '&', 'p', 'X') || Is(next, '&', 't', 'P') ||
+                Is(next, '*', 'p', 'Y')) {
+                placed.push_back(ValueOf(token, 'X'));
+            }
+        }
+    }
+    EXPECT_EQ(defined, expected.codes);
+    EXPECT_EQ(placed, expected.xs);
+    EXPECT_TRUE(rowSeen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TextJobs, ::testing::Values("iGraphicsMode=0", "iGraphicsMode=1"));
+
+TEST_P(TextJobs, TheDemoJobCarriesTextOnEveryPage) {
+    const PlayerRun run = Play("vdra5a", "", {GetParam()});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 4u);
+    for (std::size_t n = 0; n < model.pages.size(); ++n) {
+        int characters = 0;
+        int labels = 0;
+        for (std::size_t i = model.pages[n].first_token; i < model.pages[n].end_token; ++i) {
+            const pcl_reader::Token& token = model.tokens[i];
+            characters += token.kind == pcl_reader::TokenKind::Text ? static_cast<int>(token.text.size()) : 0;
+            labels += token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
+        }
+        EXPECT_GT(characters + labels, 20) << "page " << n + 1;
+        // The turned and the cut text of the landscape page are labels.
+        if (n == 1) {
+            EXPECT_GT(labels, 20);
+        }
+    }
+}
+
+TEST(TextJobScripts, RefusedTextIsNeverSilentlyLost) {
+    // This driver does not print text yet: the engine draws the glyphs
+    // through its blits, or the job fails and says why.
+    const std::string script = "page\ntext truetype \"" + testfonts::DejaVuSans() + "\" 10 600 600 \"Hi\"\n";
+    const PlayerRun run = Play("vdraxa", script, {});
+    EXPECT_NE(run.messages.find("line 2: the driver refused DrvTextOut"), std::string::npos) << run.messages;
+    if (run.status == 0) {
+        EXPECT_NE(run.messages.find("the engine drew the glyphs as images"), std::string::npos) << run.messages;
+        EXPECT_FALSE(run.bytes.empty());
+    } else {
+        EXPECT_NE(run.messages.find("the engine could not draw the glyphs"), std::string::npos) << run.messages;
+        EXPECT_TRUE(run.bytes.empty());
+    }
+}
+
+TEST(TextJobScripts, OptionsAndTheirErrors) {
+    const std::string font = "\"" + testfonts::DejaVuSans() + "\"";
+    struct Case {
+        std::string line;
+        std::string message;  // empty: the job prints
+    };
+    const Case cases[] = {
+        {"text truetype " + font + " 12 600 600 \"a\" angle 45 bold italic face \"Arial\"", ""},
+        {"text truetype " + font + " 12 600 600 \"a\" angle", "angle takes degrees"},
+        {"text truetype " + font + " 12 600 600 \"a\" angle 9999", "angle takes degrees"},
+        {"text truetype " + font + " 12 600 600 \"a\" face", "face takes a name"},
+        {"text truetype " + font + " 12 600 600 \"a\" face \"\"", "face takes a name"},
+        {"text truetype " + font + " 12 600 600 \"a\" shadow", "unexpected 'shadow'"},
+        {"text resident \"Courier\" 12 600 600 \"a\" bold", "unexpected 'bold'"},
+        {"text truetype \"no-such-font.ttf\" 12 600 600 \"a\"", "line 2: "},
+    };
+    for (const Case& c : cases) {
+        const PlayerRun run = Play("vdra5a", "page\n" + c.line + "\n", {});
+        if (c.message.empty()) {
+            EXPECT_EQ(run.status, 0) << c.line << "\n" << run.messages;
+        } else {
+            EXPECT_NE(run.status, 0) << c.line;
+            EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.line << "\n" << run.messages;
+        }
+    }
+}
+
+}  // namespace
