@@ -11,6 +11,7 @@
 #include "script_pictures.h"
 #include "platform/standin.h"
 #include "settings_fields.h"
+#include "watermark_notice.h"
 
 namespace {
 
@@ -140,6 +141,9 @@ int main(int argc, char** argv) {
     }
     if (standin::Interrupted()) {
         return Interrupted();
+    }
+    for (const std::string& notice : player::UndrawnWatermarkNotices(options.driver, dm, script)) {
+        std::fprintf(stderr, "vdraprint: %s\n", notice.c_str());
     }
     if (player::PlayJob(options, dm, script, error) != 0) {
         if (standin::Interrupted()) {

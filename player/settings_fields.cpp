@@ -75,6 +75,7 @@ const Field kFields[] = {
     PRIV(iWatermarkX, Int32),
     PRIV(iWatermarkY, Int32),
     PRIV(bWatermarkAutoAngle, Int32),
+    PRIV(bUiNoXlWatermarkText, Int32),
     PRIV(bBooklet, Int32),
     PRIV(iBookletPaperSize, Int32),
     PRIV(iStackingMode, Int32),
@@ -219,6 +220,30 @@ bool FindCustomFormField(const std::string& name, Field& out) {
     return true;
 }
 
+// aiWatermarkAdvances[k], for k 0 to 30: the advances of a Japanese
+// watermark's characters.
+bool FindWatermarkAdvanceField(const std::string& name, Field& out) {
+    const std::string prefix = "aiWatermarkAdvances[";
+    constexpr std::size_t count = sizeof(vdra::PRIVATE_DEVMODE::aiWatermarkAdvances) / sizeof(LONG);
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 2 || name.back() != ']' ||
+        name.size() - prefix.size() - 1 > 2) {
+        return false;
+    }
+    std::size_t index = 0;
+    for (std::size_t i = prefix.size(); i + 1 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return false;
+        }
+        index = index * 10 + static_cast<std::size_t>(name[i] - '0');
+    }
+    if (index >= count) {
+        return false;
+    }
+    out = Field{"", offsetof(vdra::DRIVER_DEVMODE, dmPrivate.aiWatermarkAdvances) + index * sizeof(LONG), Kind::Int32,
+                0, 0};
+    return true;
+}
+
 bool SetField(vdra::DRIVER_DEVMODE& dm, const std::string& name, const std::string& value, std::string& error) {
     const Field* field = nullptr;
     for (const Field& candidate : kFields) {
@@ -230,6 +255,10 @@ bool SetField(vdra::DRIVER_DEVMODE& dm, const std::string& name, const std::stri
     Field customForm{};
     if (field == nullptr && FindCustomFormField(name, customForm)) {
         field = &customForm;
+    }
+    Field advance{};
+    if (field == nullptr && FindWatermarkAdvanceField(name, advance)) {
+        field = &advance;
     }
     if (field == nullptr) {
         error = "unknown setting '" + name + "'";

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -269,16 +270,70 @@ TEST(Player, PlaysTheDemoJobThroughEveryDriver) {
     std::filesystem::remove_all(out.parent_path());
 }
 
+TEST(Player, SaysWhenTheWatermarkFaceMatchesNoFont) {
+    std::filesystem::path out = TempPath("vdra-e2e-watermark") / "job.prn";
+    std::filesystem::remove_all(out.parent_path());
+    struct Case {
+        std::string settings;
+        bool told;
+    };
+    // The default face is one of the settings dialog's that no printer
+    // font has; a face is told once however many pages ask for it.
+    const Case cases[] = {
+        {"--set bWatermark=1", true},
+        {"--set bWatermark=1 --set wszWatermarkFont=Arial", false},
+        {"--set bWatermark=1 --set wszWatermarkFont=SymbolPS", false},
+        {"--set bWatermark=1 --set 'wszWatermarkFont=MS \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf'", false},
+        {"--set bWatermark=1 --set wszWatermarkFont=Arial7", true},
+        {"--set wszWatermarkFont=Arial7", false},
+    };
+    for (const char* driver : {"vdra5a", "vdraxb"}) {
+        for (const Case& c : cases) {
+            RunResult result = RunPlayer(std::string("--driver ") + driver + " " + c.settings + " -o " + out.string());
+            const std::size_t at = result.output.find("matches none of the printer's fonts: no watermark is drawn");
+            EXPECT_EQ(at != std::string::npos, c.told) << driver << " " << c.settings << "\n" << result.output;
+            if (c.told) {
+                EXPECT_EQ(result.output.find("matches none", at + 1), std::string::npos) << result.output;
+            }
+        }
+    }
+    std::filesystem::remove_all(out.parent_path());
+}
+
+TEST(Player, TakesTheJapaneseAdvancesOfTheWatermark) {
+    std::filesystem::path out = TempPath("vdra-e2e-advances") / "job.prn";
+    std::filesystem::remove_all(out.parent_path());
+    RunResult taken = RunPlayer("--driver vdraxa --set aiWatermarkAdvances[0]=1 --set aiWatermarkAdvances[30]=300 "
+                                "--set bUiNoXlWatermarkText=1 -o " + out.string());
+    EXPECT_EQ(taken.output.find("unknown setting"), std::string::npos) << taken.output;
+    for (const char* name : {"aiWatermarkAdvances[31]", "aiWatermarkAdvances[]", "aiWatermarkAdvances[x]",
+                             "aiWatermarkAdvances[100]"}) {
+        RunResult refused = RunPlayer(std::string("--driver vdraxa --set ") + name + "=1 -o " + out.string());
+        EXPECT_EQ(refused.status, 2) << name;
+        EXPECT_NE(refused.output.find("unknown setting"), std::string::npos) << refused.output;
+    }
+    std::filesystem::remove_all(out.parent_path());
+}
+
 TEST(Player, LeavesNoOutputWhenTheDriverRefusesTheDocument) {
     std::filesystem::path out = TempPath("vdra-e2e") / "demo.prn";
     std::filesystem::remove_all(out.parent_path());
     std::filesystem::create_directories(out.parent_path());
+    // Reverse order needs a folder for its page store, which cannot be made
+    // under a temporary folder that does not exist.
+    const std::string missing = (TempPath("vdra-e2e-missing") / "none").string();
+    for (const char* name : {"TMP", "TEMP"}) {
+        ASSERT_EQ(::setenv(name, missing.c_str(), 1), 0);
+    }
     for (const char* driver : kDrivers) {
-        RunResult result = RunPlayer(std::string("--driver ") + driver + " --set bWatermark=1 -o " + out.string());
+        RunResult result = RunPlayer(std::string("--driver ") + driver + " --set bReversePrint=1 -o " + out.string());
         EXPECT_EQ(result.status, 1) << driver << "\n" << result.output;
         EXPECT_NE(result.output.find("DrvStartDoc failed"), std::string::npos) << result.output;
         EXPECT_FALSE(std::filesystem::exists(out)) << driver;
         EXPECT_TRUE(std::filesystem::is_empty(out.parent_path())) << driver << ": a temporary file stayed";
+    }
+    for (const char* name : {"TMP", "TEMP"}) {
+        ::unsetenv(name);
     }
     std::filesystem::remove_all(out.parent_path());
 }
