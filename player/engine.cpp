@@ -139,7 +139,7 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
         if (call.truetype) {
             const RECTL surface{0, 0, static_cast<LONG>(m_gdi.ulHorzRes),
                                 bandHeight > 0 ? bandHeight : static_cast<LONG>(m_gdi.ulVertRes)};
-            switch (m_truetype->Draw(pso, call, bandTop, surface, message)) {
+            switch (m_truetype->Draw(pso, call, bandTop, surface, bandHeight > 0, message)) {
                 case TrueTypeText::Result::Drawn:
                     break;
                 case TrueTypeText::Result::DrawnByEngine:
@@ -465,6 +465,11 @@ bool Job::Cleanup(bool commit, std::string& error) {
     if (commit && (!written || !closed)) {
         error = closeError.empty() ? "the output could not be written" : closeError;
         return false;
+    }
+    // A page the driver could not send because the output failed: the
+    // output's own reason says more.
+    if (!written && !closeError.empty()) {
+        error = closeError;
     }
     return commit;
 }

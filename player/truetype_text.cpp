@@ -79,7 +79,7 @@ FONTOBJ* TrueTypeText::FontFor(const TextCall& call, std::string& error) {
     return font;
 }
 
-TrueTypeText::Result TrueTypeText::Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, RECTL surface,
+TrueTypeText::Result TrueTypeText::Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, RECTL surface, bool band,
                                         std::string& message) {
     const std::string where = "line " + std::to_string(call.line) + ": ";
     std::string error;
@@ -102,7 +102,7 @@ TrueTypeText::Result TrueTypeText::Draw(SURFOBJ* pso, const TextCall& call, LONG
         return Result::Failed;
     }
     standin::ClipConfig clipConfig;
-    clipConfig.iDComplexity = DC_TRIVIAL;
+    clipConfig.iDComplexity = band ? DC_RECT : DC_TRIVIAL;
     clipConfig.rclBounds = surface;
     CLIPOBJ* clip = standin::CreateClipObject(clipConfig);
     BRUSHOBJ foreground{};

@@ -23,8 +23,9 @@ public:
 
     enum class Result { Drawn, DrawnByEngine, Failed };
     // Draws the call with its coordinates moved up by bandTop, clipped to
-    // the surface.
-    Result Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, RECTL surface, std::string& message);
+    // the surface; a band's surface is a clip rectangle of its own, so that
+    // a string reaching into two bands prints each part once.
+    Result Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, RECTL surface, bool band, std::string& message);
 
 private:
     using Key = std::tuple<std::string, double, double, bool, bool, std::string>;

@@ -105,7 +105,8 @@ bool CloseJob(HANDLE h, bool commit, std::string* error) {
             }
         } else {
             ok = !commit;
-            if (error != nullptr && commit) {
+            // A job given up after a failed write still learns why it failed.
+            if (error != nullptr && (commit || job->writeFailed)) {
                 const std::string reason = job->file->FailureMessage();
                 *error = reason.empty() ? "a write to the printer failed" : reason;
             }

@@ -372,3 +372,36 @@ TEST_F(RasterText, RectanglesAndGlyphsAreMovedToTheirBand) {
 
 }  // namespace
 }  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, AFailedSendAfterTheTextFailsTheDocument) {
+    FONTOBJ* courier = Device(COURIER);
+    Written();
+    standin::ArmFault(standin::Fault::WritePrinter, 1);
+    // The string itself is drawn; the send at its end fails and is noted.
+    EXPECT_TRUE(Draw(DeviceText("a", POINTL{600, 600}), courier, PageClip()));
+    standin::ClearFaults();
+    EXPECT_EQ(pdev_->bOutputFailed, 1);
+}
+
+}  // namespace
+}  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, PitchOfTinyResidentFonts) {
+    // An average character of one dot: 2400 characters an inch, sent as the
+    // most the escape takes.
+    FONTOBJ* tiny = Device(COURIER, 0.2);
+    ASSERT_TRUE(Draw(DeviceText("a", POINTL{600, 600}), tiny, PageClip()));
+    EXPECT_NE(Written().find("\x1b(s576H"), std::string::npos);
+    // Narrower than a dot: no pitch for its characters, and the string fails.
+    FONTOBJ* tinier = Device(COURIER, 0.1);
+    EXPECT_FALSE(Draw(DeviceText("a", POINTL{600, 600}), tinier, PageClip()));
+}
+
+}  // namespace
+}  // namespace text

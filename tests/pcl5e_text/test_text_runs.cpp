@@ -233,3 +233,55 @@ TEST_F(TextRuns, BatchesOfOneGlyph) {
 
 }  // namespace
 }  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(TextRuns, JapaneseTextGoesInCodePage932) {
+    TrueTypeOptions mincho;
+    mincho.face = u"MS Mincho";
+    mincho.path = testfonts::DejaVuSansMono();
+    FONTOBJ* pfo = TrueType(mincho);
+    // Two characters of code page 932's double-byte part and one of its
+    // single bytes.
+    ASSERT_TRUE(Draw(Text(pfo, u"\u65E5\u672CA", POINTL{600, 600}), pfo, PageClip()));
+    std::string out = Written();
+    EXPECT_NE(out.find("\x1b&t38P\x93\xFA"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("\x96\x7B"), std::string::npos);
+    EXPECT_NE(out.find("\x1b&t1PA"), std::string::npos);
+    // As labels: the pair in 16-bit mode, the single byte in 8-bit mode.
+    ASSERT_TRUE(Draw(Text(pfo, u"\u65E5A", POINTL{600, 10}), pfo, PageClip()));
+    out = Written();
+    EXPECT_NE(out.find("LM1;LB\x93\xFA" + std::string(1, '\0') + "\x03;"), std::string::npos);
+    EXPECT_NE(out.find("LM0;LBA\x03;"), std::string::npos);
+    EXPECT_NE(out.find("SD1,619,2,1,3,"), std::string::npos) << out;
+    EXPECT_NE(out.find(",7,28752;SS;"), std::string::npos);
+}
+
+TEST_F(TextRuns, SubstitutedCodesBeyondALatinByteGoInCodePage1252) {
+    FONTOBJ* courier = Device(COURIER);
+    vdra::pcl5e::FONTSELECTINFO selection{};
+    selection.bSubstituted = 1;
+    selection.iTableIndex = static_cast<LONG>(COURIER) - 1;
+    const USHORT codes[] = {0x20AC, 'a', 0};
+    GLYPHPOS glyphs[2] = {{0, nullptr, POINTL{600, 600}}, {0, nullptr, POINTL{650, 600}}};
+    const RECTL page{0, 0, 4000, 6000};
+    ASSERT_TRUE(vdra::pcl5e::OutputTextRun(pdev_, courier, 0, codes, 2, glyphs, FALSE, DOWNLOAD_OUTLINE, Solid(0),
+                                           PageClip(), page, DeviceText("xx", POINTL{600, 600}), selection, FALSE,
+                                           0));
+    EXPECT_NE(Written().find("\x1b&t38P\x80" "a"), std::string::npos);
+}
+
+TEST_F(TextRuns, ASoftFontTheCacheDoesNotHoldFailsTheBatch) {
+    FONTOBJ* pfo = TrueType(u"");
+    STROBJ* text = Text(pfo, u"AB", POINTL{600, 600});
+    vdra::pcl5e::FONTSELECTINFO selection{};
+    const RECTL page{0, 0, 4000, 6000};
+    EXPECT_FALSE(vdra::pcl5e::OutputTextBatch(pdev_, text->cGlyphs, text->pgp, pfo, text, text->pwszOrg, Solid(0),
+                                              PageClip(), page, DOWNLOAD_OUTLINE, selection,
+                                              vdra::pcl5e::TEXT_FONT_SOFT));
+    EXPECT_EQ(Written(), "");
+}
+
+}  // namespace
+}  // namespace text

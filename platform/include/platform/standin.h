@@ -165,7 +165,8 @@ struct JobConfig {
 // NULL when the output file cannot be made; error (when given) says why.
 HANDLE CreateJob(const JobConfig& config, std::string* error = nullptr);
 // Closes the job. A file sink is renamed into place only when commit is true
-// and every write succeeded; otherwise its temporary file is removed.
+// and every write succeeded; otherwise its temporary file is removed. The
+// error tells why a committed close failed, or why a write failed.
 bool CloseJob(HANDLE job, bool commit, std::string* error = nullptr);
 const std::vector<std::uint8_t>& JobBytes(HANDLE job);
 const std::vector<DWORD>& JobWriteSizes(HANDLE job);

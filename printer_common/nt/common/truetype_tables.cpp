@@ -48,6 +48,7 @@ namespace {
 constexpr ULONG kOffsetTableSize = 12;
 constexpr ULONG kTableRecordSize = 16;
 constexpr ULONG kCollectionHeaderSize = 12;
+constexpr std::uint64_t kCollectionRecordBudget = 1u << 16;
 // A full name is compared in its first 39 characters.
 constexpr std::size_t kFullNameChars = 39;
 
@@ -79,7 +80,8 @@ std::u16string WideFaceName(const char* faceName, BOOL xl) {
 }
 
 // Whether some Windows full-name record of the 'name' table holds the face.
-bool NameTableHolds(const FONT_VIEW& file, const FONT_TABLE& name, const std::u16string& face) {
+bool NameTableHolds(const FONT_VIEW& file, const FONT_TABLE& name, const std::u16string& face,
+                    std::uint64_t& budget) {
     USHORT count = 0;
     USHORT storage = 0;
     const std::uint64_t base = name.offset;
@@ -87,7 +89,7 @@ bool NameTableHolds(const FONT_VIEW& file, const FONT_TABLE& name, const std::u1
     if (name.length < 6 || !file.Be16(base + 2, count) || !file.Be16(base + 4, storage)) {
         return false;
     }
-    for (ULONG r = 0; r < count; ++r) {
+    for (ULONG r = 0; r < count && budget > 0; ++r, --budget) {
         const std::uint64_t record = base + 6 + std::uint64_t{12} * r;
         if (record + 12 > end) {
             break;
@@ -134,19 +136,24 @@ BOOL IsTrueTypeCollection(const FONT_VIEW& file) {
 int GetTableDirectory(const FONT_VIEW& file, const TTC_HEADER& header, const char* faceName, BOOL xl) {
     const std::u16string face = WideFaceName(faceName, xl);
     bool sawName = false;
-    for (ULONG m = 0; m < header.ulNumFonts; ++m) {
+    // The walk looks at no more records than this in all, however many
+    // members and tables a collection claims: every glyph look-up walks it.
+    std::uint64_t budget = kCollectionRecordBudget;
+    for (ULONG m = 0; m < header.ulNumFonts && budget > 0; ++m) {
         ULONG directory = 0;
         USHORT numTables = 0;
+        --budget;
         if (!file.Be32(std::uint64_t{header.dpOffsets} + std::uint64_t{4} * m, directory) ||
-            !ValidDirectory(file, directory, numTables)) {
+            !ValidDirectory(file, directory, numTables) || numTables > budget) {
             continue;
         }
+        budget -= numTables;
         FONT_TABLE name{};
         if (!FindTable(file, directory, "name", "NAME", name)) {
             continue;
         }
         sawName = true;
-        if (NameTableHolds(file, name, face)) {
+        if (NameTableHolds(file, name, face, budget)) {
             return static_cast<int>(m + 1);
         }
     }

@@ -629,7 +629,7 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
     pdev->StateCache.iCursorX = PCL_CACHE_UNKNOWN;
     pdev->StateCache.iCursorY = PCL_CACHE_UNKNOWN;
     if (!InBookletOrReverse(pdev)) {
-        FlushStream(&pdev->OutputStream, pdev->hPrinter);
+        FlushOutput(pdev);
     }
     return TRUE;
 }

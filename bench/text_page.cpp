@@ -1,0 +1,192 @@
+// A page of text, whole processes side by side: vdraprint printing 60 lines
+// of 80 characters in DejaVu Sans 10 pt through the PCL5e driver (an outline
+// soft font), and Ghostscript's ljet4 device printing the same lines in the
+// same font file from PostScript. Each is started as a user would start it,
+// a few times in turn; the median wall time of each, their ratio and the
+// ratio of their output sizes are printed beside the targets: vdraprint at
+// most a fifth of ljet4's time and a fifth of its output.
+//
+//   bench_text_page [RUNS]      (run by bench/text_page.sh)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "programs.h"
+
+#ifndef VDRA_DEJAVU_DIR
+#define VDRA_DEJAVU_DIR ""
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLines = 60;
+constexpr int kColumns = 80;
+constexpr double kPoints = 10.0;
+// The first baseline and the line spacing, in points from the top left.
+constexpr double kTop = 54.0;
+constexpr double kLeft = 36.0;
+constexpr double kLeading = 11.5;
+
+// Line n of the page: 80 characters of running prose and figures.
+std::string Line(int n) {
+    static const std::string prose =
+        "The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs. "
+        "Sphinx of black quartz, judge my vow! 0123456789 (42% of 7,350.25) - how vexingly quick daft "
+        "zebras jump. ";
+    std::string line;
+    for (std::size_t at = static_cast<std::size_t>(n) * 37; line.size() < kColumns; ++at) {
+        line.push_back(prose[at % prose.size()]);
+    }
+    return line;
+}
+
+// Escapes for a job script's and PostScript's strings.
+std::string Quoted(const std::string& text, bool postscript) {
+    std::string out;
+    for (char c : text) {
+        if (c == '"' || c == '\\' || (postscript && (c == '(' || c == ')'))) {
+            out.push_back('\\');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool WriteJobs(const fs::path& font, const fs::path& script, const fs::path& ps, const fs::path& fontmap) {
+    std::ofstream job(script);
+    std::ofstream post(ps);
+    std::ofstream map(fontmap);
+    job << "page\n";
+    map << "/DejaVuSansBench (" << font.string() << ") ;\n";
+    post << "%!PS\n<< /PageSize [612 792] >> setpagedevice\n/DejaVuSansBench findfont " << kPoints
+         << " scalefont setfont\n";
+    for (int n = 0; n < kLines; ++n) {
+        const double baseline = kTop + n * kLeading;
+        const long x = static_cast<long>(kLeft * 600 / 72);
+        const long y = static_cast<long>(baseline * 600 / 72);
+        job << "text truetype \"" << Quoted(font.string(), false) << "\" " << kPoints << " " << x << " " << y << " \""
+            << Quoted(Line(n), false) << "\"\n";
+        post << kLeft << " " << 792 - baseline << " moveto (" << Quoted(Line(n), true) << ") show\n";
+    }
+    post << "showpage\n";
+    return static_cast<bool>(job) && static_cast<bool>(post) && static_cast<bool>(map);
+}
+
+struct Sample {
+    bool ok = false;
+    double seconds = 0;
+};
+
+// One whole run of the program, its messages thrown away.
+Sample Run(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Sample sample;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid) {
+            sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return sample;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const fs::path player = fs::read_symlink("/proc/self/exe").parent_path() / "vdraprint";
+    const auto gs = programs::FindProgram("gs");
+    if (!gs) {
+        std::fprintf(stderr, "bench_text_page: Ghostscript (gs) is not installed\n");
+        return 1;
+    }
+    const fs::path font = fs::path(VDRA_DEJAVU_DIR) / "DejaVuSans.ttf";
+    if (!fs::is_regular_file(font)) {
+        std::fprintf(stderr, "bench_text_page: DejaVu Sans (fonts-dejavu-core) is not installed\n");
+        return 1;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("vdra-text-page-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path script = dir / "page.txt";
+    const fs::path ps = dir / "page.ps";
+    const fs::path fontmap = dir / "Fontmap";
+    if (!WriteJobs(font, script, ps, fontmap)) {
+        std::fprintf(stderr, "bench_text_page: the jobs could not be written\n");
+        fs::remove_all(dir);
+        return 1;
+    }
+    const std::vector<std::string> playerCommand = {player.string(), "--driver", "vdra5a", "-o",
+                                                    (dir / "player.prn").string(), script.string()};
+    const std::vector<std::string> gsCommand = {gs->string(),
+                                                "-q",
+                                                "-dNOPAUSE",
+                                                "-dBATCH",
+                                                "-dSAFER",
+                                                "-sFONTMAP=" + fontmap.string(),
+                                                "--permit-file-read=" + font.parent_path().string() + "/",
+                                                "-sDEVICE=ljet4",
+                                                "-r600",
+                                                "-sOutputFile=" + (dir / "gs.pcl").string(),
+                                                ps.string()};
+    std::vector<double> playerSeconds;
+    std::vector<double> gsSeconds;
+    // In turn, so that both meet the same state of the machine.
+    for (int i = 0; i < runs; ++i) {
+        const Sample p = Run(playerCommand);
+        const Sample g = Run(gsCommand);
+        if (!p.ok || !g.ok) {
+            std::fprintf(stderr, "bench_text_page: %s failed\n", !p.ok ? "vdraprint" : "gs");
+            fs::remove_all(dir);
+            return 1;
+        }
+        playerSeconds.push_back(p.seconds);
+        gsSeconds.push_back(g.seconds);
+    }
+    std::error_code ec;
+    const auto playerBytes = fs::file_size(dir / "player.prn", ec);
+    const auto gsBytes = fs::file_size(dir / "gs.pcl", ec);
+    fs::remove_all(dir, ec);
+
+    const double pt = Median(playerSeconds);
+    const double gt = Median(gsSeconds);
+    std::printf("%d lines of %d characters in DejaVu Sans %.0f pt on one 600-dpi Letter page, %d runs each\n",
+                kLines, kColumns, kPoints, runs);
+    std::printf("%-34s %14s %14s\n", "", "median wall s", "output bytes");
+    std::printf("%-34s %14.3f %14ju\n", "vdraprint vdra5a (outline font)", pt,
+                static_cast<std::uintmax_t>(playerBytes));
+    std::printf("%-34s %14.3f %14ju\n", "Ghostscript ljet4 (PostScript)", gt, static_cast<std::uintmax_t>(gsBytes));
+    std::printf("time vdraprint / ljet4:    %.3f   (target at most 0.2)\n", pt / gt);
+    std::printf("output vdraprint / ljet4:  %.3f   (target at most 0.2)\n",
+                gsBytes > 0 ? static_cast<double>(playerBytes) / static_cast<double>(gsBytes) : 0.0);
+    return 0;
+}
