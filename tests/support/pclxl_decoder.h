@@ -83,7 +83,7 @@ struct DecodeOptions {
     // Not empty: the printer's resident font names; with the structure
     // checked, every SetFont must name one of them or a font the stream
     // downloaded and did not remove.
-    std::vector<std::string> residentFonts;
+    std::vector<std::string> residentFonts = {};
 
     static DecodeOptions Fragment() { return {false, true, {}}; }
 };
