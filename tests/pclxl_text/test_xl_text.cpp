@@ -401,3 +401,78 @@ TEST_F(XlTextOutTest, BatchesAndRefusalsOfTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vdra::pclxl;
+using namespace xltext;
+
+TEST(XlDeviceFontFaces, ResidentFacesThenTheJapaneseOnes) {
+    ASSERT_EQ(DeviceFontFaceNames.size(), 82u);
+    EXPECT_STREQ(DeviceFontFaceNames[22], "CG Times");
+    EXPECT_STREQ(DeviceFontFaceNames[78], "MS Mincho");
+    EXPECT_STREQ(DeviceFontFaceNames[81], "MS PGothic");
+    for (std::size_t row = 0; row < DeviceFontFaceNames.size(); ++row) {
+        EXPECT_GT(std::strlen(DeviceFontFaceNames[row]), 0u) << row;
+        EXPECT_EQ(std::strlen(XLDeviceFontNames[row]), XL_FONT_NAME_LENGTH) << row;
+    }
+}
+
+class XlJapaneseTextTest : public XlTextTest {};
+
+TEST_F(XlJapaneseTextTest, ShiftJisFaceUnderCodePage932IsASoftFont) {
+    standin::SetCodePages(932, 932);
+    Settings().bFontSubstitution = 1;
+    standin::TrueTypeFontConfig config;
+    config.pixelsPerEm = 100.0;
+    config.faceName = u"\uFF2D\uFF33 \u660E\u671D";
+    FONTOBJ* pfo = TrueType(FontFile(BoxFont(8)), config);
+    STROBJ* pstro = Text(pfo, u"ABC");
+    const BOOL printed = TextOut(pstro, pfo);
+    const xlcheck::Decoded d = WrittenOps();
+    standin::SetCodePages(437, 1252);
+    ASSERT_TRUE(printed);
+    const std::string name = Name(First(d, op::BeginFontHeader));
+    // The soft font is named by the face in code page 932.
+    EXPECT_NE(name.find("\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9"), std::string::npos) << name;
+    EXPECT_EQ(Count(d, op::Text), 1);
+}
+
+// A font file is outside input: damaged copies of a real font, bytes
+// overwritten at random places, never make the driver read or write out of
+// bounds, and what it sends still reads.
+TEST_F(XlJapaneseTextTest, DamagedFontFilesAreSafe) {
+    const Bytes original = FontFile(BoxFont(12));
+    standin::FontObjectConfig config;
+    config.flFontType = FO_TYPE_TRUETYPE;
+    config.glyphHandles = 12;
+    FONTOBJ* shaped = TrueType(original);
+    config.pifi = FONTOBJ_pifi(shaped);
+    config.xform = standin::FontTransform(100.0 / 2048.0, 0.0);
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 200; ++round) {
+        Bytes damaged = original;
+        const int hits = 1 + static_cast<int>(next() % 8);
+        for (int h = 0; h < hits; ++h) {
+            damaged[next() % damaged.size()] = static_cast<BYTE>(next() & 0xFF);
+        }
+        if (next() % 4 == 0) {
+            damaged.resize(next() % damaged.size());
+        }
+        config.fileImage = damaged;
+        config.iTTUniq = static_cast<ULONG_PTR>(1000 + round);
+        FONTOBJ* pfo = Object(config);
+        for (DOWNLOAD_FORM form : {DOWNLOAD_OUTLINE, DOWNLOAD_BITMAP}) {
+            Settings().TrueTypeMode = form == DOWNLOAD_OUTLINE ? 1 : 2;
+            TextOut(Placed({{1, nullptr, {100, 100}}, {5, nullptr, {150, 100}}, {11, nullptr, {200, 100}}}), pfo);
+        }
+    }
+    const xlcheck::Decoded job = EndJob();
+    EXPECT_TRUE(job.ok()) << job.Report();
+}
+
+}  // namespace

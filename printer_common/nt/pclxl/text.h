@@ -3,6 +3,7 @@
 // selection and attributes, and one Text operator per glyph run.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "../common/truetype_tables.h"
@@ -10,6 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/gdi.h"
 #include "softfonts.h"
+#include "xl_device_fonts.h"
 
 namespace vdra::pclxl {
 
@@ -32,9 +34,9 @@ inline constexpr LONG TEXT_GRAPHICS_ROP = 0xE2;
 inline constexpr FLOATL TEXT_ITALIC_SHEAR = 0.31623f;
 inline constexpr FLOATL TEXT_BOLD_VALUE = 0.015f;
 
-// The GDI face name of resident font row j (0 ... 81): the 78 resident
-// faces, then the four Japanese ANSI names.
-const char* DeviceFontFaceName(int row);
+// The GDI face names of the resident fonts, row j for font j + 1: the 78
+// resident faces, then the four Japanese ANSI names.
+extern const std::array<const char*, NUM_XL_DEVICE_FONTS> DeviceFontFaceNames;
 
 // iFontPointSize (24.8) and xfFont of the font object; -1 when it has no
 // transform or metrics.

@@ -148,15 +148,16 @@ BOOL ForEachRun(STROBJ* pstro, RUN run) {
 
 }  // namespace
 
-const char* DeviceFontFaceName(int row) {
-    if (row >= 0 && row < NUM_DEVICE_FONTS) {
-        return DeviceFontTypefaceTable[row].name;
+const std::array<const char*, NUM_XL_DEVICE_FONTS> DeviceFontFaceNames = [] {
+    std::array<const char*, NUM_XL_DEVICE_FONTS> names{};
+    for (int row = 0; row < NUM_DEVICE_FONTS; ++row) {
+        names[static_cast<std::size_t>(row)] = DeviceFontTypefaceTable[row].name;
     }
-    if (row >= NUM_DEVICE_FONTS && row < NUM_XL_DEVICE_FONTS) {
-        return JapaneseFontTable.ansi[row - NUM_DEVICE_FONTS].name;
+    for (int row = 0; row < NUM_JAPANESE_FONTS; ++row) {
+        names[static_cast<std::size_t>(NUM_DEVICE_FONTS + row)] = JapaneseFontTable.ansi[row].name;
     }
-    return "";
-}
+    return names;
+}();
 
 void GetPointSize(PDEV* pdev, FONTOBJ* pfo) {
     DebugTrace("Entering GetPointSize.\n");
@@ -529,7 +530,7 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
         const bool charSetFits = pifi->jWinCharSet == 0 || pifi->jWinCharSet == 2 || pifi->jWinCharSet == 255;
         if (charSetFits && CharactersInRange(pstro, pifi)) {
             for (int row = 0; row < NUM_DEVICE_FONTS; ++row) {
-                if (std::strcmp(face, DeviceFontFaceName(row)) == 0) {
+                if (std::strcmp(face, DeviceFontFaceNames[static_cast<std::size_t>(row)]) == 0) {
                     selection.bSubstituted = 1;
                     selection.iTableIndex = row;
                     kind = TEXT_FONT_RESIDENT;
