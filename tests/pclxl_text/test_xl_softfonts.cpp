@@ -183,6 +183,14 @@ TEST_F(XlSoftFontTest, GlyphCountIsTheEnginesUpTo65535) {
 }
 
 TEST_F(XlSoftFontTest, SixthFontRemovesTheOldestBeforeItsHeader) {
+    auto heapBlocks = [&] {
+        std::size_t n = 0;
+        for (void* b = pdev_->hHeap->pNewest; b != nullptr; b = *static_cast<void**>(b)) {
+            ++n;
+        }
+        return n;
+    };
+    const std::size_t before = heapBlocks();
     std::vector<std::string> names;
     // Each font a file of its own, so that none is taken for another.
     auto fontFile = [](int i) {
@@ -230,6 +238,9 @@ TEST_F(XlSoftFontTest, SixthFontRemovesTheOldestBeforeItsHeader) {
     EndJob();
     const xlcheck::Decoded job = xlcheck::DecodeJob(standin::JobBytes(job_), options);
     EXPECT_TRUE(job.ok()) << job.Report();
+    // The document's end removed the five fonts and freed their arrays.
+    EXPECT_EQ(Count(job, op::RemoveFont), 5 + 1 + 12);
+    EXPECT_EQ(heapBlocks(), before);
 }
 
 TEST_F(XlSoftFontTest, OnlyMissingGlyphsAndChangedStateAreSent) {

@@ -476,3 +476,76 @@ TEST_F(XlJapaneseTextTest, DamagedFontFilesAreSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vdra::pclxl;
+using namespace xltext;
+
+class XlTextEdgesTest : public XlTextTest {};
+
+TEST_F(XlTextEdgesTest, BitmapGlyphsAreNotTurnedTwice) {
+    Settings().TrueTypeMode = 2;
+    FONTOBJ* pfo = DejaVu(Realised(100.0, false, false, 90.0));
+    ASSERT_TRUE(TextOut(Text(pfo, u"Up"), pfo));
+    const xlcheck::Decoded d = WrittenOps();
+    ASSERT_NE(First(d, op::Text), nullptr);
+    for (const xlcheck::Operation& o : d.operations) {
+        if (o.op == op::SetCharAngle) {
+            EXPECT_EQ(o.Get(at::CharAngle)->Int(0), 0);
+        }
+    }
+}
+
+TEST_F(XlTextEdgesTest, PrintQualityZeroFallsBackToTheResolution) {
+    pdev_->dm.dmPublic.dmPrintQuality = 0;
+    Settings().bFontSubstitution = 1;
+    standin::TrueTypeFontConfig config;
+    config.faceName = u"CG Times";
+    config.pixelsPerEm = 100.0;
+    FONTOBJ* pfo = TrueType(FontFile(BoxFont(8)), config);
+    ASSERT_TRUE(TextOut(Text(pfo, u"AB"), pfo));
+    const xlcheck::Decoded d = WrittenOps();
+    const xlcheck::Operation* set = First(d, op::SetFont);
+    ASSERT_NE(set, nullptr);
+    EXPECT_FLOAT_EQ(set->Get(at::CharSize)->Real(0), 100.0f);
+}
+
+TEST_F(XlTextEdgesTest, LongFaceNamesAreCutAndTerminated) {
+    standin::TrueTypeFontConfig config;
+    config.faceName = std::u16string(120, u'W');
+    config.pixelsPerEm = 100.0;
+    FONTOBJ* pfo = TrueType(FontFile(BoxFont(8)), config);
+    ASSERT_TRUE(TextOut(Text(pfo, u"AB"), pfo));
+    const std::string name = Name(First(WrittenOps(), op::BeginFontHeader));
+    EXPECT_EQ(name.rfind("OT:", 0), 0u);
+    EXPECT_LT(name.size(), 100u);
+    EXPECT_EQ(name.substr(name.size() - 2), ":n");
+}
+
+TEST_F(XlTextEdgesTest, GlyphIndexIsTheHandleWithoutAUnicodeCmap) {
+    sfnt::FontSpec spec = BoxFont(8);
+    const Bytes plain = FontFile(spec);
+    std::vector<sfnt::Table> tables = sfnt::BuildTables(spec);
+    // A cmap of no Unicode subtable: the handles are still glyph indices.
+    sfnt::Table* cmap = sfnt::FindTable(tables, "cmap");
+    ASSERT_NE(cmap, nullptr);
+    sfnt::Set16(cmap->data, 4, 1);  // platform 1 for its one subtable
+    standin::FontObjectConfig config;
+    config.flFontType = FO_TYPE_TRUETYPE;
+    config.fileImage = sfnt::Assemble(tables);
+    config.glyphHandles = 8;
+    FONTOBJ* shaped = TrueType(plain);
+    config.pifi = FONTOBJ_pifi(shaped);
+    config.xform = standin::FontTransform(100.0 / 2048.0, 0.0);
+    FONTOBJ* pfo = Object(config);
+    ASSERT_TRUE(TextOut(Placed({{3, nullptr, {100, 100}}, {6, nullptr, {150, 100}}}), pfo));
+    const xlfonts::Reading r = xlfonts::ReadSoftFonts(WrittenOps());
+    ASSERT_EQ(r.fonts.size(), 1u);
+    ASSERT_EQ(r.fonts[0].glyphs.size(), 2u);
+    EXPECT_EQ(r.fonts[0].glyphs[0].glyph, 3);
+    EXPECT_EQ(r.fonts[0].glyphs[1].glyph, 6);
+    EXPECT_EQ(FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE)->wCmapState, 0xFFFF);
+}
+
+}  // namespace
