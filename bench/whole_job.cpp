@@ -142,10 +142,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ofstream(script) << "page\nimage \"" << ppm.string() << "\" 0 0\n";
-    const std::vector<std::string> playerCommand = {player.string(), "--driver", "vdra5a", "-o",
-                                                    (dir / "player.prn").string(), script.string()};
-    const std::vector<std::string> gsCommand = {gs->string(), "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
-                                                "-sDEVICE=ljet4", "-r600", "-sOutputFile=" + (dir / "gs.pcl").string(),
+    const std::vector<std::string> playerCommand = {
+        player.string(), "--driver", "vdra5a", "-o", (dir / "player.prn").string(), script.string()};
+    const std::vector<std::string> gsCommand = {gs->string(), "-q",
+                                                "-dNOPAUSE",  "-dBATCH",
+                                                "-dSAFER",    "-sDEVICE=ljet4",
+                                                "-r600",      "-sOutputFile=" + (dir / "gs.pcl").string(),
                                                 ps.string()};
     std::vector<double> playerSeconds;
     std::vector<double> gsSeconds;
@@ -173,8 +175,8 @@ int main(int argc, char** argv) {
     const double pt = Median(playerSeconds);
     const double gt = Median(gsSeconds);
     const double playerPeakBytes = static_cast<double>(playerPeak) * 1024;
-    std::printf("One 600-dpi Letter page from %ld x %ld pixels of 24 bits (%.1f MB of pixels), %d runs each\n",
-                kWidth, kHeight, kPixelBytes / 1e6, runs);
+    std::printf("One 600-dpi Letter page from %ld x %ld pixels of 24 bits (%.1f MB of pixels), %d runs each\n", kWidth,
+                kHeight, kPixelBytes / 1e6, runs);
     std::printf("%-28s %14s %14s %14s\n", "", "median wall s", "peak RSS MB", "output bytes");
     std::printf("%-28s %14.3f %14.1f %14ju\n", "vdraprint vdra5a (PPM)", pt, playerPeakBytes / 1e6,
                 static_cast<std::uintmax_t>(playerBytes));

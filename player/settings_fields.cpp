@@ -129,8 +129,11 @@ bool ParseFloat(const std::string& text, float& out) {
     return true;
 }
 
-// The text as UTF-16; false for text that is not valid UTF-8.
+// The text as UTF-16; false for text that is not valid UTF-8: a stray or
+// missing continuation byte, an overlong form, a surrogate, a value past
+// U+10FFFF, or a NUL, which would cut the setting short.
 bool Utf8ToUtf16(const std::string& text, std::u16string& out) {
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
     out.clear();
     for (std::size_t i = 0; i < text.size();) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -160,6 +163,9 @@ bool Utf8ToUtf16(const std::string& text, std::u16string& out) {
                 return false;
             }
             cp = (cp << 6) | (next & 0x3F);
+        }
+        if (cp == 0 || (length > 1 && cp < kSmallest[length]) || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) {
+            return false;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -264,6 +270,12 @@ bool SetField(vdra::DRIVER_DEVMODE& dm, const std::string& name, const std::stri
         error = "unknown setting '" + name + "'";
         return false;
     }
+    // A NUL inside a value (a script line can hold one) would end the text
+    // the number or string is read from before its end.
+    if (value.find('\0') != std::string::npos) {
+        error = "bad value '" + value + "' for setting " + name + " (it holds a NUL byte)";
+        return false;
+    }
     auto* base = reinterpret_cast<unsigned char*>(&dm) + field->offset;
     long long integer = 0;
     bool ok = true;
@@ -315,6 +327,9 @@ bool SetField(vdra::DRIVER_DEVMODE& dm, const std::string& name, const std::stri
     }
     if (!ok) {
         error = "bad value '" + value + "' for setting " + name;
+        if (field->kind == Kind::Wide) {
+            error += " (valid UTF-8 of at most " + std::to_string(field->units - 1) + " characters)";
+        }
         return false;
     }
     dm.dmPublic.dmFields |= field->flag;

@@ -282,14 +282,14 @@ bool ParseShapeLine(const std::string& command, std::istringstream& words, int l
         std::string word;
         if (words >> word) {
             std::string hex;
-            char* end = nullptr;
-            unsigned long rop = 0;
-            if (word != "rop" || !(words >> hex) || hex.size() > 2 ||
-                (rop = std::strtoul(hex.c_str(), &end, 16), *end != 0) || (words >> word)) {
-                error = Where(lineNumber) + "rect takes L T R B [rop HH]";
+            // One or two hexadecimal digits: strtoul alone would take a sign
+            // and make "-1" the ROP FF.
+            if (word != "rop" || !(words >> hex) || hex.empty() || hex.size() > 2 ||
+                hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos || (words >> word)) {
+                error = Where(lineNumber) + "rect takes L T R B [rop HH], HH a ROP from 00 to FF";
                 return false;
             }
-            call.rop3 = static_cast<BYTE>(rop);
+            call.rop3 = static_cast<BYTE>(std::strtoul(hex.c_str(), nullptr, 16));
         }
         calls.push_back(call);
         return true;

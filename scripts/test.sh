@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything twice, once plainly and once with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test in both builds.
+# Builds everything twice, once plainly (Release, the type users and the
+# benchmarks build) and once with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test in both builds; warnings
+# are errors in both. Then builds the fuzz targets with clang and runs each
+# for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-jobs=$(nproc)
+# VDRA_JOBS limits the parallel jobs on a shared machine.
+jobs=${VDRA_JOBS:-$(nproc)}
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DVDRA_WERROR=ON >/dev/null
 cmake --build build/test --parallel "$jobs"
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVDRA_SANITIZE=ON >/dev/null
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVDRA_SANITIZE=ON -DVDRA_WERROR=ON >/dev/null
 cmake --build build/sanitize --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
@@ -22,7 +26,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # the run; the input that did it is kept in build/fuzz/artifacts/.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVDRA_FUZZ=ON -DVDRA_BUILD_TESTS=OFF -DVDRA_BUILD_BENCH=OFF >/dev/null
+    -DVDRA_FUZZ=ON -DVDRA_WERROR=ON -DVDRA_BUILD_TESTS=OFF -DVDRA_BUILD_BENCH=OFF >/dev/null
 cmake --build build/fuzz --target fuzz --parallel "$jobs"
 fuzz_seconds=${VDRA_FUZZ_SECONDS:-30}
 mkdir -p build/fuzz/artifacts build/fuzz/logs

@@ -174,6 +174,9 @@ void CatchJobSignals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
+    // A reader that goes away makes a failed write, not a killed job that
+    // leaves its page store behind.
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 int JobSignal() {

@@ -42,8 +42,8 @@ bool InputFile::Open(const std::string& path, std::uint64_t limit, std::string& 
         return false;
     }
     if (static_cast<std::uint64_t>(st.st_size) > limit) {
-        error = path + ": is too large (" + std::to_string(st.st_size) + " bytes; at most " + std::to_string(limit) +
-                ")";
+        error =
+            path + ": is too large (" + std::to_string(st.st_size) + " bytes; at most " + std::to_string(limit) + ")";
         return false;
     }
     const int flags = fcntl(fd_, F_GETFL);
@@ -77,9 +77,7 @@ long long InputFile::Read(void* buffer, std::size_t count) {
     }
 }
 
-bool InputFile::Overrun() const {
-    return read_ > limit_;
-}
+bool InputFile::Overrun() const { return read_ > limit_; }
 
 }  // namespace detail
 

@@ -26,7 +26,7 @@ constexpr std::size_t kReadBuffer = 1 << 16;
 // The file's bytes, through a buffer; a file or a block in memory.
 class Reader {
 public:
-    Reader(const BYTE* data, std::size_t size) : m_memory(data), m_size(size) {}
+    Reader(const BYTE* data, std::size_t size) : m_memory(data), m_inMemory(true), m_size(size) {}
     explicit Reader(detail::InputFile& file) : m_file(&file), m_size(file.Size()), m_buffer(kReadBuffer) {}
 
     // The bytes the file holds from here on (by its size when opened).
@@ -35,7 +35,7 @@ public:
 
     // The next byte without taking it; -1 at the end.
     int Peek() {
-        if (m_memory != nullptr) {
+        if (m_inMemory) {
             return m_at < m_size ? m_memory[m_at] : -1;
         }
         if (m_head == m_tail && !Fill()) {
@@ -53,7 +53,10 @@ public:
 
     // Exactly count bytes into out; false when the file ends first.
     bool Read(BYTE* out, std::size_t count) {
-        if (m_memory != nullptr) {
+        if (count == 0) {
+            return true;
+        }
+        if (m_inMemory) {
             if (m_size - std::min<std::uint64_t>(m_at, m_size) < count) {
                 return false;
             }
@@ -90,7 +93,7 @@ public:
 
 private:
     void Advance(std::size_t n) {
-        if (m_memory == nullptr) {
+        if (!m_inMemory) {
             m_head += n;
         }
         m_at += n;
@@ -109,7 +112,10 @@ private:
         return true;
     }
 
+    // An empty block may come without an address: the kind of source is
+    // its own flag.
     const BYTE* m_memory = nullptr;
+    bool m_inMemory = false;
     detail::InputFile* m_file = nullptr;
     std::uint64_t m_size = 0;
     std::uint64_t m_at = 0;
@@ -175,9 +181,7 @@ void ClearTail(BYTE* row, std::uint64_t width) {
 
 // ---- PNM -------------------------------------------------------------------
 
-bool IsBlank(int c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 void SkipBlanks(Reader& in) {
     for (int c = in.Peek(); c >= 0; c = in.Peek()) {
@@ -220,9 +224,7 @@ bool Bit(Reader& in, int& bit) {
     return true;
 }
 
-BYTE Scale(std::uint64_t value, std::uint64_t maxval) {
-    return static_cast<BYTE>((value * 255 + maxval / 2) / maxval);
-}
+BYTE Scale(std::uint64_t value, std::uint64_t maxval) { return static_cast<BYTE>((value * 255 + maxval / 2) / maxval); }
 
 bool ReadPnm(Reader& in, char kind, const std::string& path, ImageBitmap& bitmap, Image::Kind& imageKind,
              std::string& error) {
@@ -477,8 +479,7 @@ void SamplesOf(const ImageBitmap& bitmap, Image::Kind kind, Image& image) {
     image.width = bitmap.surface->sizlBitmap.cx;
     image.height = bitmap.surface->sizlBitmap.cy;
     const std::size_t channels = kind == Image::Kind::Colour ? 3 : 1;
-    image.samples.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * channels,
-                         0);
+    image.samples.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * channels, 0);
     BYTE* out = image.samples.data();
     for (LONG y = 0; y < image.height; ++y) {
         const BYTE* row = BitmapRow(bitmap.surface, y);
@@ -512,8 +513,8 @@ bool LoadImageBitmap(const std::string& path, ImageBitmap& out, Image::Kind& kin
     return Decode(in, file.Size(), path, out, kind, error);
 }
 
-bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out,
-                       Image::Kind& kind, std::string& error) {
+bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out, Image::Kind& kind,
+                       std::string& error) {
     Reader in(data, size);
     return Decode(in, size, path, out, kind, error);
 }

@@ -22,9 +22,7 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr int kNameAttempts = 100;
 
-std::string Reason(int error) {
-    return std::strerror(error);
-}
+std::string Reason(int error) { return std::strerror(error); }
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -61,11 +59,28 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+// The descriptor a name of the process's own streams stands for, or -1.
+int StreamNamed(const std::string& name) {
+    if (name == "/dev/stdout") {
+        return STDOUT_FILENO;
+    }
+    if (name == "/dev/stderr") {
+        return STDERR_FILENO;
+    }
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::string start = prefix;
+        if (name.size() > start.size() && name.size() <= start.size() + 4 &&
+            name.compare(0, start.size(), start) == 0 &&
+            name.find_first_not_of("0123456789", start.size()) == std::string::npos) {
+            return std::stoi(name.substr(start.size()));
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
-OutputFile::~OutputFile() {
-    Discard();
-}
+OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Open(const std::string& target, std::string& error) {
     target_ = target;
@@ -76,6 +91,19 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     if (target == "-") {
         fd_ = STDOUT_FILENO;
         ownsFd_ = false;
+        buffer_.reserve(kBufferSize);
+        return true;
+    }
+    // The process's own streams by name are written through the stream
+    // itself, whatever it leads to (a regular file included, at its offset):
+    // never a name to replace.
+    const int ownStream = StreamNamed(target);
+    if (ownStream >= 0) {
+        fd_ = fcntl(ownStream, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0) {
+            error = "cannot write the output " + target + ": " + Reason(errno);
+            return false;
+        }
         buffer_.reserve(kBufferSize);
         return true;
     }

@@ -336,17 +336,17 @@ std::u16string SfntName(FT_Face face, FT_UShort nameId) {
 
 BYTE FamilyNibble(const BYTE* panose) {
     switch (panose[0]) {
-    case 2:  // Latin text
-        if (panose[3] == PAN_PROP_MONOSPACED) {
-            return FF_MODERN;
-        }
-        return panose[1] >= PAN_SERIF_NORMAL_SANS && panose[1] <= 13 ? FF_SWISS : FF_ROMAN;
-    case 3:
-        return FF_SCRIPT;
-    case 4:
-        return FF_DECORATIVE;
-    default:
-        return FF_DONTCARE;
+        case 2:  // Latin text
+            if (panose[3] == PAN_PROP_MONOSPACED) {
+                return FF_MODERN;
+            }
+            return panose[1] >= PAN_SERIF_NORMAL_SANS && panose[1] <= 13 ? FF_SWISS : FF_ROMAN;
+        case 3:
+            return FF_SCRIPT;
+        case 4:
+            return FF_DECORATIVE;
+        default:
+            return FF_DONTCARE;
     }
 }
 
@@ -409,12 +409,15 @@ std::vector<ULONG> BuildMetrics(FT_Face face, const standin::TrueTypeFontConfig&
     // No OS/2 table: a regular weight and no selection bits but what the
     // head table's style says.
     ifi->usWinWeight = os2 != nullptr ? os2->usWeightClass : 400;
-    ifi->fsSelection = os2 != nullptr ? os2->fsSelection
-                                      : static_cast<USHORT>(((head != nullptr && (head->Mac_Style & 2)) ? FM_SEL_ITALIC : 0) |
-                                                            ((head != nullptr && (head->Mac_Style & 1)) ? FM_SEL_BOLD : 0));
+    ifi->fsSelection = os2 != nullptr
+                           ? os2->fsSelection
+                           : static_cast<USHORT>(((head != nullptr && (head->Mac_Style & 2)) ? FM_SEL_ITALIC : 0) |
+                                                 ((head != nullptr && (head->Mac_Style & 1)) ? FM_SEL_BOLD : 0));
     ifi->fsType = os2 != nullptr ? os2->fsType : 0;
-    ifi->flInfo = FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_1BPP | FM_INFO_RETURNS_OUTLINES |
-                  FM_INFO_RETURNS_BITMAPS | FM_INFO_RIGHT_HANDED | (fixedPitch ? FM_INFO_CONSTANT_WIDTH : 0);
+    ifi->flInfo = (config.rasterFont ? FM_INFO_TECH_BITMAP
+                                     : FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_RETURNS_OUTLINES) |
+                  FM_INFO_1BPP | FM_INFO_RETURNS_BITMAPS | FM_INFO_RIGHT_HANDED |
+                  (fixedPitch ? FM_INFO_CONSTANT_WIDTH : 0);
     ifi->lItalicAngle = post != nullptr ? static_cast<LONG>(std::lround(post->italicAngle / 65536.0 * 10.0)) : 0;
 
     ifi->fwdUnitsPerEm = Fword(upem);
@@ -568,10 +571,9 @@ STROBJ* LayOut(FONTOBJ* pfo, const std::vector<HGLYPH>& glyphs, const std::u16st
         top = i == 0 ? y : std::min(top, y);
         bottom = i == 0 ? y : std::max(bottom, y);
     }
-    strings.rclBkGround = RECTL{config.origin.x + static_cast<LONG>(std::floor(left)),
-                                config.origin.y + static_cast<LONG>(std::floor(top)),
-                                config.origin.x + static_cast<LONG>(std::ceil(right)),
-                                config.origin.y + static_cast<LONG>(std::ceil(bottom))};
+    strings.rclBkGround = RECTL{
+        config.origin.x + static_cast<LONG>(std::floor(left)), config.origin.y + static_cast<LONG>(std::floor(top)),
+        config.origin.x + static_cast<LONG>(std::ceil(right)), config.origin.y + static_cast<LONG>(std::ceil(bottom))};
     return CreateStringWithBits(strings, std::move(bits));
 }
 
@@ -598,9 +600,8 @@ FONTOBJ* CreateTrueTypeFont(const TrueTypeFontConfig& config, std::string* error
     if (!(config.pixelsPerEm > 0.0 && config.pixelsPerEm < 32768.0)) {
         return fail("the font size is out of range");
     }
-    const std::string key = config.image.empty()
-                                ? "file:" + config.path
-                                : "image:" + std::string(config.image.begin(), config.image.end());
+    const std::string key =
+        config.image.empty() ? "file:" + config.path : "image:" + std::string(config.image.begin(), config.image.end());
     std::shared_ptr<detail::FontFileBlock> file = detail::LoadFile(key, config, message);
     if (!file) {
         return fail(message);
@@ -619,8 +620,7 @@ FONTOBJ* CreateTrueTypeFont(const TrueTypeFontConfig& config, std::string* error
     if (FT_Select_Charmap(face->face, FT_ENCODING_UNICODE) != 0) {
         symbol = FT_Select_Charmap(face->face, FT_ENCODING_MS_SYMBOL) == 0;
     }
-    if (FT_Set_Char_Size(face->face, 0, static_cast<FT_F26Dot6>(std::lround(config.pixelsPerEm * 64.0)), 72, 72) !=
-        0) {
+    if (FT_Set_Char_Size(face->face, 0, static_cast<FT_F26Dot6>(std::lround(config.pixelsPerEm * 64.0)), 72, 72) != 0) {
         return fail("FreeType cannot scale the font to this size");
     }
     face->pixelsPerEm = config.pixelsPerEm;
@@ -637,12 +637,13 @@ FONTOBJ* CreateTrueTypeFont(const TrueTypeFontConfig& config, std::string* error
     const double upem = face->face->units_per_EM != 0 ? face->face->units_per_EM : 2048.0;
     record.fo.iFace = config.faceIndex + 1;
     record.fo.cxMax = static_cast<ULONG>(std::ceil(face->face->max_advance_width * config.pixelsPerEm / upem));
-    record.fo.flFontType =
-        FO_TYPE_TRUETYPE | (config.simulateBold ? FO_SIM_BOLD : 0) | (config.simulateItalic ? FO_SIM_ITALIC : 0);
+    record.fo.flFontType = (config.rasterFont ? FO_TYPE_RASTER : FO_TYPE_TRUETYPE) |
+                           (config.simulateBold ? FO_SIM_BOLD : 0) | (config.simulateItalic ? FO_SIM_ITALIC : 0);
     record.fo.iTTUniq = detail::TrueTypeIdentity(key, config.faceIndex);
     record.fo.iFile = record.fo.iTTUniq;
     record.fo.sizLogResPpi = SIZEL{config.dpi, config.dpi};
-    record.file = file;
+    // The face keeps the file alive; a raster font hands it to nobody.
+    record.file = config.rasterFont ? nullptr : file;
     record.face = face;
     return detail::AddFontRecord(std::move(record), FontTransform(config.pixelsPerEm / upem, config.angleDegrees));
 }

@@ -132,7 +132,7 @@ TEST_F(StoreTest, EveryPageHasAFileNamedByItsCounter) {
     Make(kBooklet);
     EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_START_DOC, "H"));
     for (int page = 1; page <= 8; ++page) {
-        StorePage("", "[" + std::to_string(page) + "]");
+        StorePage("", std::string("[") + std::to_string(page) + "]");
     }
     EXPECT_EQ(info_->pageCounter, 9);
     const std::filesystem::path prefix = SystemPath(info_->prefix);
@@ -141,7 +141,7 @@ TEST_F(StoreTest, EveryPageHasAFileNamedByItsCounter) {
         std::distance(std::filesystem::directory_iterator(prefix.parent_path()), std::filesystem::directory_iterator());
     EXPECT_EQ(files, 8);
     for (int page = 1; page <= 8; ++page) {
-        EXPECT_EQ(ReadFile(PageFile(page)), "[" + std::to_string(page) + "]") << page;
+        EXPECT_EQ(ReadFile(PageFile(page)), std::string("[") + std::to_string(page) + "]") << page;
         EXPECT_EQ(Mode(PageFile(page)), 0600u) << page;
     }
     EXPECT_TRUE(GivePrinter(job_));
@@ -163,7 +163,7 @@ TEST_F(StoreTest, ASpoolerFailureDoesNotStopTheReplay) {
     EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_END_PAGE, ">"));
     EXPECT_TRUE(Store(vdra::BOOKLET_REVERSE_NEW_FRAME, ""));
     for (int page = 3; page <= 5; ++page) {
-        StorePage("", "[" + std::to_string(page) + "]");
+        StorePage("", std::string("[") + std::to_string(page) + "]");
     }
     EXPECT_TRUE(GivePrinter(job_));
     standin::ArmFault(standin::Fault::WritePrinter, 1);

@@ -122,8 +122,9 @@ void Download(const std::uint8_t* bytes, std::size_t size) {
     config.pifi = reinterpret_cast<const IFIMETRICS*>(metrics.data());
     config.xform = standin::FontTransform(100.0 / 2048.0, 0.0);
     config.fileImage.assign(bytes, bytes + size);
-    // Handles past what the font has, and past the code space.
-    config.glyphHandles = 65535;
+    // Handles past what the font has; for half the inputs a font as large
+    // as the code space, whose arrays cost most of a run.
+    config.glyphHandles = (size & 1) != 0 ? 65535 : 300;
     FONTOBJ* pfo = standin::CreateFontObject(config);
     standin::StringObjectConfig text;
     for (HGLYPH hg : {0u, 1u, 3u, 36u, 226u, 227u, 267u, 65506u, 65507u, 65534u}) {

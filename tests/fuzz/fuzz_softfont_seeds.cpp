@@ -11,15 +11,15 @@
 
 namespace {
 
-sfnt::FontSpec Boxes(int glyphs) {
-    sfnt::FontSpec spec;
+sfnt::FontPlan Boxes(int glyphs) {
+    sfnt::FontPlan plan;
     for (int g = 0; g < glyphs; ++g) {
-        spec.glyphs.push_back(sfnt::BoxGlyph(static_cast<std::int16_t>(100 + 10 * g), 0, 900, 1400));
+        plan.glyphs.push_back(sfnt::BoxGlyph(static_cast<std::int16_t>(100 + 10 * g), 0, 900, 1400));
         if (g > 0) {
-            spec.characters[static_cast<char16_t>(u'A' + g - 1)] = static_cast<std::uint16_t>(g);
+            plan.characters[static_cast<char16_t>(u'A' + g - 1)] = static_cast<std::uint16_t>(g);
         }
     }
-    return spec;
+    return plan;
 }
 
 bool Write(const std::filesystem::path& path, const sfnt::Bytes& bytes) {
@@ -37,22 +37,21 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
-    sfnt::FontSpec plain = Boxes(6);
-    sfnt::FontSpec composite = Boxes(4);
+    sfnt::FontPlan plain = Boxes(6);
+    sfnt::FontPlan composite = Boxes(4);
     composite.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
     composite.glyphs.push_back(sfnt::CompositeGlyph({{4, 0, 0}, {5, 0, 0}}));
     composite.maxComponentDepth = 2;
-    sfnt::FontSpec shortLoca = composite;
+    sfnt::FontPlan shortLoca = composite;
     shortLoca.shortLoca = true;
     shortLoca.hinting = false;
     shortLoca.cmap = false;
-    sfnt::FontSpec beta = Boxes(3);
+    sfnt::FontPlan beta = Boxes(3);
     beta.fullName = u"Beta";
     bool ok = Write(dir / "plain.ttf", sfnt::Assemble(sfnt::BuildTables(plain))) &&
               Write(dir / "composite.ttf", sfnt::Assemble(sfnt::BuildTables(composite))) &&
               Write(dir / "short_loca.ttf", sfnt::Assemble(sfnt::BuildTables(shortLoca))) &&
-              Write(dir / "collection.ttc",
-                    sfnt::Collection({sfnt::BuildTables(plain), sfnt::BuildTables(beta)}));
+              Write(dir / "collection.ttc", sfnt::Collection({sfnt::BuildTables(plain), sfnt::BuildTables(beta)}));
     for (int i = 2; i < argc; ++i) {
         const sfnt::Bytes font = sfnt::ReadFile(argv[i]);
         ok = ok && !font.empty() && Write(dir / std::filesystem::path(argv[i]).filename(), font);

@@ -217,8 +217,10 @@ TEST(DeltaRow, EveryShapeOfShortRows) {
     for (std::size_t n = 1; n <= 12; ++n) {
         for (unsigned mask = 0; mask < (1u << n); ++mask) {
             Bytes seed(n, 0);
-            Bytes row(n, 0);
-            for (std::size_t i = 0; i < n; ++i) row[i] = (mask >> i & 1) != 0 ? 0x80 : 0;
+            // Built by push_back: GCC 12 at -O3 takes a store through an
+            // index of a vector of n bytes for one past a region of size 0.
+            Bytes row;
+            for (std::size_t i = 0; i < n; ++i) row.push_back((mask >> i & 1) != 0 ? 0x80 : 0);
             Compressed c = Compress(seed, row);
             ASSERT_EQ(c.result, 1);
             ASSERT_EQ(c.identical, mask == 0);

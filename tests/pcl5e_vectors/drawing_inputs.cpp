@@ -149,25 +149,29 @@ struct Case {
 };
 
 std::string Describe(const RECTL& r) {
-    return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + "}";
+    return std::string("{") + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+           ", " + std::to_string(r.bottom) + "}";
 }
 
-std::string Describe(const POINTL& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+std::string Describe(const POINTL& p) {
+    return std::string("(") + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+}
 
 std::string Describe(const Case& c) {
-    std::string s = c.name + ": " + EntryName(c.entry) + (c.raster ? " raster band " + std::to_string(c.band) : "") +
+    std::string s = c.name + ": " + EntryName(c.entry) +
+                    (c.raster ? std::string(" raster band ") + std::to_string(c.band) : "") +
                     (c.render ? " render" : "") + " target " + (c.hasTarget ? Describe(c.target) : "none") +
                     " source " + Describe(c.source) + " point " + Describe(c.point) + " rop " + std::to_string(c.rop);
     if (c.bitmap.present) {
-        s += " bitmap " + std::to_string(c.bitmap.size.cx) + "x" + std::to_string(c.bitmap.size.cy) + " format " +
-             std::to_string(c.bitmap.format) + (c.bitmap.topDown ? " top-down" : "") + (c.bitmap.fake ? " fake" : "");
+        s += std::string(" bitmap ") + std::to_string(c.bitmap.size.cx) + "x" + std::to_string(c.bitmap.size.cy) +
+             " format " + std::to_string(c.bitmap.format) + (c.bitmap.topDown ? " top-down" : "") +
+             (c.bitmap.fake ? " fake" : "");
     }
-    s += " brush " + std::to_string(static_cast<int>(c.brush.kind)) + " fill " +
+    s += std::string(" brush ") + std::to_string(static_cast<int>(c.brush.kind)) + " fill " +
          std::to_string(static_cast<int>(c.fillBrush.kind));
-    s += " clip " + std::to_string(static_cast<int>(c.clip.kind)) + " " + Describe(c.clip.bounds);
+    s += std::string(" clip ") + std::to_string(static_cast<int>(c.clip.kind)) + " " + Describe(c.clip.bounds);
     for (const RECTL& r : c.clip.rects) {
-        s += " " + Describe(r);
+        s += std::string(" ") + Describe(r);
     }
     return s;
 }

@@ -332,6 +332,20 @@ TEST_P(ImageFileTest, DecodesStraightIntoTheEngineBitmap) {
     standin::DeleteImageBitmap(expected);
 }
 
+// Bytes in memory are refused as a file's are, an empty block without an
+// address included.
+TEST_F(ImageLoadTest, AnEmptyBlockIsNoPicture) {
+    standin::ImageBitmap bitmap;
+    Kind kind = Kind::Colour;
+    std::string error;
+    EXPECT_FALSE(standin::DecodeImageBitmap(nullptr, 0, "nothing", bitmap, kind, error));
+    EXPECT_NE(error.find("nothing: not a PNM"), std::string::npos) << error;
+    EXPECT_EQ(bitmap.surface, nullptr);
+    const BYTE p[] = {'P'};
+    EXPECT_FALSE(standin::DecodeImageBitmap(p, 1, "p", bitmap, kind, error));
+    EXPECT_NE(error.find("not a PNM"), std::string::npos) << error;
+}
+
 // A 1-bit raster whose last byte carries set bits past the row's end.
 TEST_F(ImageLoadTest, BitsPastTheRowAreCleared) {
     const std::string bytes = std::string("P4\n3 1\n") + "\xFF";

@@ -316,6 +316,23 @@ TEST_F(TrueTypeFontTest, StringsTakeTheAdvances) {
     EXPECT_EQ(rising->pgp[1].ptl.y, 500 - std::lround(adv));
 }
 
+TEST_F(TrueTypeFontTest, RasterFontsHaveGlyphsButNoFile) {
+    standin::TrueTypeFontConfig config;
+    config.path = testfonts::DejaVuSans();
+    config.rasterFont = true;
+    FONTOBJ* pfo = Font(config);
+    ASSERT_NE(pfo, nullptr);
+    EXPECT_EQ(pfo->flFontType, FO_TYPE_RASTER);
+    ULONG size = 5;
+    EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(pfo, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_NE(FONTOBJ_pifi(pfo)->flInfo & FM_INFO_TECH_BITMAP, 0u);
+    EXPECT_EQ(FONTOBJ_pifi(pfo)->flInfo & FM_INFO_TECH_TRUETYPE, 0u);
+    HGLYPH hg = standin::TrueTypeGlyphIndex(pfo, U'A');
+    GLYPHDATA* gd = nullptr;
+    EXPECT_EQ(FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)), 1u);
+}
+
 TEST_F(TrueTypeFontTest, PlainObjectsServeTheirImageAndFaults) {
     standin::FontObjectConfig config;
     config.fileImage = {1, 2, 3, 4, 5};

@@ -41,8 +41,8 @@ struct PlayerOptions {
 };
 
 struct PlayerRun {
-    int status = -1;   // exit status, -1 when it did not exit
-    int signal = 0;    // the signal that ended it, if one did
+    int status = -1;      // exit status, -1 when it did not exit
+    int signal = 0;       // the signal that ended it, if one did
     bool killed = false;  // it ran past the bound
     std::string out;
     std::string err;
@@ -57,9 +57,7 @@ inline double Now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-inline std::string PlayerPath() {
-    return std::string(VDRA_BIN_DIR) + "/vdraprint";
-}
+inline std::string PlayerPath() { return std::string(VDRA_BIN_DIR) + "/vdraprint"; }
 
 // The child side after fork: never returns.
 [[noreturn]] inline void ExecPlayer(const PlayerOptions& options, int outFd, int errFd) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,11 +46,11 @@ struct Input {
     // Makes the input in the folder; gives the script's path.
     std::function<std::string(const fs::path& folder)> make;
     const char* message;
+    // Run by a user other than root, for whom permissions hold.
+    bool unprivileged = false;
 };
 
-void PrintTo(const Input& input, std::ostream* os) {
-    *os << input.name;
-}
+void PrintTo(const Input& input, std::ostream* os) { *os << input.name; }
 
 std::string ScriptShowing(const fs::path& folder, const std::string& picture) {
     WriteFile(folder / "job.txt", "page\nimage \"" + picture + "\" 0 0\n");
@@ -99,6 +100,13 @@ const Input kInputs[] = {
      "is too large"},
     {"PictureMissing", [](const fs::path& folder) { return ScriptShowing(folder, (folder / "none.ppm").string()); },
      "cannot be opened"},
+    {"PictureUnreadable",
+     [](const fs::path& folder) {
+         WriteFile(folder / "picture.ppm", "P6 1 1 255\n\x01\x02\x03");
+         fs::permissions(folder / "picture.ppm", fs::perms::none);
+         return ScriptShowing(folder, (folder / "picture.ppm").string());
+     },
+     "cannot be opened (Permission denied)", true},
     {"PictureHeaderPromisesMore",
      [](const fs::path& folder) {
          WriteFile(folder / "picture.ppm", "P6 16384 16384 255\n\x01\x02\x03");
@@ -112,7 +120,17 @@ class BadInput : public ::testing::TestWithParam<Input> {};
 TEST_P(BadInput, IsOneLineAndStatus2) {
     const Input& c = GetParam();
     standintest::TempDir dir;
-    const PlayerRun run = RunPlayer(Job(dir.path(), c.make(dir.path())));
+    PlayerOptions options = Job(dir.path(), c.make(dir.path()));
+    if (c.unprivileged && geteuid() == 0) {
+        // The folder and the script are open to the other user; the picture
+        // is not.
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(dir.path() / "job.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                    fs::perms::others_read);
+        options.user = 65534;
+    }
+    const PlayerRun run = RunPlayer(options);
     EXPECT_FALSE(run.killed) << "the player blocked or read without end";
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_TRUE(run.OneLine()) << run.err;
@@ -133,11 +151,22 @@ void WritePpm(const fs::path& path, int width, int height) {
     WriteFile(path, bytes);
 }
 
+// A run whose peak memory is measured. Under AddressSanitizer freed blocks
+// stay resident in its quarantine; without one the peak is the program's
+// own (and the sanitizer's shadow of it).
+PlayerOptions Measured(PlayerOptions options) {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::string asan = given != nullptr ? given : "";
+    asan += std::string(asan.empty() ? "" : ":") + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    options.environment.emplace_back("ASAN_OPTIONS", asan);
+    return options;
+}
+
 // The peak of a job that shows one small picture: the player, the driver
 // and their libraries, against which a picture's own memory is measured.
 long BasePeakKilobytes(const fs::path& folder) {
     WritePpm(folder / "small.ppm", 8, 8);
-    const PlayerRun run = RunPlayer(Job(folder, ScriptShowing(folder, (folder / "small.ppm").string())));
+    const PlayerRun run = RunPlayer(Measured(Job(folder, ScriptShowing(folder, (folder / "small.ppm").string()))));
     EXPECT_EQ(run.status, 0) << run.err;
     return run.peakKilobytes;
 }
@@ -157,14 +186,13 @@ TEST(PictureMemory, ManyLinesOfOnePictureShareIt) {
     std::string script = "page\n";
     for (int i = 0; i < 200; ++i) {
         // Almost all of it left of the page: the driver's work stays small.
-        script += "image \"" + names[i % 4] + "\" " + std::to_string(-kWidth + 4) + " " + std::to_string(i * 10) +
-                  "\n";
+        script += "image \"" + names[i % 4] + "\" " + std::to_string(-kWidth + 4) + " " + std::to_string(i * 10) + "\n";
     }
     WriteFile(dir.path() / "job.txt", script);
     PlayerOptions options = Job(dir.path(), (dir.path() / "job.txt").string());
     options.workingFolder = dir.path().string();
     options.boundSeconds = 120;
-    const PlayerRun run = RunPlayer(options);
+    const PlayerRun run = RunPlayer(Measured(options));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_LT(static_cast<double>(run.peakKilobytes - base), 1.25 * pixelKilobytes)
         << "peak " << run.peakKilobytes << " KB, base " << base << " KB";
@@ -184,7 +212,7 @@ TEST(PictureMemory, APackedPictureCostsItsPixelsOnce) {
     WriteFile(dir.path() / "job.txt", script);
     PlayerOptions options = Job(dir.path(), (dir.path() / "job.txt").string());
     options.boundSeconds = 120;
-    const PlayerRun run = RunPlayer(options);
+    const PlayerRun run = RunPlayer(Measured(options));
     ASSERT_EQ(run.status, 0) << run.err;
     const double pixelKilobytes = static_cast<double>(kSide) * kSide / 1024.0;
     EXPECT_LT(static_cast<double>(run.peakKilobytes - base), 1.25 * pixelKilobytes)

@@ -60,8 +60,7 @@ void ExpectOnly(const fs::path& folder, const std::vector<std::string>& names) {
 }
 
 const Target kTargets[] = {
-    {"NewRegularFile",
-     [](const fs::path& folder) { return Demo((folder / "out.prn").string()); }, 0,
+    {"NewRegularFile", [](const fs::path& folder) { return Demo((folder / "out.prn").string()); }, 0,
      [](const fs::path& folder, const PlayerRun&) {
          EXPECT_EQ(ReadFile(folder / "out.prn"), DemoBytes());
          ExpectOnly(folder, {"out.prn"});
@@ -131,27 +130,24 @@ const Target kTargets[] = {
          EXPECT_EQ(ReadFile(folder / "out.prn"), DemoBytes());
          ExpectOnly(folder, {"mine.prn.partial", "out.prn", "out.prn.partial", "victim"});
      }},
-    {"DeviceWrittenDirectly",
-     [](const fs::path&) { return Demo("/dev/null"); }, 0,
+    {"DeviceWrittenDirectly", [](const fs::path&) { return Demo("/dev/null"); }, 0,
      [](const fs::path& folder, const PlayerRun&) {
          EXPECT_TRUE(fs::is_character_file("/dev/null"));
          ExpectOnly(folder, {});
      }},
-    {"StandardOutputByDash",
-     [](const fs::path&) { return Demo("-"); }, 0,
+    {"StandardOutputByDash", [](const fs::path&) { return Demo("-"); }, 0,
      [](const fs::path& folder, const PlayerRun& run) {
          EXPECT_EQ(run.out, DemoBytes());
          EXPECT_NE(run.err.find("written to the standard output"), std::string::npos) << run.err;
          ExpectOnly(folder, {});
      }},
-    {"StandardOutputByItsDevice",
-     [](const fs::path&) { return Demo("/dev/stdout"); }, 0,
+    {"StandardOutputByItsDevice", [](const fs::path&) { return Demo("/dev/stdout"); }, 0,
      [](const fs::path& folder, const PlayerRun& run) {
          EXPECT_EQ(run.out, DemoBytes());
          ExpectOnly(folder, {});
      }},
-    {"MissingFolderIsNotMade",
-     [](const fs::path& folder) { return Demo((folder / "missing" / "out.prn").string()); }, 1,
+    {"MissingFolderIsNotMade", [](const fs::path& folder) { return Demo((folder / "missing" / "out.prn").string()); },
+     1,
      [](const fs::path& folder, const PlayerRun& run) {
          ExpectOnly(folder, {});
          EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
@@ -202,9 +198,7 @@ const Target kTargets[] = {
      }},
 };
 
-void PrintTo(const Target& target, std::ostream* os) {
-    *os << target.name;
-}
+void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
 
 class OutputTarget : public ::testing::TestWithParam<Target> {};
 
@@ -239,6 +233,60 @@ TEST(OutputTargets, FifoWrittenDirectly) {
     EXPECT_EQ(received, DemoBytes());
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"printer"});
+}
+
+// The standard output by its name is written through the stream itself,
+// also when it leads to a regular file (here opened for appending): the name
+// is never replaced by a file.
+TEST(OutputTargets, StandardOutputByNameLeadingToAFile) {
+    standintest::TempDir dir;
+    const fs::path file = dir.path() / "redirected.prn";
+    WriteFile(file, "HEAD");
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int err[2];
+    int out[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    close(out[1]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        playertest::ExecPlayer(Demo("/dev/stdout"), fd, err[1]);
+    }
+    close(fd);
+    close(err[1]);
+    const PlayerRun run = playertest::Collect(pid, out[0], err[0], 120, [](const std::string&) {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(file), "HEAD" + DemoBytes());
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"redirected.prn"});
+}
+
+// A pipe whose reader is gone fails the job with a message; the job is not
+// killed with its page store left behind.
+TEST(OutputTargets, APipeWithoutAReaderFailsTheJob) {
+    standintest::TempDir temp;
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    close(out[0]);
+    PlayerOptions options = Demo("-", {"--set", "bReversePrint=1"});
+    options.environment = {{"TEMP", temp.path().string()}, {"TMP", temp.path().string()}};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        playertest::ExecPlayer(options, out[1], err[1]);
+    }
+    close(out[1]);
+    close(err[1]);
+    int none[2];
+    ASSERT_EQ(pipe2(none, O_CLOEXEC), 0);
+    close(none[1]);
+    const PlayerRun run = playertest::Collect(pid, none[0], err[0], 120, [](const std::string&) {});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Broken pipe"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(temp.path()), std::vector<std::string>{}) << "the page store stayed";
 }
 
 // Two jobs to one target each write a file of their own: the target ends as

@@ -34,8 +34,14 @@ public:
         }
         WriteFile(work / "job.txt", script);
         PlayerOptions options;
-        options.arguments = {"--driver", driver, "--progress", "--set", "bReversePrint=1",
-                             "-o", (work / "out.prn").string(), (work / "job.txt").string()};
+        options.arguments = {"--driver",
+                             driver,
+                             "--progress",
+                             "--set",
+                             "bReversePrint=1",
+                             "-o",
+                             (work / "out.prn").string(),
+                             (work / "job.txt").string()};
         options.environment = {{"TEMP", temp.string()}, {"TMP", temp.string()}};
         inotify_ = inotify_init1(IN_CLOEXEC);
         EXPECT_GE(inotify_, 0);
@@ -134,9 +140,7 @@ struct Interruption {
     int signal;
 };
 
-void PrintTo(const Interruption& c, std::ostream* os) {
-    *os << c.driver << " signal " << c.signal;
-}
+void PrintTo(const Interruption& c, std::ostream* os) { *os << c.driver << " signal " << c.signal; }
 
 class InterruptedJob : public ::testing::TestWithParam<Interruption> {};
 
@@ -199,7 +203,12 @@ TEST(PageStoreNames, NamesMadeBeforehandDoNotBlockTheJob) {
     }
     WriteFile(work.path() / "job.txt", "page\npage\npage\n");
     PlayerOptions options;
-    options.arguments = {"--driver", "vdra5a", "--set", "bReversePrint=1", "-o", (work.path() / "out.prn").string(),
+    options.arguments = {"--driver",
+                         "vdra5a",
+                         "--set",
+                         "bReversePrint=1",
+                         "-o",
+                         (work.path() / "out.prn").string(),
                          (work.path() / "job.txt").string()};
     options.environment = {{"TEMP", temp.path().string()}, {"TMP", temp.path().string()}};
     const PlayerRun run = playertest::RunPlayer(options);

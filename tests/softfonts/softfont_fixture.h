@@ -21,16 +21,16 @@ namespace softfonttest {
 using sfnt::Bytes;
 
 // A font of n box glyphs; glyph 0 is .notdef, 'A' onwards map to 1 ... n - 1.
-inline sfnt::FontSpec BoxFont(int glyphs = 8) {
-    sfnt::FontSpec spec;
+inline sfnt::FontPlan BoxFont(int glyphs = 8) {
+    sfnt::FontPlan plan;
     for (int g = 0; g < glyphs; ++g) {
-        spec.glyphs.push_back(sfnt::BoxGlyph(static_cast<std::int16_t>(100 + 10 * g), 0,
+        plan.glyphs.push_back(sfnt::BoxGlyph(static_cast<std::int16_t>(100 + 10 * g), 0,
                                              static_cast<std::int16_t>(900 + 10 * g), static_cast<std::int16_t>(1400)));
         if (g > 0) {
-            spec.characters[static_cast<char16_t>(u'A' + g - 1)] = static_cast<std::uint16_t>(g);
+            plan.characters[static_cast<char16_t>(u'A' + g - 1)] = static_cast<std::uint16_t>(g);
         }
     }
-    return spec;
+    return plan;
 }
 
 class SoftFontTest : public testsupport::Pcl5eJobTest {

@@ -3,6 +3,7 @@
 // escapes, composite glyphs, and the limits of codes, handles and sizes.
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "softfont_fixture.h"
 
@@ -10,10 +11,10 @@ namespace {
 
 using namespace vdra;
 using namespace vdra::pcl5e;
+using sfnt::Bytes;
 using softfonttest::BoxFont;
 using softfonttest::Join;
 using softfonttest::SoftFontTest;
-using sfnt::Bytes;
 
 // The character downloads among the events.
 std::string Chars(const std::vector<std::string>& events) {
@@ -29,14 +30,14 @@ std::string Chars(const std::vector<std::string>& events) {
 // ---- The cache lifecycle ---------------------------------------------------------------------
 
 struct Step {
-    int file;           // index into kFiles
+    int file;  // index into kFiles
     double points;
     bool bold;
     DOWNLOAD_FORM form;
     const char* events;  // what the call writes, as the reader names it
 };
 
-const char* const kFiles[] = {"DejaVuSans.ttf",     "DejaVuSansMono.ttf",  "DejaVuSerif.ttf",
+const char* const kFiles[] = {"DejaVuSans.ttf",      "DejaVuSansMono.ttf",   "DejaVuSerif.ttf",
                               "DejaVuSans-Bold.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSansMono-Bold.ttf"};
 
 struct Lifecycle {
@@ -79,11 +80,16 @@ TEST_P(SoftFontLifecycleTest, DownloadsReusesEvictsAndDeletes) {
 const Lifecycle kLifecycles[] = {
     {"SixFontsEvictTheOldest",
      {
-         {0, 12, false, DOWNLOAD_OUTLINE, "id 16384, header 16384, height 12.0, id 16384, select 16384, select 16384, char 65"},
-         {1, 12, false, DOWNLOAD_OUTLINE, "id 16383, header 16383, pitch 10, height 12.0, id 16383, select 16383, select 16383, char 65"},
-         {2, 12, false, DOWNLOAD_OUTLINE, "id 16382, header 16382, height 12.0, id 16382, select 16382, select 16382, char 65"},
-         {3, 12, false, DOWNLOAD_OUTLINE, "id 16381, header 16381, height 12.0, id 16381, select 16381, select 16381, char 65"},
-         {4, 12, false, DOWNLOAD_OUTLINE, "id 16380, header 16380, height 12.0, id 16380, select 16380, select 16380, char 65"},
+         {0, 12, false, DOWNLOAD_OUTLINE,
+          "id 16384, header 16384, height 12.0, id 16384, select 16384, select 16384, char 65"},
+         {1, 12, false, DOWNLOAD_OUTLINE,
+          "id 16383, header 16383, pitch 10, height 12.0, id 16383, select 16383, select 16383, char 65"},
+         {2, 12, false, DOWNLOAD_OUTLINE,
+          "id 16382, header 16382, height 12.0, id 16382, select 16382, select 16382, char 65"},
+         {3, 12, false, DOWNLOAD_OUTLINE,
+          "id 16381, header 16381, height 12.0, id 16381, select 16381, select 16381, char 65"},
+         {4, 12, false, DOWNLOAD_OUTLINE,
+          "id 16380, header 16380, height 12.0, id 16380, select 16380, select 16380, char 65"},
          {5, 12, false, DOWNLOAD_OUTLINE,
           "delete 16384, id 16379, header 16379, pitch 10, height 12.0, id 16379, select 16379, select 16379, char 65"},
          {0, 12, false, DOWNLOAD_OUTLINE,
@@ -92,9 +98,11 @@ const Lifecycle kLifecycles[] = {
      "delete 16379, delete 16378, delete 16382, delete 16381, delete 16380"},
     {"OutlineServesEverySize",
      {
-         {0, 10, false, DOWNLOAD_OUTLINE, "id 16384, header 16384, height 10.0, id 16384, select 16384, select 16384, char 65"},
+         {0, 10, false, DOWNLOAD_OUTLINE,
+          "id 16384, header 16384, height 10.0, id 16384, select 16384, select 16384, char 65"},
          {0, 12.5, false, DOWNLOAD_OUTLINE, "height 12.50, id 16384, select 16384"},
-         {0, 10, true, DOWNLOAD_OUTLINE, "id 16383, header 16383, height 10.0, id 16383, select 16383, select 16383, char 65"},
+         {0, 10, true, DOWNLOAD_OUTLINE,
+          "id 16383, header 16383, height 10.0, id 16383, select 16383, select 16383, char 65"},
      },
      "delete 16384, delete 16383"},
     {"BitmapsServeOneRealisation",
@@ -106,8 +114,10 @@ const Lifecycle kLifecycles[] = {
      "delete 16384, delete 16383"},
     {"EndOfDocumentAfterThree",
      {
-         {0, 12, false, DOWNLOAD_OUTLINE, "id 16384, header 16384, height 12.0, id 16384, select 16384, select 16384, char 65"},
-         {2, 12, false, DOWNLOAD_OUTLINE, "id 16383, header 16383, height 12.0, id 16383, select 16383, select 16383, char 65"},
+         {0, 12, false, DOWNLOAD_OUTLINE,
+          "id 16384, header 16384, height 12.0, id 16384, select 16384, select 16384, char 65"},
+         {2, 12, false, DOWNLOAD_OUTLINE,
+          "id 16383, header 16383, height 12.0, id 16383, select 16383, select 16383, char 65"},
          {4, 12, false, DOWNLOAD_BITMAP, "id 16382, header 16382, select 16382, bitmap 65"},
      },
      "delete 16384, delete 16383, delete 16382"},
@@ -115,6 +125,26 @@ const Lifecycle kLifecycles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cache, SoftFontLifecycleTest, ::testing::ValuesIn(kLifecycles),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SoftFontTest, TheEndOfTheDocumentDeletesEveryFontInTableOrder) {
+    std::u16string name = u"fonts";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    ASSERT_TRUE(DrvStartPage(pso_));
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"}) {
+        FONTOBJ* pfo = FileFont(testfonts::DejaVu(file));
+        ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    }
+    ASSERT_TRUE(DrvSendPage(pso_));
+    ASSERT_TRUE(DrvEndDoc(pso_, 0));
+    std::vector<std::string> deletes;
+    for (const std::string& e : Read().events) {
+        if (e.rfind("delete", 0) == 0) {
+            deletes.push_back(e);
+        }
+    }
+    EXPECT_EQ(Join(deletes), "delete 16384, delete 16383, delete 16382");
+    EXPECT_EQ(pdev_->cDLFontsUsed, 0);
+}
 
 TEST_F(SoftFontTest, IdsWrapAroundPastTheLastOne) {
     pdev_->iNextDLFontId = 2;
@@ -184,7 +214,7 @@ TEST_F(SoftFontTest, HeightAndPitchEscapes) {
         LONG pointSize;
         const char* height;
     } cases[] = {{10.3, 2637, "height 10.25"}, {10.9, 2790, "height 11.0"}, {12, 3072, "height 12.0"},
-                 {12.5, 3200, "height 12.50"}, {7.7, 1971, "height 7.75"}, {7.9, 2022, "height 8.0"}};
+                 {12.5, 3200, "height 12.50"}, {7.7, 1971, "height 7.75"},  {7.9, 2022, "height 8.0"}};
     for (const Case& c : cases) {
         FONTOBJ* pfo = FileFont(testfonts::DejaVuSans(), standin::PixelsPerEm(c.points, 600));
         pdev_->iFontPointSize = c.pointSize;
@@ -208,6 +238,19 @@ TEST_F(SoftFontTest, FixedPitchOfAWidthOfNoDots) {
     }
 }
 
+TEST_F(SoftFontTest, TheFixedPitchFollowsThePageScale) {
+    FONTOBJ* pfo = FileFont(testfonts::DejaVuSansMono(), 100.0);  // 12 points at 600 dpi: 60 dots
+    ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    std::vector<std::string> events = Read().events;
+    EXPECT_NE(std::find(events.begin(), events.end(), "pitch 10"), events.end()) << Join(events);
+    pdev_->dm.dmPrivate.iPagesPerSheet = 2;
+    pdev_->fScaleX = 0.5f;
+    pdev_->fScaleY = 0.5f;
+    ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    events = Read().events;
+    EXPECT_NE(std::find(events.begin(), events.end(), "pitch 20"), events.end()) << Join(events);
+}
+
 // ---- Glyph data --------------------------------------------------------------------------------
 
 class CompositeTest : public SoftFontTest {
@@ -215,15 +258,15 @@ protected:
     // Glyphs: 1, 2 boxes; 3 = 1 + 2; 4 = 2 + 1; 5 = 3 + 1 (nested);
     // 6 = 7 and 7 = 6 (a cycle); 8 = 5 nested three deep.
     Bytes Build() {
-        sfnt::FontSpec spec = BoxFont(3);
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{2, 0, 0}, {1, 300, 0}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{3, 0, 0}, {1, 0, 300}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{7, 0, 0}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{6, 0, 0}}));
-        spec.glyphs.push_back(sfnt::CompositeGlyph({{5, 0, 0}}));
-        spec.maxComponentDepth = 3;
-        return sfnt::Assemble(sfnt::BuildTables(spec));
+        sfnt::FontPlan plan = BoxFont(3);
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{2, 0, 0}, {1, 300, 0}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{3, 0, 0}, {1, 0, 300}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{7, 0, 0}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{6, 0, 0}}));
+        plan.glyphs.push_back(sfnt::CompositeGlyph({{5, 0, 0}}));
+        plan.maxComponentDepth = 3;
+        return sfnt::Assemble(sfnt::BuildTables(plan));
     }
 };
 
@@ -254,14 +297,14 @@ TEST_F(CompositeTest, TheDepthIsBoundedByMaxp) {
 }
 
 TEST_F(CompositeTest, AComponentListThatRunsOffTheGlyph) {
-    sfnt::FontSpec spec = BoxFont(3);
+    sfnt::FontPlan plan = BoxFont(3);
     Bytes composite = sfnt::CompositeGlyph({{1, 0, 0}, {2, 0, 0}});
     composite.resize(composite.size() - 4);  // the last component cut in its arguments
-    spec.glyphs.push_back(composite);
+    plan.glyphs.push_back(composite);
     Bytes more = sfnt::CompositeGlyph({{1, 0, 0}});
     sfnt::Set16(more, 10, 0x0023);  // says more follow, ends there
-    spec.glyphs.push_back(more);
-    const Bytes file = sfnt::Assemble(sfnt::BuildTables(spec));
+    plan.glyphs.push_back(more);
+    const Bytes file = sfnt::Assemble(sfnt::BuildTables(plan));
     FONTOBJ* metrics = ImageFont(file);
     FONTOBJ* pfo = RawFont(file, metrics, 5);
     ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {3, 4}), DOWNLOAD_OUTLINE));
@@ -272,10 +315,10 @@ TEST_F(CompositeTest, AComponentListThatRunsOffTheGlyph) {
 TEST_F(SoftFontTest, EmptyGlyphsAreSentWithoutTheirHeaderBeingRead) {
     // The last glyph is empty and 'glyf' is the file's last table: its
     // start is the end of the image.
-    sfnt::FontSpec spec = BoxFont(3);
-    spec.glyphs.push_back({});
-    spec.hinting = false;
-    std::vector<sfnt::Table> tables = sfnt::BuildTables(spec);
+    sfnt::FontPlan plan = BoxFont(3);
+    plan.glyphs.push_back({});
+    plan.hinting = false;
+    std::vector<sfnt::Table> tables = sfnt::BuildTables(plan);
     std::vector<std::string> order;
     for (const sfnt::Table& t : tables) {
         if (t.tag != "glyf") {
@@ -299,27 +342,27 @@ TEST_F(SoftFontTest, EmptyGlyphsAreSentWithoutTheirHeaderBeingRead) {
 }
 
 TEST_F(SoftFontTest, WithoutAWindowsCmapGlyphsKeepTheirIndex) {
-    sfnt::FontSpec spec = BoxFont(4);
-    spec.cmap = false;
-    FONTOBJ* pfo = ImageFont(sfnt::Assemble(sfnt::BuildTables(spec)));
+    sfnt::FontPlan plan = BoxFont(4);
+    plan.cmap = false;
+    FONTOBJ* pfo = ImageFont(sfnt::Assemble(sfnt::BuildTables(plan)));
     ASSERT_NE(pfo, nullptr);
     ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {1, 2, 3}), DOWNLOAD_OUTLINE));
     const softfonts::Reading r = Read();
     std::vector<std::string> glyphs;
     for (const softfonts::TrueTypeChar& c : r.fonts.begin()->second.glyphs) {
         glyphs.push_back(std::to_string(c.glyph));
-        EXPECT_EQ(Bytes(c.data.begin(), c.data.begin() + static_cast<std::ptrdiff_t>(spec.glyphs[c.glyph].size())),
-                  spec.glyphs[c.glyph]);
+        EXPECT_EQ(Bytes(c.data.begin(), c.data.begin() + static_cast<std::ptrdiff_t>(plan.glyphs[c.glyph].size())),
+                  plan.glyphs[c.glyph]);
     }
     EXPECT_EQ(Join(glyphs), "1, 2, 3");
     EXPECT_EQ(FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE)->wCmapState, 0);
 }
 
 TEST_F(SoftFontTest, AGlyphTooBigForItsSizeFieldIsNotDownloadable) {
-    sfnt::FontSpec spec = BoxFont(3);
-    spec.glyphs[2].resize(65532, 0);  // L + 4 = 65536
-    spec.glyphs[1].resize(65528, 0);  // L + 4 = 65532 fits
-    const Bytes file = sfnt::Assemble(sfnt::BuildTables(spec));
+    sfnt::FontPlan plan = BoxFont(3);
+    plan.glyphs[2].resize(65532, 0);  // L + 4 = 65536
+    plan.glyphs[1].resize(65528, 0);  // L + 4 = 65532 fits
+    const Bytes file = sfnt::Assemble(sfnt::BuildTables(plan));
     FONTOBJ* metrics = ImageFont(sfnt::Assemble(sfnt::BuildTables(BoxFont(3))));
     FONTOBJ* pfo = RawFont(file, metrics, 3);
     ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {1, 2}), DOWNLOAD_OUTLINE));
@@ -333,14 +376,14 @@ TEST_F(SoftFontTest, AGlyphTooBigForItsSizeFieldIsNotDownloadable) {
 
 TEST_F(SoftFontTest, HandlesPastTheCodeSpaceAreNotDownloaded) {
     // 65535 glyphs, all empty but the last few.
-    sfnt::FontSpec spec;
-    spec.glyphs.assign(65535, Bytes{});
+    sfnt::FontPlan plan;
+    plan.glyphs.assign(65535, Bytes{});
     for (int g = 65500; g < 65535; ++g) {
-        spec.glyphs[g] = sfnt::BoxGlyph(0, 0, 100, 100);
+        plan.glyphs[g] = sfnt::BoxGlyph(0, 0, 100, 100);
     }
-    spec.cmap = false;
-    spec.hinting = false;
-    const Bytes file = sfnt::Assemble(sfnt::BuildTables(spec));
+    plan.cmap = false;
+    plan.hinting = false;
+    const Bytes file = sfnt::Assemble(sfnt::BuildTables(plan));
     FONTOBJ* metrics = ImageFont(sfnt::Assemble(sfnt::BuildTables(BoxFont(3))));
     FONTOBJ* pfo = RawFont(file, metrics, 65535);
     ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {65505, 65506, 65507, 65534}), DOWNLOAD_OUTLINE));
@@ -465,6 +508,64 @@ TEST_F(SoftFontTest, AFontThatFailsACheckSendsNoneOfItself) {
     EXPECT_EQ(Join(Read().events), "id 16383, height 12.0, id 16383, select 16383, select 16383");
 }
 
+TEST_F(SoftFontTest, AMalformedCmapIsReadInsideItsTable) {
+    const Bytes sound = sfnt::Assemble(sfnt::BuildTables(BoxFont()));
+    FONTOBJ* metrics = ImageFont(sound);
+    // The builder's cmap: version, one record (3, 1) at 4 with its
+    // subtable at 12.
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+        USHORT state;
+    } cases[] = {
+        {"sound", [](Bytes&) {}, 4},
+        {"record count past the table",
+         [](Bytes& cmap) {
+             sfnt::Set16(cmap, 2, 0xFFFF);
+             sfnt::Set16(cmap, 4, 1);
+         },
+         0xFFFF},
+        {"subtable past the table", [](Bytes& cmap) { sfnt::Set32(cmap, 8, 0xFFFFFFF0u); }, 0xFFFF},
+        {"subtable at the table's last byte",
+         [](Bytes& cmap) { sfnt::Set32(cmap, 8, static_cast<ULONG>(cmap.size() - 1)); }, 0xFFFF},
+        {"another platform", [](Bytes& cmap) { sfnt::Set16(cmap, 4, 1); }, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        std::vector<sfnt::Table> tables = sfnt::ReadTables(sound);
+        c.change(sfnt::FindTable(tables, "cmap")->data);
+        FONTOBJ* pfo = RawFont(sfnt::Assemble(tables), metrics, 8);
+        ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {1}), DOWNLOAD_OUTLINE)) << c.name;
+        EXPECT_EQ(FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE)->wCmapState, c.state) << c.name;
+        Take();
+    }
+}
+
+TEST_F(SoftFontTest, FaceNamesAreCutToTheirBuffer) {
+    FONTOBJ* sans = FileFont(testfonts::DejaVuSans());
+    standin::TrueTypeFontConfig config;
+    config.path = testfonts::DejaVuSans();
+    config.faceName = std::u16string(200, u'N');
+    FONTOBJ* pfo = Font(config);
+    ASSERT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_OUTLINE));
+    PDLFONT font = FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE);
+    EXPECT_EQ(std::string(font->szFaceName), std::string(79, 'N'));
+    EXPECT_EQ(std::string(pdev_->szDLFaceName), std::string(79, 'N'));
+    // A face name offset outside the record: no name.
+    standin::FontObjectConfig raw;
+    std::vector<BYTE> ifi(FONTOBJ_pifi(sans)->cjThis);
+    std::memcpy(ifi.data(), FONTOBJ_pifi(sans), ifi.size());
+    reinterpret_cast<IFIMETRICS*>(ifi.data())->dpwszFaceName = 0x7FFFFFF0;
+    raw.pifi = reinterpret_cast<const IFIMETRICS*>(ifi.data());
+    raw.flFontType = FO_TYPE_TRUETYPE;
+    raw.iTTUniq = 99;
+    raw.glyphHandles = 10;
+    raw.fileImage = sfnt::ReadFile(testfonts::DejaVuSans());
+    FONTOBJ* odd = standin::CreateFontObject(raw);
+    fonts_.push_back(odd);
+    ASSERT_TRUE(DownLoadFont(pdev_, odd, Glyphs(odd, {3}), DOWNLOAD_OUTLINE));
+    EXPECT_EQ(std::string(FindDownloadedFont(pdev_, odd, DOWNLOAD_OUTLINE)->szFaceName), "");
+}
+
 // ---- Bitmaps -------------------------------------------------------------------------------------
 
 TEST_F(SoftFontTest, BitmapHeaderFields) {
@@ -475,7 +576,9 @@ TEST_F(SoftFontTest, BitmapHeaderFields) {
     const Bytes& h = r.fonts.begin()->second.header;
     ASSERT_EQ(h.size(), 68u);
     const IFIMETRICS* pifi = FONTOBJ_pifi(pfo);
-    auto dots = [](double units) { return static_cast<int>(std::ceil(std::lround(units * 100.0 / 2048.0 * 16.0))) >> 4; };
+    auto dots = [](double units) {
+        return static_cast<int>(std::ceil(std::lround(units * 100.0 / 2048.0 * 16.0))) >> 4;
+    };
     EXPECT_EQ(sfnt::Get16(h, 0), 68);
     EXPECT_EQ(h[2], 20);
     EXPECT_EQ(h[3], 2);
@@ -496,6 +599,44 @@ TEST_F(SoftFontTest, BitmapHeaderFields) {
     const Bytes& hhea = sfnt::FindTable(tables, "hhea")->data;
     const auto cell = static_cast<std::int16_t>(sfnt::Get16(hhea, 10) - sfnt::Get16(hhea, 12) - sfnt::Get16(hhea, 14));
     EXPECT_EQ(sfnt::Get16(h, 8), dots(cell));
+}
+
+TEST_F(SoftFontTest, BitmapCellWidthWithoutAFileOrInACollection) {
+    FONTOBJ* sans = FileFont(testfonts::DejaVuSans(), 100.0);
+    const IFIMETRICS* pifi = FONTOBJ_pifi(sans);
+    auto cellOf = [&](FONTOBJ* pfo) {
+        EXPECT_TRUE(DownLoadFont(pdev_, pfo, Glyphs(pfo, {36}), DOWNLOAD_BITMAP));
+        const softfonts::Reading r = Read();
+        return r.fonts.empty() ? -1 : sfnt::Get16(r.fonts.begin()->second.header, 8);
+    };
+    const int box =
+        static_cast<int>(std::lround((pifi->rclFontBox.right - pifi->rclFontBox.left) * 100.0 / 2048.0 * 16.0)) >> 4;
+    EXPECT_NE(cellOf(RawFont({}, sans, 300)), -1);
+    pdev_->iNextDLFontId = 100;
+    FONTOBJ* none = RawFont({}, sans, 300);
+    EXPECT_NEAR(cellOf(none), box, 1) << "no file: the font box";
+    // A raster font: no file either, and its characters go.
+    standin::TrueTypeFontConfig raster;
+    raster.path = testfonts::DejaVuSans();
+    raster.pixelsPerEm = 100.0;
+    raster.rasterFont = true;
+    FONTOBJ* rasterFont = Font(raster);
+    ASSERT_TRUE(DownLoadFont(pdev_, rasterFont, Glyphs(rasterFont, {36}), DOWNLOAD_BITMAP));
+    const softfonts::Reading r = Read();
+    ASSERT_EQ(r.fonts.size(), 1u);
+    EXPECT_NEAR(sfnt::Get16(r.fonts.begin()->second.header, 8), box, 1);
+    EXPECT_EQ(r.fonts.begin()->second.bitmaps.size(), 1u);
+    // A collection's member: its own 'hhea'.
+    std::vector<sfnt::Table> mono = sfnt::ReadTables(sfnt::ReadFile(testfonts::DejaVuSansMono()));
+    const Bytes& hhea = sfnt::FindTable(mono, "hhea")->data;
+    const auto cell = static_cast<std::int16_t>(sfnt::Get16(hhea, 10) - sfnt::Get16(hhea, 12) - sfnt::Get16(hhea, 14));
+    const Bytes file = sfnt::Collection({sfnt::ReadTables(sfnt::ReadFile(testfonts::DejaVuSans())), mono});
+    standin::TrueTypeFontConfig config;
+    config.image = file;
+    config.faceIndex = 1;
+    FONTOBJ* member = Font(config);
+    ASSERT_NE(member, nullptr);
+    EXPECT_NEAR(cellOf(member), cell * 100.0 / 2048.0, 1.0);
 }
 
 }  // namespace

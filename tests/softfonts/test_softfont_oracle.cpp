@@ -14,10 +14,10 @@ namespace {
 
 using namespace vdra;
 using namespace vdra::pcl5e;
+using sfnt::Bytes;
 using softfonttest::BoxFont;
 using softfonttest::Join;
 using softfonttest::SoftFontTest;
-using sfnt::Bytes;
 
 struct Render {
     int left = 0;
@@ -127,11 +127,11 @@ TEST_F(SoftFontOracleTest, ACollectionMemberRebuiltDrawsLikeTheMember) {
 }
 
 TEST_F(SoftFontOracleTest, AShortLocaBuilderFontRebuiltDrawsLikeTheOriginal) {
-    sfnt::FontSpec spec = BoxFont(6);
-    spec.shortLoca = true;
-    spec.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 1000, 200}}));
-    spec.characters[u'Z'] = 6;
-    const Bytes file = sfnt::Assemble(sfnt::BuildTables(spec));
+    sfnt::FontPlan plan = BoxFont(6);
+    plan.shortLoca = true;
+    plan.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 1000, 200}}));
+    plan.characters[u'Z'] = 6;
+    const Bytes file = sfnt::Assemble(sfnt::BuildTables(plan));
     FONTOBJ* pfo = ImageFont(file);
     ASSERT_NE(pfo, nullptr);
     CheckOutline(file, 0, pfo, Text(pfo, u"ABCDEZ"), 6);
@@ -202,7 +202,8 @@ TEST_F(SoftFontOracleTest, LargeBitmapsGoOnInContinuationBlocks) {
     FT_Face face = oracle_.Open(sfnt::ReadFile(testfonts::DejaVuSans()));
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(ppem * 64), 72, 72);
     Render expected;
-    ASSERT_TRUE(FreeTypeOracle::Draw(face, c.code - SOFTFONT_CODE_OFFSET, static_cast<unsigned>(ppem), false, expected));
+    ASSERT_TRUE(
+        FreeTypeOracle::Draw(face, c.code - SOFTFONT_CODE_OFFSET, static_cast<unsigned>(ppem), false, expected));
     EXPECT_EQ(c.width, expected.width);
     EXPECT_EQ(c.height, expected.rows);
     EXPECT_TRUE(c.bits == expected.bits);

@@ -3,6 +3,7 @@
 // look-up, and fonts that must not be read outside their image.
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include "common/truetype_tables.h"
 #include "softfont_fixture.h"
@@ -11,9 +12,9 @@ namespace {
 
 using namespace vdra;
 using namespace vdra::pcl5e;
+using sfnt::Bytes;
 using softfonttest::BoxFont;
 using softfonttest::SoftFontTest;
-using sfnt::Bytes;
 
 FONT_VIEW View(const Bytes& bytes) { return FONT_VIEW{bytes.data(), static_cast<ULONG>(bytes.size())}; }
 
@@ -75,7 +76,7 @@ TEST(TrueTypeTables, DejaVuSansMonoLastTableRunsToTheEndOfTheFile) {
 }
 
 TEST(TrueTypeTables, BuilderFontsChooseTablesAndOrder) {
-    sfnt::FontSpec plain = BoxFont();
+    sfnt::FontPlan plain = BoxFont();
     plain.hinting = false;
     ULONG size = 0;
     EXPECT_EQ(Describe(SentTables(sfnt::Assemble(sfnt::BuildTables(plain)), "", size)),
@@ -84,7 +85,7 @@ TEST(TrueTypeTables, BuilderFontsChooseTablesAndOrder) {
 
     // The directory lists hmtx before head, the data lies head first: the
     // header follows the data.
-    sfnt::FontSpec reordered = BoxFont();
+    sfnt::FontPlan reordered = BoxFont();
     reordered.hinting = false;
     reordered.directoryOrder = {"hmtx", "maxp", "head"};
     const Bytes file = sfnt::Assemble(sfnt::BuildTables(reordered), {"head", "hhea", "maxp", "hmtx"});
@@ -118,16 +119,23 @@ TEST(TrueTypeTables, StyleAndWeightMaps) {
         USHORT width;
         USHORT style;
     } cases[] = {
-        {0x0040, 5, 992}, {FM_SEL_ITALIC, 5, 993}, {0, 1, 31 * 32 + 12}, {0, 2, 31 * 32 + 8}, {0, 4, 31 * 32 + 4},
-        {0, 7, 31 * 32 + 24}, {0, 9, 31 * 32 + 28}, {0, 12, 992}, {FM_SEL_OUTLINED | FM_SEL_NEGATIVE, 5, 32},
+        {0x0040, 5, 992},
+        {FM_SEL_ITALIC, 5, 993},
+        {0, 1, 31 * 32 + 12},
+        {0, 2, 31 * 32 + 8},
+        {0, 4, 31 * 32 + 4},
+        {0, 7, 31 * 32 + 24},
+        {0, 9, 31 * 32 + 28},
+        {0, 12, 992},
+        {FM_SEL_OUTLINED | FM_SEL_NEGATIVE, 5, 32},
         {FM_SEL_NEGATIVE, 5, 16 * 32},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrueTypeStyle(c.selection, true, c.width), c.style) << c.selection << " " << c.width;
     }
     EXPECT_EQ(TrueTypeStyle(FM_SEL_ITALIC, false, 5), 0) << "no OS/2 table";
-    const std::pair<USHORT, int> weights[] = {{100, -5}, {200, -4}, {300, -3}, {400, 0}, {500, 0}, {600, 2},
-                                              {700, 3},  {800, 4},  {900, 6},  {0, -5},  {449, 0}, {651, 3}, {1000, 6}};
+    const std::pair<USHORT, int> weights[] = {{100, -5}, {200, -4}, {300, -3}, {400, 0}, {500, 0}, {600, 2}, {700, 3},
+                                              {800, 4},  {900, 6},  {0, -5},   {449, 0}, {651, 3}, {1000, 6}};
     for (auto [weight, stroke] : weights) {
         EXPECT_EQ(static_cast<signed char>(TrueTypeStrokeWeight(weight)), stroke) << weight;
     }
@@ -198,9 +206,9 @@ TEST_F(CollectionTest, NoMemberWithANameTableIsNoMember) {
 }
 
 TEST_F(CollectionTest, LongFullNamesAreComparedInTheirFirst39Characters) {
-    sfnt::FontSpec a = BoxFont();
+    sfnt::FontPlan a = BoxFont();
     a.fullName = u"A Face Whose Full Name Runs On For More Than Thirty Nine Characters";
-    sfnt::FontSpec b = BoxFont();
+    sfnt::FontPlan b = BoxFont();
     b.fullName = u"Second";
     const Bytes file = sfnt::Collection({sfnt::BuildTables(b), sfnt::BuildTables(a)});
     const ULONG second = sfnt::Get32(file, 16);
@@ -212,28 +220,49 @@ TEST_F(CollectionTest, LongFullNamesAreComparedInTheirFirst39Characters) {
     EXPECT_EQ(GetTableDirOffset(View(file), longFace, FALSE), sfnt::Get32(file, 12));
 }
 
+TEST(MalformedCollections, TheMemberWalkLooksAtABoundedNumberOfRecords) {
+    // Twenty members of 4000 records each before the one with a name: the
+    // walk gives up before it, as if no member had a name.
+    std::vector<sfnt::Table> wide(4000, sfnt::Table{"zzzz", {}});
+    sfnt::FontPlan beta = BoxFont();
+    beta.fullName = u"Beta";
+    std::vector<std::vector<sfnt::Table>> members(21, std::vector<sfnt::Table>{});
+    members[0] = wide;
+    members[20] = sfnt::BuildTables(beta);
+    Bytes file = sfnt::Collection(members);
+    // Members 1 .. 19 are the first one again.
+    for (int m = 1; m < 20; ++m) {
+        sfnt::Set32(file, 12 + 4 * m, sfnt::Get32(file, 12));
+    }
+    EXPECT_EQ(GetTableDirOffset(View(file), "Beta", FALSE), 0u);
+    // Within the bound it is found.
+    sfnt::Set32(file, 8, 3);
+    sfnt::Set32(file, 12 + 4 * 2, sfnt::Get32(file, 12 + 4 * 20));
+    EXPECT_EQ(GetTableDirOffset(View(file), "Beta", FALSE), sfnt::Get32(file, 12 + 4 * 20));
+}
+
 // ---- Glyph look-up ----------------------------------------------------------------------------
 
 TEST(TrueTypeGlyphs, ShortAndLongLocaFindTheSameBytes) {
-    sfnt::FontSpec spec = BoxFont(4);
-    spec.glyphs[2].clear();  // no outline
-    const Bytes longLoca = sfnt::Assemble(sfnt::BuildTables(spec));
-    spec.shortLoca = true;
-    const Bytes shortLoca = sfnt::Assemble(sfnt::BuildTables(spec));
+    sfnt::FontPlan plan = BoxFont(4);
+    plan.glyphs[2].clear();  // no outline
+    const Bytes longLoca = sfnt::Assemble(sfnt::BuildTables(plan));
+    plan.shortLoca = true;
+    const Bytes shortLoca = sfnt::Assemble(sfnt::BuildTables(plan));
     for (const Bytes* file : {&longLoca, &shortLoca}) {
         ULONG length = 0;
         const BYTE* glyph = GetGlyfData(View(*file), &length, 1, "");
         ASSERT_NE(glyph, nullptr);
-        ASSERT_EQ(length, (spec.glyphs[1].size() + 3) / 4 * 4) << "up to the next glyph";
-        EXPECT_EQ(Bytes(glyph, glyph + spec.glyphs[1].size()), spec.glyphs[1]);
+        ASSERT_EQ(length, (plan.glyphs[1].size() + 3) / 4 * 4) << "up to the next glyph";
+        EXPECT_EQ(Bytes(glyph, glyph + plan.glyphs[1].size()), plan.glyphs[1]);
         const BYTE* empty = GetGlyfData(View(*file), &length, 2, "");
         EXPECT_NE(empty, nullptr) << "an empty glyph is found";
         EXPECT_EQ(length, 0u);
         EXPECT_EQ(GetGlyfData(View(*file), &length, 4, ""), nullptr) << "past the glyphs 'loca' holds";
     }
     // Glyph 0 of a font whose first glyph is empty ends at 0: none.
-    spec.glyphs[0].clear();
-    const Bytes first = sfnt::Assemble(sfnt::BuildTables(spec));
+    plan.glyphs[0].clear();
+    const Bytes first = sfnt::Assemble(sfnt::BuildTables(plan));
     ULONG length = 0;
     EXPECT_EQ(GetGlyfData(View(first), &length, 0, ""), nullptr);
 }
@@ -311,8 +340,7 @@ TEST_P(MalformedFontTest, NothingOutsideTheImageIsReadOrSent) {
 const Mutation kMutations[] = {
     {"ShortFile", [](Bytes& f) { f.resize(3); }, false},
     {"TableCountPastTheEnd", [](Bytes& f) { sfnt::Set16(f, 4, 0xFFFF); }, false},
-    {"HmtxPastTheEnd", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "hmtx") + 12, static_cast<ULONG>(f.size())); },
-     false},
+    {"HmtxPastTheEnd", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "hmtx") + 12, static_cast<ULONG>(f.size())); }, false},
     {"HeadOffsetWraps",
      [](Bytes& f) {
          sfnt::Set32(f, RecordOf(f, "head") + 8, 0xFFFFFF00u);
@@ -324,18 +352,56 @@ const Mutation kMutations[] = {
     {"ShortOs2", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "OS/2") + 12, 4); }, true},
     {"ShortHead", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "head") + 12, 40); }, true},
     {"ShortLoca", [](Bytes& f) { sfnt::Set32(f, RecordOf(f, "loca") + 12, 6); }, true},
-    {"GlyphPastGlyf",
-     [](Bytes& f) { sfnt::Set32(f, sfnt::Get32(f, RecordOf(f, "loca") + 8) + 8, 0x7FFFFFF0u); }, true},
+    {"GlyphPastGlyf", [](Bytes& f) { sfnt::Set32(f, sfnt::Get32(f, RecordOf(f, "loca") + 8) + 8, 0x7FFFFFF0u); }, true},
     {"LastTablePastTheEnd", [](Bytes& f) { f.resize(f.size() - 2); }, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fonts, MalformedFontTest, ::testing::ValuesIn(kMutations),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Seeded byte changes of a sound font with composites: whatever the font
+// says, the stream stays well framed and every header adds up.
+TEST_F(SoftFontTest, MutatedFontsStillGiveWellFramedStreams) {
+    sfnt::FontPlan plan = BoxFont(4);
+    plan.glyphs.push_back(sfnt::CompositeGlyph({{1, 0, 0}, {2, 300, 0}}));
+    plan.glyphs.push_back(sfnt::CompositeGlyph({{4, 0, 0}, {3, 0, 0}}));
+    plan.maxComponentDepth = 2;
+    const Bytes sound = sfnt::Assemble(sfnt::BuildTables(plan));
+    FONTOBJ* metrics = ImageFont(sound);
+    std::mt19937 random(20270103);
+    for (int round = 0; round < 600; ++round) {
+        Bytes file = sound;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            // Mostly the directory and the small tables, where offsets live.
+            const std::size_t at =
+                random() % (random() % 2 != 0 ? std::min<std::size_t>(file.size(), 256) : file.size());
+            file[at] = static_cast<BYTE>(random());
+        }
+        FONTOBJ* pfo = RawFont(file, metrics, 1 + random() % 8);
+        DownLoadFont(pdev_, pfo, Glyphs(pfo, {0, 1, 2, 3, 4, 5, 6}), DOWNLOAD_OUTLINE);
+        ReleaseDownloadedFonts(pdev_);
+        standin::DeleteStringObject(strings_.back());
+        strings_.pop_back();
+        standin::DeleteFontObject(pfo);
+        fonts_.pop_back();
+        const softfonts::Reading r = Read();
+        ASSERT_TRUE(r.errors.empty()) << "round " << round << ": " << softfonttest::Join(r.errors);
+        for (const auto& [id, font] : r.fonts) {
+            if (!font.header.empty()) {
+                softfonts::ScalableHeader header;
+                std::string error;
+                ASSERT_TRUE(softfonts::ParseScalableHeader(font.header, header, error)) << round << ": " << error;
+                ASSERT_TRUE(header.checksumOk) << round;
+            }
+        }
+    }
+}
+
 TEST(MalformedCollections, MemberListsAndNamesStayInTheImage) {
-    sfnt::FontSpec a = BoxFont();
+    sfnt::FontPlan a = BoxFont();
     a.fullName = u"Alpha";
-    sfnt::FontSpec b = BoxFont();
+    sfnt::FontPlan b = BoxFont();
     b.fullName = u"Beta";
     const Bytes sound = sfnt::Collection({sfnt::BuildTables(a), sfnt::BuildTables(b)});
     const ULONG second = sfnt::Get32(sound, 16);
@@ -363,6 +429,47 @@ TEST(MalformedCollections, MemberListsAndNamesStayInTheImage) {
     // A header cut inside the member list.
     f.assign(sound.begin(), sound.begin() + 14);
     EXPECT_EQ(GetTableDirOffset(View(f), "Alpha", FALSE), 0u);
+}
+
+TEST(MalformedTables, ASentTableCountPastSixteenBitsSendsNothing) {
+    // 65535 records, every one 'head': c + 1 would not fit the GT directory.
+    Bytes file(12 + 16 * 65535 + 56, 0);
+    sfnt::Set32(file, 0, 0x00010000);
+    sfnt::Set16(file, 4, 0xFFFF);
+    for (ULONG j = 0; j < 0xFFFF; ++j) {
+        std::memcpy(&file[12 + 16 * j], "head", 4);
+        sfnt::Set32(file, 12 + 16 * j + 8, static_cast<ULONG>(file.size() - 56));
+        sfnt::Set32(file, 12 + 16 * j + 12, 56);
+    }
+    GLOBAL_TRUETYPE_DATA data{};
+    EXPECT_FALSE(PrepareGlobalTrueTypeData(View(file), "", FALSE, 102, data));
+    EXPECT_EQ(data.dict, nullptr);
+    // One fewer fits.
+    sfnt::Set16(file, 4, 0xFFFE);
+    ASSERT_TRUE(PrepareGlobalTrueTypeData(View(file), "", FALSE, 102, data));
+    EXPECT_EQ(data.sentTables, 0xFFFE);
+    ReleaseGlobalTrueTypeData(data);
+}
+
+TEST(MalformedTables, AHeaderWhoseSizeLeavesThirtyTwoBitsSendsNothing) {
+    // Only the directory is read here, so the view may claim an image of
+    // nearly 4 GiB over the few bytes the directory takes.
+    Bytes directory(12 + 16 * 2, 0);
+    sfnt::Set32(directory, 0, 0x00010000);
+    sfnt::Set16(directory, 4, 2);
+    std::memcpy(&directory[12], "head", 4);
+    sfnt::Set32(directory, 12 + 8, 44);
+    sfnt::Set32(directory, 12 + 12, 0xFFFFFFA0u);
+    std::memcpy(&directory[28], "maxp", 4);
+    sfnt::Set32(directory, 28 + 8, 0xFFFFFFF0u);
+    sfnt::Set32(directory, 28 + 12, 8);
+    const FONT_VIEW huge{directory.data(), 0xFFFFFFFFu};
+    GLOBAL_TRUETYPE_DATA data{};
+    ASSERT_TRUE(PrepareGlobalTrueTypeData(huge, "", FALSE, 0, data));
+    EXPECT_EQ(data.size, 16u * 2 + 28 + 0xFFFFFFA0u + 0xF);
+    ReleaseGlobalTrueTypeData(data);
+    EXPECT_FALSE(PrepareGlobalTrueTypeData(huge, "", FALSE, 102, data)) << "102 + G leaves 32 bits";
+    EXPECT_EQ(data.dict, nullptr);
 }
 
 // ---- The header on the wire -------------------------------------------------------------------
@@ -399,8 +506,8 @@ TEST_F(SoftFontTest, DejaVuSansHeaderFieldsAndSegments) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d[48]), 16), std::string("DejaVu Sans\0\0\0\0\0", 16));
     EXPECT_EQ(sfnt::Get16(d, 64), 2048);
     EXPECT_EQ(d[70], 1);
-    EXPECT_EQ(h.panose, Bytes(reinterpret_cast<const BYTE*>(&pifi->panose),
-                              reinterpret_cast<const BYTE*>(&pifi->panose) + 10));
+    EXPECT_EQ(h.panose,
+              Bytes(reinterpret_cast<const BYTE*>(&pifi->panose), reinterpret_cast<const BYTE*>(&pifi->panose) + 10));
     EXPECT_EQ(h.global.size(), 27316u);
     // Every table is the file's own bytes.
     std::vector<sfnt::Table> tables;
@@ -434,9 +541,9 @@ TEST_F(SoftFontTest, FontNamesOfSixteenBytesAndMore) {
 }
 
 TEST_F(SoftFontTest, ItalicWidthFiveStyleAndAFontWithoutAFile) {
-    sfnt::FontSpec spec = BoxFont();
-    spec.fsSelection = FM_SEL_ITALIC;
-    FONTOBJ* pfo = ImageFont(sfnt::Assemble(sfnt::BuildTables(spec)));
+    sfnt::FontPlan plan = BoxFont();
+    plan.fsSelection = FM_SEL_ITALIC;
+    FONTOBJ* pfo = ImageFont(sfnt::Assemble(sfnt::BuildTables(plan)));
     ASSERT_NE(pfo, nullptr);
     ASSERT_TRUE(SendTrueTypeFontHeader(pdev_, pfo, FONTOBJ_pifi(pfo), "Builder Sans"));
     const softfonts::Reading r = softfonts::ReadSoftFonts(Take());

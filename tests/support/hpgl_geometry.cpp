@@ -155,7 +155,10 @@ private:
         bool up_next = false;
         bool absolute_next = false;
         double scale = 1;
-        std::optional<double> x;
+        // A plain double and a flag: GCC 12 at -O3 takes an optional's value
+        // here for one that may be unset.
+        double x = 0;
+        bool have_x = false;
         for (std::size_t i = 0; i < data.items.size(); ++i) {
             const PeItem& item = data.items[i];
             if (item.flag == '<') {
@@ -167,12 +170,13 @@ private:
             } else if (item.flag == '>' && i + 1 < data.items.size()) {
                 scale = std::ldexp(1.0, -static_cast<int>(data.items[++i].number));
             } else if (item.flag == 0) {
-                if (!x) {
+                if (!have_x) {
                     x = static_cast<double>(item.number) * scale;
+                    have_x = true;
                     continue;
                 }
-                Point p{*x, static_cast<double>(item.number) * scale};
-                x.reset();
+                Point p{x, static_cast<double>(item.number) * scale};
+                have_x = false;
                 if (!absolute_next) {
                     p = Point{pen_.x + p.x, pen_.y + p.y};
                 }

@@ -17,6 +17,15 @@
 namespace xlcheck {
 namespace {
 
+// Byte strings in a set, ordered with an explicit comparison: through the
+// library's three-way comparison of vectors GCC 12 warns at -O3 of a memcmp
+// bound it cannot rule out.
+struct ByteOrder {
+    bool operator()(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+
 namespace tg = vdra::pclxl::tag;
 namespace at = vdra::pclxl::attr;
 namespace ops = vdra::pclxl::op;
@@ -684,7 +693,7 @@ private:
     std::vector<GraphicsState> gstack_{GraphicsState{}};
     std::set<std::int64_t> sessionPatterns_;
     std::set<std::int64_t> pagePatterns_;
-    std::set<std::vector<std::uint8_t>> fonts_;
+    std::set<std::vector<std::uint8_t>, ByteOrder> fonts_;
     std::vector<std::uint8_t> fontName_;
 };
 

@@ -96,8 +96,13 @@ std::string DialogControl::class_name() const {
                 return "scrollbar";
             case 0x85:
                 return "combobox";
-            default:
-                return "#" + std::to_string(window_class.number);
+            default: {
+                // Appended, not added: GCC 12 at -O3 warns of an overlap in
+                // operator+ that cannot happen.
+                std::string name = "#";
+                name += std::to_string(window_class.number);
+                return name;
+            }
         }
     }
     std::string s;

@@ -65,7 +65,7 @@ public:
             if (std::memcmp(now + at, was + at, 4) != 0) {
                 std::int32_t value;
                 std::memcpy(&value, now + at, 4);
-                out += " " + std::to_string(at) + "=" + std::to_string(value);
+                out.append(" ").append(std::to_string(at)).append("=").append(std::to_string(value));
             }
         }
         return out;

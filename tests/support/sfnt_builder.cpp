@@ -94,9 +94,9 @@ Bytes CompositeGlyph(const std::vector<Component>& components) {
 
 namespace {
 
-Bytes NameTable(const FontSpec& spec) {
+Bytes NameTable(const FontPlan& plan) {
     const std::pair<std::uint16_t, std::u16string> names[] = {
-        {1, spec.family}, {2, u"Regular"}, {3, spec.fullName + u" Unique"}, {4, spec.fullName}};
+        {1, plan.family}, {2, u"Regular"}, {3, plan.fullName + u" Unique"}, {4, plan.fullName}};
     Bytes storage;
     Bytes t;
     Put16(t, 0);
@@ -118,9 +118,9 @@ Bytes NameTable(const FontSpec& spec) {
 }
 
 // Format 4 with one segment per character and the closing 0xFFFF one.
-Bytes CmapTable(const FontSpec& spec) {
+Bytes CmapTable(const FontPlan& plan) {
     Bytes sub;
-    const std::uint16_t segments = static_cast<std::uint16_t>(spec.characters.size() + 1);
+    const std::uint16_t segments = static_cast<std::uint16_t>(plan.characters.size() + 1);
     Put16(sub, 4);
     Put16(sub, 0);  // length, set below
     Put16(sub, 0);
@@ -134,16 +134,16 @@ Bytes CmapTable(const FontSpec& spec) {
     Put16(sub, range * 2);
     Put16(sub, selector);
     Put16(sub, segments * 2 - range * 2);
-    for (const auto& [ch, glyph] : spec.characters) {
+    for (const auto& [ch, glyph] : plan.characters) {
         Put16(sub, ch);
     }
     Put16(sub, 0xFFFF);
     Put16(sub, 0);
-    for (const auto& [ch, glyph] : spec.characters) {
+    for (const auto& [ch, glyph] : plan.characters) {
         Put16(sub, ch);
     }
     Put16(sub, 0xFFFF);
-    for (const auto& [ch, glyph] : spec.characters) {
+    for (const auto& [ch, glyph] : plan.characters) {
         Put16(sub, static_cast<std::uint16_t>(glyph - ch));
     }
     Put16(sub, 1);
@@ -163,19 +163,19 @@ Bytes CmapTable(const FontSpec& spec) {
 
 }  // namespace
 
-std::vector<Table> BuildTables(const FontSpec& spec) {
-    const std::uint16_t numGlyphs = static_cast<std::uint16_t>(spec.glyphs.size());
+std::vector<Table> BuildTables(const FontPlan& plan) {
+    const std::uint16_t numGlyphs = static_cast<std::uint16_t>(plan.glyphs.size());
     std::vector<Table> tables;
     Bytes glyf;
     Bytes loca;
-    for (std::size_t i = 0; i <= spec.glyphs.size(); ++i) {
-        if (spec.shortLoca) {
+    for (std::size_t i = 0; i <= plan.glyphs.size(); ++i) {
+        if (plan.shortLoca) {
             Put16(loca, static_cast<std::uint32_t>(glyf.size() / 2));
         } else {
             Put32(loca, static_cast<std::uint32_t>(glyf.size()));
         }
-        if (i < spec.glyphs.size()) {
-            glyf.insert(glyf.end(), spec.glyphs[i].begin(), spec.glyphs[i].end());
+        if (i < plan.glyphs.size()) {
+            glyf.insert(glyf.end(), plan.glyphs[i].begin(), plan.glyphs[i].end());
             while (glyf.size() % 4 != 0) {
                 glyf.push_back(0);
             }
@@ -192,7 +192,7 @@ std::vector<Table> BuildTables(const FontSpec& spec) {
     Put32(head, 0);  // checksum adjustment
     Put32(head, 0x5F0F3CF5);
     Put16(head, 0x000B);
-    Put16(head, spec.unitsPerEm);
+    Put16(head, plan.unitsPerEm);
     for (int i = 0; i < 4; ++i) {
         Put32(head, 0);  // created, modified
     }
@@ -200,10 +200,10 @@ std::vector<Table> BuildTables(const FontSpec& spec) {
     Put16(head, static_cast<std::uint16_t>(-200));
     Put16(head, 1800);
     Put16(head, 1600);
-    Put16(head, 0);   // macStyle
-    Put16(head, 8);   // lowestRecPPEM
-    Put16(head, 2);   // fontDirectionHint
-    Put16(head, spec.shortLoca ? 0 : 1);
+    Put16(head, 0);  // macStyle
+    Put16(head, 8);  // lowestRecPPEM
+    Put16(head, 2);  // fontDirectionHint
+    Put16(head, plan.shortLoca ? 0 : 1);
     Put16(head, 0);
     tables.push_back({"head", head});
 
@@ -212,9 +212,9 @@ std::vector<Table> BuildTables(const FontSpec& spec) {
     Put16(hhea, 1600);
     Put16(hhea, static_cast<std::uint16_t>(-400));
     Put16(hhea, 0);
-    Put16(hhea, spec.advance);                        // advanceWidthMax
-    Put16(hhea, static_cast<std::uint16_t>(-100));    // minLeftSideBearing
-    Put16(hhea, static_cast<std::uint16_t>(-50));     // minRightSideBearing
+    Put16(hhea, plan.advance);                      // advanceWidthMax
+    Put16(hhea, static_cast<std::uint16_t>(-100));  // minLeftSideBearing
+    Put16(hhea, static_cast<std::uint16_t>(-50));   // minRightSideBearing
     Put16(hhea, 1800);
     Put16(hhea, 1);
     Put16(hhea, 0);
@@ -228,7 +228,7 @@ std::vector<Table> BuildTables(const FontSpec& spec) {
 
     Bytes hmtx;
     for (std::uint16_t i = 0; i < numGlyphs; ++i) {
-        Put16(hmtx, spec.advance);
+        Put16(hmtx, plan.advance);
         Put16(hmtx, 0);
     }
     tables.push_back({"hmtx", hmtx});
@@ -239,42 +239,42 @@ std::vector<Table> BuildTables(const FontSpec& spec) {
     for (int i = 0; i < 13; ++i) {
         Put16(maxp, i == 0 || i == 1 ? 64 : 2);
     }
-    Set16(maxp, 30, spec.maxComponentDepth);
+    Set16(maxp, 30, plan.maxComponentDepth);
     tables.push_back({"maxp", maxp});
 
     tables.push_back({"glyf", glyf});
     tables.push_back({"loca", loca});
-    tables.push_back({"name", NameTable(spec)});
+    tables.push_back({"name", NameTable(plan)});
 
     Bytes post;
     Put32(post, 0x00030000);
     Put32(post, 0);
     Put16(post, static_cast<std::uint16_t>(-150));
     Put16(post, 100);
-    Put32(post, spec.fixedPitch ? 1 : 0);
+    Put32(post, plan.fixedPitch ? 1 : 0);
     for (int i = 0; i < 4; ++i) {
         Put32(post, 0);
     }
     tables.push_back({"post", post});
 
-    if (spec.os2) {
+    if (plan.os2) {
         Bytes os2;
         Put16(os2, 3);
-        Put16(os2, spec.advance / 2);       // xAvgCharWidth
-        Put16(os2, spec.weightClass);
-        Put16(os2, spec.widthClass);
-        Put16(os2, 0);                      // fsType
+        Put16(os2, plan.advance / 2);  // xAvgCharWidth
+        Put16(os2, plan.weightClass);
+        Put16(os2, plan.widthClass);
+        Put16(os2, 0);  // fsType
         for (int i = 0; i < 10; ++i) {
-            Put16(os2, 100);                // sub/superscript sizes, offsets, strikeout
+            Put16(os2, 100);  // sub/superscript sizes, offsets, strikeout
         }
-        Put16(os2, 0);                      // family class
+        Put16(os2, 0);  // family class
         const std::uint8_t panose[10] = {2, 11, 6, 3, 3, 8, 4, 2, 2, 4};
         os2.insert(os2.end(), panose, panose + 10);
         for (int i = 0; i < 4; ++i) {
             Put32(os2, 0);
         }
         os2.insert(os2.end(), {'T', 'E', 'S', 'T'});
-        Put16(os2, spec.fsSelection);
+        Put16(os2, plan.fsSelection);
         Put16(os2, 0x20);
         Put16(os2, 0xFFFF);
         Put16(os2, 1600);
@@ -291,19 +291,19 @@ std::vector<Table> BuildTables(const FontSpec& spec) {
         Put16(os2, 1);
         tables.push_back({"OS/2", os2});
     }
-    if (spec.cmap) {
-        tables.push_back({"cmap", CmapTable(spec)});
+    if (plan.cmap) {
+        tables.push_back({"cmap", CmapTable(plan)});
     }
-    if (spec.hinting) {
+    if (plan.hinting) {
         tables.push_back({"cvt ", Bytes{0, 10, 0, 20, 0, 30}});
         // PUSHB[0] n, POP: programs that run and do nothing.
         tables.push_back({"fpgm", Bytes{0xB0, 0x01, 0x21}});
         tables.push_back({"prep", Bytes{0xB0, 0x02, 0x21, 0x00}});
     }
     std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.tag < b.tag; });
-    if (!spec.directoryOrder.empty()) {
+    if (!plan.directoryOrder.empty()) {
         std::vector<Table> ordered;
-        for (const std::string& tag : spec.directoryOrder) {
+        for (const std::string& tag : plan.directoryOrder) {
             for (Table& t : tables) {
                 if (t.tag == tag) {
                     ordered.push_back(t);
@@ -325,7 +325,8 @@ namespace {
 
 // Writes one member's directory at `at` and its tables' data at the end of
 // out, in the data order.
-void WriteMember(Bytes& out, std::size_t at, const std::vector<Table>& tables, std::vector<std::string> dataOrder) {
+void WriteMember(Bytes& out, std::size_t at, const std::vector<Table>& tables,
+                 const std::vector<std::string>& dataOrder) {
     const std::uint16_t n = static_cast<std::uint16_t>(tables.size());
     std::uint16_t range = 1;
     std::uint16_t selector = 0;
@@ -338,35 +339,34 @@ void WriteMember(Bytes& out, std::size_t at, const std::vector<Table>& tables, s
     Set16(out, at + 6, range * 16);
     Set16(out, at + 8, selector);
     Set16(out, at + 10, n * 16 - range * 16);
-    if (dataOrder.empty()) {
-        std::vector<std::string> byTag;
-        for (const Table& t : tables) {
-            byTag.push_back(t.tag);
-        }
-        std::sort(byTag.begin(), byTag.end());
-        dataOrder = byTag;
+    // Data in dataOrder's tags first, then the rest by tag.
+    std::map<std::string, std::size_t> rank;
+    for (std::size_t i = 0; i < dataOrder.size(); ++i) {
+        rank.emplace(dataOrder[i], i);
     }
-    for (const Table& t : tables) {
-        if (std::find(dataOrder.begin(), dataOrder.end(), t.tag) == dataOrder.end()) {
-            dataOrder.push_back(t.tag);
-        }
+    std::vector<std::size_t> order(tables.size());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        order[j] = j;
     }
-    for (const std::string& tag : dataOrder) {
-        for (std::size_t j = 0; j < tables.size(); ++j) {
-            if (tables[j].tag != tag) {
-                continue;
-            }
-            const std::size_t record = at + 12 + 16 * j;
-            for (std::size_t b = 0; b < 4; ++b) {
-                out[record + b] = static_cast<std::uint8_t>(b < tag.size() ? tag[b] : ' ');
-            }
-            Set32(out, record + 4, TableChecksum(tables[j].data));
-            Set32(out, record + 8, static_cast<std::uint32_t>(out.size()));
-            Set32(out, record + 12, static_cast<std::uint32_t>(tables[j].data.size()));
-            out.insert(out.end(), tables[j].data.begin(), tables[j].data.end());
-            while (out.size() % 4 != 0) {
-                out.push_back(0);
-            }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        auto ra = rank.find(tables[a].tag);
+        auto rb = rank.find(tables[b].tag);
+        const std::size_t ka = ra != rank.end() ? ra->second : dataOrder.size();
+        const std::size_t kb = rb != rank.end() ? rb->second : dataOrder.size();
+        return ka != kb ? ka < kb : tables[a].tag < tables[b].tag;
+    });
+    for (std::size_t j : order) {
+        const std::string& tag = tables[j].tag;
+        const std::size_t record = at + 12 + 16 * j;
+        for (std::size_t b = 0; b < 4; ++b) {
+            out[record + b] = static_cast<std::uint8_t>(b < tag.size() ? tag[b] : ' ');
+        }
+        Set32(out, record + 4, TableChecksum(tables[j].data));
+        Set32(out, record + 8, static_cast<std::uint32_t>(out.size()));
+        Set32(out, record + 12, static_cast<std::uint32_t>(tables[j].data.size()));
+        out.insert(out.end(), tables[j].data.begin(), tables[j].data.end());
+        while (out.size() % 4 != 0) {
+            out.push_back(0);
         }
     }
 }

@@ -30,7 +30,7 @@ struct Component {
 // between them.
 Bytes CompositeGlyph(const std::vector<Component>& components);
 
-struct FontSpec {
+struct FontPlan {
     std::uint16_t unitsPerEm = 2048;
     // Glyph index -> outline bytes (empty: a glyph without outline).
     std::vector<Bytes> glyphs;
@@ -54,7 +54,7 @@ struct FontSpec {
     std::vector<std::string> directoryOrder;
 };
 
-std::vector<Table> BuildTables(const FontSpec& spec);
+std::vector<Table> BuildTables(const FontPlan& plan);
 
 // A font file of the tables: records in the tables' order, data in
 // dataOrder (tags; the rest after them in record order), each table padded

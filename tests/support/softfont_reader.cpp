@@ -71,8 +71,8 @@ Reading ReadSoftFonts(const std::string& stream) {
                     c.code = currentCode;
                     c.glyph = Be16(d, 6);
                     if (size < 4 || static_cast<std::size_t>(size) + 6 != d.size()) {
-                        r.errors.push_back("class-15 size " + std::to_string(size) + " in " +
-                                           std::to_string(d.size()) + " bytes");
+                        r.errors.push_back("class-15 size " + std::to_string(size) + " in " + std::to_string(d.size()) +
+                                           " bytes");
                         continue;
                     }
                     c.data.assign(d.begin() + 8, d.end() - 2);

@@ -52,9 +52,9 @@ Reading ReadSoftFonts(const std::string& stream);
 
 // A format-16 header taken apart.
 struct ScalableHeader {
-    Bytes descriptor;   // 72 bytes
-    Bytes panose;       // the PA segment's data
-    Bytes global;       // the GT segment's data
+    Bytes descriptor;  // 72 bytes
+    Bytes panose;      // the PA segment's data
+    Bytes global;      // the GT segment's data
     bool checksumOk = false;
     bool nullSegment = false;
 };

@@ -297,6 +297,8 @@ const Malformed kMalformed[] = {
     {"value overflow", "\033&l99999X", 3, "out of range"},
     {"a run of 400 digits", "\033&l" + std::string(400, '9') + "X", 3, "out of range"},
     {"byte count overflow", "\033*b40000W", 3, "out of range"},
+    {"character code past 16 bits", "\033*c65536E", 3, "at most 65535"},
+    {"16-bit character code in another escape", "\033*c65535D", 3, "at most 32767"},
     {"negative byte count", "\033*b-2W\001\002", 3, "whole number"},
     {"fractional byte count", "\033*b1.5W\001", 3, "whole number"},
     {"no parameter character", std::string("\033&l2\001", 5), 4, "parameter character"},
@@ -320,6 +322,19 @@ const Malformed kMalformed[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, MalformedStream, ::testing::ValuesIn(kMalformed));
+
+TEST(SoftFontCommands, SixteenBitCodesAndContinuationBlocksAreRead) {
+    const std::string stream = std::string("\033*c65535E") + std::string("\033(s6W\004\000abcd", 11) +
+                               std::string("\033(s4W\004\001ef", 9);
+    const TokenStream tokens = tokenize(stream);
+    EXPECT_TRUE(tokens.ok()) << describe(tokens.errors);
+    ASSERT_EQ(tokens.tokens.size(), 3u);
+    EXPECT_EQ(find_parameter(tokens.tokens[0], '*', 'c', 'E')->int_value(), 65535);
+    EXPECT_EQ(find_parameter(tokens.tokens[1], '(', 's', 'W')->data.size(), 6u);
+    const PclParameter* continuation = find_parameter(tokens.tokens[2], '(', 's', 'W');
+    ASSERT_NE(continuation, nullptr);
+    EXPECT_EQ(std::string(continuation->data.begin(), continuation->data.end()), std::string("\004\001ef", 4));
+}
 
 TEST(MalformedStream, AShortRasterRowDoesNotSwallowBytesItDoesNotHave) {
     const TokenStream stream = tokenize(std::string("\033*b5W\001\002\003"));

@@ -3,6 +3,7 @@
 // chosen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -85,6 +86,15 @@ std::map<Rgb, int> colour_counts(const pe::Resource& r) {
     return counts;
 }
 
+// Byte strings as keys, ordered with an explicit comparison: through the
+// library's three-way comparison of vectors GCC 12 warns at -O3 of a memcmp
+// bound it cannot rule out.
+struct ByteOrder {
+    bool operator()(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+
 TEST(Bitmaps, HaveTheirSizeAndDepth) {
     const std::vector<BitmapCase> cases = bitmap_cases();
     ASSERT_EQ(cases.size(), 88u);
@@ -103,7 +113,7 @@ TEST(Bitmaps, HaveTheirSizeAndDepth) {
 }
 
 TEST(Bitmaps, AreDistinctDrawnPictures) {
-    std::map<std::vector<std::uint8_t>, std::uint16_t> seen;
+    std::map<std::vector<std::uint8_t>, std::uint16_t, ByteOrder> seen;
     for (const pe::Resource& r : library("vdru5a").resources()) {
         if (!(r.type == pe::ResourceId::of(pe::kRtBitmap))) continue;
         const auto [it, fresh] = seen.emplace(r.data, r.name.number);
@@ -140,7 +150,7 @@ TEST(Icons, EachGroupHoldsOne32x32ImageOf16Colours) {
         {120, kEnglish}, {122, kEnglish}, {123, kEnglish}, {124, kEnglish}, {125, kEnglish}};
     const pe::Image& image = library("vdru5a");
     std::set<std::uint16_t> images;
-    std::set<std::vector<std::uint8_t>> pictures;
+    std::set<std::vector<std::uint8_t>, ByteOrder> pictures;
     for (const auto& [group_id, language] : groups) {
         const pe::Resource* group = image.find(pe::kRtGroupIcon, group_id, language);
         ASSERT_NE(group, nullptr) << "icon group " << group_id;

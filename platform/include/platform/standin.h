@@ -193,8 +193,9 @@ bool GetSurfaceState(HSURF hsurf, SurfaceState& state);
 // Catches SIGINT, SIGTERM and SIGHUP for the job player: the first one is
 // noted (JobSignal) and interrupts blocking calls, so that the job ends as a
 // failed one; a second one ends the process as it would without the
-// handler. SIGXFSZ is ignored, so that a write past the file size limit
-// fails instead of ending the process.
+// handler. SIGXFSZ and SIGPIPE are ignored, so that a write past the file
+// size limit or into a pipe without a reader fails instead of ending the
+// process.
 void CatchJobSignals();
 // The signal caught, or 0.
 int JobSignal();
@@ -281,6 +282,10 @@ struct TrueTypeFontConfig {
     // font's own, to reach substitution of a face by a resident one.
     std::u16string faceName;
     LONG dpi = 600;
+    // Served as a raster font: FO_TYPE_RASTER, bitmap technology in the
+    // metrics, no TrueType file; glyph bitmaps, outlines and strings as for
+    // a TrueType font.
+    bool rasterFont = false;
 };
 
 // Points at a resolution as pixels per em.

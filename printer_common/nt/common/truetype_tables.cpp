@@ -24,8 +24,8 @@ bool FONT_VIEW::Be32(std::uint64_t offset, ULONG& value) const {
     if (p == nullptr) {
         return false;
     }
-    value = (static_cast<ULONG>(p[0]) << 24) | (static_cast<ULONG>(p[1]) << 16) | (static_cast<ULONG>(p[2]) << 8) |
-            p[3];
+    value =
+        (static_cast<ULONG>(p[0]) << 24) | (static_cast<ULONG>(p[1]) << 16) | (static_cast<ULONG>(p[2]) << 8) | p[3];
     return true;
 }
 
@@ -39,7 +39,7 @@ FONT_VIEW TrueTypeFontView(FONTOBJ* pfo) {
 }
 
 const char* const TrueTypeTableTags[TRUETYPE_TABLE_TAG_COUNT] = {
-    "cvt", "CVT", "cvt ", "CVT ", "fpgm", "FPGM", "head", "HEAD",
+    "cvt",  "CVT",  "cvt ", "CVT ", "fpgm", "FPGM", "head", "HEAD",
     "hhea", "HHEA", "hmtx", "HMTX", "maxp", "MAXP", "prep", "PREP",
 };
 
@@ -80,8 +80,7 @@ std::u16string WideFaceName(const char* faceName, BOOL xl) {
 }
 
 // Whether some Windows full-name record of the 'name' table holds the face.
-bool NameTableHolds(const FONT_VIEW& file, const FONT_TABLE& name, const std::u16string& face,
-                    std::uint64_t& budget) {
+bool NameTableHolds(const FONT_VIEW& file, const FONT_TABLE& name, const std::u16string& face, std::uint64_t& budget) {
     USHORT count = 0;
     USHORT storage = 0;
     const std::uint64_t base = name.offset;
@@ -144,8 +143,11 @@ int GetTableDirectory(const FONT_VIEW& file, const TTC_HEADER& header, const cha
         USHORT numTables = 0;
         --budget;
         if (!file.Be32(std::uint64_t{header.dpOffsets} + std::uint64_t{4} * m, directory) ||
-            !ValidDirectory(file, directory, numTables) || numTables > budget) {
+            !ValidDirectory(file, directory, numTables)) {
             continue;
+        }
+        if (numTables > budget) {
+            break;
         }
         budget -= numTables;
         FONT_TABLE name{};

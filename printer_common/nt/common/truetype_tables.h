@@ -108,11 +108,11 @@ USHORT FillupTableDict(const FONT_VIEW& file, TABLEDICT** dict, const char* face
 // The GT segment's data of a font header: offset table, "gdir" entry, the
 // sent tables' entries and their data.
 struct GLOBAL_TRUETYPE_DATA {
-    ULONG directory;       // the member directory in the file
-    TABLEDICT* dict;       // FillupTableDict's array
-    USHORT numTables;      // its entries
-    USHORT sentTables;     // c
-    ULONG size;            // G = 16 c + 28 + the sent download lengths
+    ULONG directory;    // the member directory in the file
+    TABLEDICT* dict;    // FillupTableDict's array
+    USHORT numTables;   // its entries
+    USHORT sentTables;  // c
+    ULONG size;         // G = 16 c + 28 + the sent download lengths
 };
 
 // Finds the member, fills the dictionary and sizes the data; false (nothing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../common/softfont_lookup.h"
 #include "pcl_write.h"
 #include "platform/engine.h"
 #include "platform/objects.h"
@@ -50,11 +51,6 @@ void FreeSlot(DLFONT& font) {
     FreeArray(font.pwCodeMap);
     std::memset(&font, 0, sizeof(font));
 }
-
-// A slot left empty by a font that could not be made holds no font of the
-// printer's (ids start at 1) and no arrays.
-bool HoldsPrinterFont(const DLFONT& font) { return font.iFontId != 0; }
-bool IsEmptySlot(const DLFONT& font) { return !HoldsPrinterFont(font) || font.DefinedGlyphs == nullptr; }
 
 void PutBe16(BYTE* p, ULONG value) {
     p[0] = static_cast<BYTE>(value >> 8);
@@ -145,7 +141,8 @@ BOOL SendTrueTypeChar(PDEV* pdev, ULONG code, USHORT glyph, const BYTE* data, UL
     PutBe16(header + 4, length + 4);
     PutBe16(header + 6, glyph);
     const BYTE trailer[2] = {0, GetCharDataChecksum(data, length, glyph)};
-    return PCL_WriteCommand(pdev, "\x1b*c%dE", code) && PCL_WriteCommand(pdev, "\x1b(s%uW", length + kTrueTypeOverhead) &&
+    return PCL_WriteCommand(pdev, "\x1b*c%dE", code) &&
+                   PCL_WriteCommand(pdev, "\x1b(s%uW", length + kTrueTypeOverhead) &&
                    PCL_Write(pdev, header, sizeof(header)) && (length == 0 || PCL_Write(pdev, data, length)) &&
                    PCL_Write(pdev, trailer, sizeof(trailer))
                ? TRUE
@@ -246,7 +243,8 @@ BOOL SendBitmapChar(PDEV* pdev, DLFONT& font, FONTOBJ* pfo, ULONG code, HGLYPH h
     }
     const BYTE continuation[kContinuationHeaderBytes] = {kFormatBitmap, 1};
     for (std::uint64_t done = first; done < total;) {
-        const std::uint64_t piece = std::min<std::uint64_t>(total - done, SOFTFONT_BLOCK_LIMIT - kContinuationHeaderBytes);
+        const std::uint64_t piece =
+            std::min<std::uint64_t>(total - done, SOFTFONT_BLOCK_LIMIT - kContinuationHeaderBytes);
         if (!PCL_WriteCommand(pdev, "\x1b(s%uW", static_cast<ULONG>(piece + kContinuationHeaderBytes)) ||
             !PCL_Write(pdev, continuation, sizeof(continuation)) ||
             !PCL_Write(pdev, bits + done, static_cast<DWORD>(piece))) {
@@ -274,7 +272,7 @@ void PointSizeParts(LONG pointSize, ULONG& whole, ULONG& fraction) {
     }
 }
 
-// Makes a new soft font in the next slot; false (the slot left empty but
+// Makes a new soft font in the next slot; NULL (the slot left empty but
 // counted) when its arrays cannot be had.
 PDLFONT CreateFont(PDEV* pdev, FONTOBJ* pfo, XFORMOBJ* pxo, IFIMETRICS* pifi, DOWNLOAD_FORM form, BOOL& ok) {
     ok = TRUE;
@@ -299,7 +297,8 @@ PDLFONT CreateFont(PDEV* pdev, FONTOBJ* pfo, XFORMOBJ* pxo, IFIMETRICS* pifi, DO
         return nullptr;
     }
     font.phgVector = reinterpret_cast<HGLYPH*>(GlobalAlloc(GMEM_FIXED, std::uint64_t{count} * sizeof(HGLYPH)));
-    font.DefinedGlyphs = font.phgVector != nullptr ? reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, kDefinedGlyphsBytes)) : nullptr;
+    font.DefinedGlyphs =
+        font.phgVector != nullptr ? reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, kDefinedGlyphsBytes)) : nullptr;
     font.adwMappedIndex = font.DefinedGlyphs != nullptr
                               ? reinterpret_cast<DWORD*>(GlobalAlloc(GPTR, SOFTFONT_CODE_COUNT * sizeof(DWORD)))
                               : nullptr;
@@ -344,26 +343,7 @@ PDLFONT CreateFont(PDEV* pdev, FONTOBJ* pfo, XFORMOBJ* pxo, IFIMETRICS* pifi, DO
 }  // namespace
 
 PDLFONT FindDownloadedFont(PDEV* pdev, FONTOBJ* pfo, DOWNLOAD_FORM form) {
-    if (pdev == nullptr || pfo == nullptr || Fonts(pdev) == nullptr) {
-        return nullptr;
-    }
-    DLFONT* fonts = Fonts(pdev);
-    const FLONG simulations = pfo->flFontType & kSimulations;
-    for (LONG i = 0; i < UsedSlots(pdev); ++i) {
-        DLFONT& font = fonts[i];
-        const bool bitmap = (font.flDLFont & DLFONT_BITMAP) != 0;
-        if (IsEmptySlot(font) || bitmap != (form == DOWNLOAD_BITMAP)) {
-            continue;
-        }
-        const bool sameSimulations = (font.flDLFont & kSimulations) == simulations;
-        if (!bitmap && (font.iUniq == pfo->iUniq || (font.iTTUniq == pfo->iTTUniq && sameSimulations))) {
-            return &font;
-        }
-        if (bitmap && font.iTTUniq == pfo->iTTUniq && font.iUniq == pfo->iUniq && sameSimulations) {
-            return &font;
-        }
-    }
-    return nullptr;
+    return static_cast<PDLFONT>(FindDownloadedFontRecord(pdev, pfo, form == DOWNLOAD_BITMAP, sizeof(DLFONT)));
 }
 
 BOOL DownLoadFont(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, DOWNLOAD_FORM form) {
@@ -520,8 +500,7 @@ BOOL SendBitmapFontHeader(PDEV* pdev, FONTOBJ* pfo, XFORMOBJ* pxo, IFIMETRICS* p
     std::memcpy(h + 48, "Cache 16534", 11);
     PutBe16(h + 64, Field16(pdev->iResolution));
     PutBe16(h + 66, Field16(pdev->iResolution));
-    return PCL_WriteCommand(pdev, "\x1b)s%uW", BITMAP_FONT_HEADER_SIZE) && PCL_Write(pdev, h, sizeof(h)) ? TRUE
-                                                                                                          : FALSE;
+    return PCL_WriteCommand(pdev, "\x1b)s%uW", BITMAP_FONT_HEADER_SIZE) && PCL_Write(pdev, h, sizeof(h)) ? TRUE : FALSE;
 }
 
 void MapCharCodesToGlyphIndex(PDEV* /*pdev*/, FONTOBJ* pfo, PDLFONT pdlf) {

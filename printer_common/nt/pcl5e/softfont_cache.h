@@ -3,6 +3,7 @@
 // character downloads, and the codes the text path prints them under.
 #pragma once
 
+#include "../common/softfont_lookup.h"
 #include "../common/truetype_tables.h"
 #include "pdev.h"
 #include "platform/fonts.h"
@@ -15,8 +16,6 @@ enum DOWNLOAD_FORM : LONG {
     DOWNLOAD_OUTLINE = 1,
 };
 
-// flDLFont bit 0: the bitmap form.
-inline constexpr FLONG DLFONT_BITMAP = 0x1;
 // Glyph handle h is downloaded under code h + 29.
 inline constexpr ULONG SOFTFONT_CODE_OFFSET = 29;
 // The highest handle whose code fits the 65536 codes.
@@ -58,8 +57,7 @@ BOOL DownloadType15Char(PDEV* pdev, FONTOBJ* pfo, PDLFONT pdlf, ULONG code, HGLY
 
 // The components of a composite glyph, each a class-15 character under the
 // component code, followed down to a bounded depth with cycles cut.
-BOOL HandleCompositeGlyph(PDEV* pdev, const FONT_VIEW& file, const BYTE* glyph, ULONG length,
-                          const char* faceName);
+BOOL HandleCompositeGlyph(PDEV* pdev, const FONT_VIEW& file, const BYTE* glyph, ULONG length, const char* faceName);
 
 // The byte that makes the character data from its size field through the
 // checksum add up to a multiple of 256.
@@ -86,8 +84,7 @@ BYTE TrueTypeStrokeWeight(USHORT usWinWeight);
 // sends nothing when the font file or its member is missing or unusable.
 // TRUE when a header went out whole.
 BOOL SendTrueTypeFontHeader(PDEV* pdev, FONTOBJ* pfo, IFIMETRICS* pifi, const char* faceName);
-BOOL SendTrueTypeGlobalData(PDEV* pdev, IFIMETRICS* pifi, FONTOBJ* pfo, const BYTE* descriptor,
-                            const char* faceName);
+BOOL SendTrueTypeGlobalData(PDEV* pdev, IFIMETRICS* pifi, FONTOBJ* pfo, const BYTE* descriptor, const char* faceName);
 
 inline constexpr ULONG TRUETYPE_DESCRIPTOR_SIZE = 72;
 inline constexpr ULONG BITMAP_FONT_HEADER_SIZE = 68;

@@ -138,8 +138,7 @@ BOOL SendTrueTypeFontHeader(PDEV* pdev, FONTOBJ* pfo, IFIMETRICS* pifi, const ch
     return SendTrueTypeGlobalData(pdev, pifi, pfo, d, faceName);
 }
 
-BOOL SendTrueTypeGlobalData(PDEV* pdev, IFIMETRICS* pifi, FONTOBJ* pfo, const BYTE* descriptor,
-                            const char* faceName) {
+BOOL SendTrueTypeGlobalData(PDEV* pdev, IFIMETRICS* pifi, FONTOBJ* pfo, const BYTE* descriptor, const char* faceName) {
     if (pdev == nullptr || pifi == nullptr || descriptor == nullptr) {
         return FALSE;
     }
