@@ -151,7 +151,7 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
             }
             continue;
         }
-        switch (m_text->Draw(pso, call, bandTop, message)) {
+        switch (m_text->Draw(pso, call, bandTop, bandHeight, message)) {
             case ResidentText::Result::Drawn:
                 break;
             case ResidentText::Result::NotAvailable:

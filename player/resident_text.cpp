@@ -138,7 +138,8 @@ const ResidentText::Font* ResidentText::FontFor(const Face& face, double points)
     return &m_fonts.emplace(key, font).first->second;
 }
 
-ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, std::string& message) {
+ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, LONG bandHeight,
+                                        std::string& message) {
     std::string where = "line " + std::to_string(call.line) + ": ";
     Face face;
     if (!FindFace(call.face, face)) {
@@ -171,9 +172,15 @@ ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG
     std::vector<GLYPHPOS> glyphs;
     LONG x = call.x;
     const LONG y = call.y - bandTop;
+    // The characters that go with the glyphs, one each.
+    std::u16string shown;
     for (char16_t c : text) {
         HGLYPH handle = 0;
-        if (!HandleOf(set, c, handle) && !HandleOf(set, u'?', handle)) {
+        if (HandleOf(set, c, handle)) {
+            shown.push_back(c);
+        } else if (HandleOf(set, u'?', handle)) {
+            shown.push_back(u'?');
+        } else {
             continue;
         }
         GLYPHDATA data{};
@@ -193,13 +200,23 @@ ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG
     string.rclBkGround = RECTL{call.x, y - ((realised->extents.fxMaxAscender + 8) >> 4), x,
                                y + ((realised->extents.fxMaxDescender + 8) >> 4)};
     string.pgp = glyphs.data();
-    string.pwszOrg = text.data();
-    CLIPOBJ clip{};
-    clip.iDComplexity = DC_TRIVIAL;
-    clip.rclBounds = m_surface;
+    string.pwszOrg = shown.data();
+    standin::ClipConfig clipConfig;
+    clipConfig.iDComplexity = bandHeight > 0 ? DC_RECT : DC_TRIVIAL;
+    clipConfig.rclBounds = m_surface;
+    if (bandHeight > 0) {
+        clipConfig.rclBounds.bottom = bandHeight;
+    }
+    CLIPOBJ* clip = standin::CreateClipObject(clipConfig);
+    if (clip == nullptr) {
+        message = where + "no clip for the text";
+        return Result::Refused;
+    }
     BRUSHOBJ foreground{};
     foreground.iSolidColor = 0;
-    if (!textOut(pso, &string, font, &clip, nullptr, nullptr, &foreground, nullptr, nullptr, 0x0D0D)) {
+    const BOOL drawn = textOut(pso, &string, font, clip, nullptr, nullptr, &foreground, nullptr, nullptr, 0x0D0D);
+    standin::DeleteClipObject(clip);
+    if (!drawn) {
         message = where + "the driver refused DrvTextOut";
         return Result::Refused;
     }

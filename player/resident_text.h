@@ -26,8 +26,10 @@ public:
     ResidentText& operator=(const ResidentText&) = delete;
 
     enum class Result { Drawn, NotAvailable, Refused };
-    // Draws the call with its coordinates moved up by bandTop.
-    Result Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, std::string& message);
+    // Draws the call with its coordinates moved up by bandTop; in a band of
+    // bandHeight rows (0: the whole page) clipped to the band, so that a
+    // string reaching into two bands prints each part once.
+    Result Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, LONG bandHeight, std::string& message);
 
 private:
     struct Face {

@@ -405,3 +405,34 @@ TEST_F(FontSelection, PitchOfTinyResidentFonts) {
 
 }  // namespace
 }  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, RasterFontsAreAlwaysBitmapSoftFonts) {
+    TrueTypeOptions raster;
+    raster.raster = true;
+    raster.face = u"Arial";
+    FONTOBJ* pfo = TrueType(raster);
+    ASSERT_TRUE(Draw(Text(pfo, u"Hello", POINTL{600, 600}), pfo, PageClip()));
+    const std::string out = Written();
+    EXPECT_EQ(out.find("\x1b(19U"), std::string::npos);
+    EXPECT_NE(vdra::pcl5e::FindDownloadedFont(pdev_, pfo, DOWNLOAD_BITMAP), nullptr);
+    EXPECT_NE(out.find("\x1b*p600X\x1b*p600Y"), std::string::npos);
+    EXPECT_EQ(out.find("LB"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, AFaceNameIsCutAtTheEnginesLength) {
+    FONTOBJ* pfo = TrueType(std::u16string(60, u'X'));
+    ASSERT_TRUE(Draw(Text(pfo, u"a", POINTL{600, 600}), pfo, PageClip()));
+    EXPECT_EQ(std::string(pdev_->szTextFaceName), std::string(31, 'X'));
+}
+
+}  // namespace
+}  // namespace text

@@ -159,25 +159,30 @@ TEST_P(TextJobs, TheDemoJobCarriesTextOnEveryPage) {
 }
 
 TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
-    const std::string script = "page\ntext truetype \"" + testfonts::DejaVuSans() + "\" 24 600 1110 \"Edge\"\n";
-    const PlayerRun run = Play("vdra5a", script, {"iGraphicsMode=1"});
-    ASSERT_EQ(run.status, 0) << run.messages;
-    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
-    std::vector<std::vector<int>> windows;
-    int labels = 0;
-    int characters = 0;
-    for (const pcl_reader::Token& token : model.tokens) {
-        if (token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "IW" && token.numbers.size() == 4) {
-            windows.push_back({static_cast<int>(token.numbers[1].value), static_cast<int>(token.numbers[3].value)});
+    const std::string lines[] = {"text truetype \"" + testfonts::DejaVuSans() + "\" 24 600 1110 \"Edge\"",
+                                 "text resident \"Courier\" 24 600 1110 \"Edge\""};
+    for (const std::string& line : lines) {
+        const PlayerRun run = Play("vdra5a", "page\n" + line + "\n", {"iGraphicsMode=1"});
+        ASSERT_EQ(run.status, 0) << run.messages;
+        const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+        EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+        std::vector<std::vector<int>> windows;
+        int labels = 0;
+        int characters = 0;
+        for (const pcl_reader::Token& token : model.tokens) {
+            if (token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "IW" &&
+                token.numbers.size() == 4) {
+                windows.push_back(
+                    {static_cast<int>(token.numbers[1].value), static_cast<int>(token.numbers[3].value)});
+            }
+            labels += token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
+            characters += token.kind == pcl_reader::TokenKind::Text ? 1 : 0;
         }
-        labels += token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
-        characters += token.kind == pcl_reader::TokenKind::Text ? 1 : 0;
+        // The two bands' windows, the four glyphs labelled in each.
+        EXPECT_EQ(windows, (std::vector<std::vector<int>>{{0, 1100}, {1100, 2200}})) << line;
+        EXPECT_EQ(labels, 8) << line;
+        EXPECT_EQ(characters, 0) << line;
     }
-    // The two bands' windows, the four glyphs labelled in each.
-    EXPECT_EQ(windows, (std::vector<std::vector<int>>{{0, 1100}, {1100, 2200}}));
-    EXPECT_EQ(labels, 8);
-    EXPECT_EQ(characters, 0);
 }
 
 TEST(TextJobScripts, PclXlPrintsTrueTypeTextItself) {

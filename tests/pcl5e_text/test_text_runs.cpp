@@ -285,3 +285,35 @@ TEST_F(TextRuns, ASoftFontTheCacheDoesNotHoldFailsTheBatch) {
 
 }  // namespace
 }  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(TextRuns, TurnedResidentTextIsLabelledInItsDirection) {
+    FONTOBJ* courier = Device(COURIER, 12, 90);
+    ASSERT_TRUE(Draw(DeviceText("ab", POINTL{600, 1600}, false), courier, PageClip()));
+    const std::string out = Written();
+    EXPECT_NE(out.find("DI0,100;"), std::string::npos) << out;
+    EXPECT_EQ(Labels(out), (std::vector<std::string>{"a", "b"}));
+    FONTOBJ* upside = Device(COURIER, 12, 180);
+    ASSERT_TRUE(Draw(DeviceText("ab", POINTL{1600, 1600}, false), upside, PageClip()));
+    // Rounded by adding a half and truncating: -99.5 gives -99, the same
+    // direction.
+    EXPECT_NE(Written().find("DI-99,0;"), std::string::npos);
+}
+
+TEST_F(TextRuns, ShiftJisFaceNamesUnderTheJapaneseCodePage) {
+    standin::SetCodePages(932, 932);
+    TrueTypeOptions mincho;
+    mincho.face = u"\uFF2D\uFF33 \u660E\u671D";
+    mincho.path = testfonts::DejaVuSansMono();
+    FONTOBJ* pfo = TrueType(mincho);
+    ASSERT_TRUE(Draw(Text(pfo, u"AB", POINTL{600, 600}), pfo, PageClip()));
+    const std::string out = Written();
+    standin::SetCodePages(437, 1252);
+    EXPECT_NE(out.find("\x1b(19K\x1b(s1p0s0b28752T"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_EQ(std::string(pdev_->szTextFaceName), "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9");
+}
+
+}  // namespace
+}  // namespace text

@@ -41,6 +41,7 @@ public:
         bool bold = false;
         bool italic = false;
         bool vertical = false;
+        bool raster = false;
         std::string path = testfonts::DejaVuSans();
     };
 
@@ -52,6 +53,7 @@ public:
         config.simulateBold = options.bold;
         config.simulateItalic = options.italic;
         config.vertical = options.vertical;
+        config.rasterFont = options.raster;
         config.faceName = options.face;
         std::string error;
         FONTOBJ* pfo = standin::CreateTrueTypeFont(config, &error);

@@ -268,7 +268,18 @@ private:
             emit(std::move(token));
             return;
         }
-        while (peek() >= 0x20) ++pos_;
+        // Under a two-byte text parsing method a byte from 0x80 up opens a
+        // two-byte character, whatever its second byte is.
+        for (;;) {
+            const int b = peek();
+            if (two_byte_text_ && b >= 0x80 && pos_ + 1 < in_.size()) {
+                pos_ += 2;
+            } else if (b >= 0x20) {
+                ++pos_;
+            } else {
+                break;
+            }
+        }
         Token token = start_token(TokenKind::Text, start);
         token.text = bytes(start, pos_);
         emit(std::move(token));
@@ -284,6 +295,12 @@ private:
         const bool reset = is_two_character_escape(*token, 'E');
         const bool to_pcl = find_parameter(*token, '%', 0, 'A') != nullptr;
         const bool to_hpgl = find_parameter(*token, '%', 0, 'B') != nullptr;
+        if (const PclParameter* parsing = find_parameter(*token, '&', 't', 'P')) {
+            two_byte_text_ = parsing->int_value() == 21 || parsing->int_value() == 31 || parsing->int_value() == 38;
+        }
+        if (reset || uel) {
+            two_byte_text_ = false;
+        }
         const Language from = language_;
         if (from == Language::Hpgl2 && !uel && !reset && !to_pcl && !to_hpgl) {
             fail(start, "PCL escape " + describe(*token) + " inside HP-GL/2 (leave it with ESC%#A first)");
@@ -466,7 +483,13 @@ private:
             read_pe(token);
         } else {
             read_hpgl_numbers(token);
-            if (m == "IN" || m == "DF") label_terminator_ = kEtx;
+            if (m == "IN" || m == "DF") {
+                label_terminator_ = kEtx;
+                sixteen_bit_labels_ = false;
+            }
+            if (m == "LM") {
+                sixteen_bit_labels_ = !token.numbers.empty() && token.numbers[0].value == 1;
+            }
         }
         emit(std::move(token));
     }
@@ -505,6 +528,19 @@ private:
 
     void read_label(Token& token) {
         const std::size_t start = pos_;
+        // Label mode 1: characters of two bytes, ended by 0 and the terminator.
+        if (sixteen_bit_labels_) {
+            while (pos_ + 1 < in_.size() && !(in_[pos_] == 0 && in_[pos_ + 1] == label_terminator_)) pos_ += 2;
+            token.text = bytes(start, std::min(pos_, in_.size()));
+            if (pos_ + 1 < in_.size()) {
+                pos_ += 2;
+            } else {
+                fail(token.offset, "16-bit label of " + token.mnemonic + " has no terminator 0x00 " +
+                                       hex_byte(label_terminator_));
+                pos_ = in_.size();
+            }
+            return;
+        }
         while (peek() >= 0 && peek() != label_terminator_ && peek() != kEsc) ++pos_;
         token.text = bytes(start, pos_);
         if (peek() == label_terminator_) {
@@ -597,6 +633,8 @@ private:
     std::size_t pos_ = 0;
     Language language_ = Language::Pcl;
     std::uint8_t label_terminator_ = kEtx;
+    bool sixteen_bit_labels_ = false;
+    bool two_byte_text_ = false;
     bool stopped_ = false;
     TokenStream out_;
 };

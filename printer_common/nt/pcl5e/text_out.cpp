@@ -53,17 +53,22 @@ BOOL Append(char (&text)[N], const char* format, const Args&... args) {
 }
 
 // The face name of the metrics in the ANSI code page, always terminated.
+// The name is read within the record, unit by unit, wherever it sits.
 void AnsiFaceName(const IFIMETRICS* pifi, char (&out)[TEXT_FACE_SIZE]) {
     std::memset(out, 0, sizeof(out));
     if (pifi->dpwszFaceName < static_cast<PTRDIFF>(sizeof(IFIMETRICS)) ||
         static_cast<ULONG>(pifi->dpwszFaceName) >= pifi->cjThis) {
         return;
     }
-    const auto* face =
-        reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(pifi) + pifi->dpwszFaceName);
+    const BYTE* at = reinterpret_cast<const BYTE*>(pifi) + pifi->dpwszFaceName;
     const std::size_t room = (pifi->cjThis - static_cast<ULONG>(pifi->dpwszFaceName)) / sizeof(WCHAR);
+    WCHAR face[TEXT_FACE_CHARS];
     std::size_t length = 0;
-    while (length < room && length < TEXT_FACE_CHARS && face[length] != 0) {
+    while (length < room && length < TEXT_FACE_CHARS) {
+        std::memcpy(&face[length], at + length * sizeof(WCHAR), sizeof(WCHAR));
+        if (face[length] == 0) {
+            break;
+        }
         ++length;
     }
     ULONG written = 0;
@@ -240,7 +245,10 @@ BOOL DrawGlyphOutlines(PDEV* pdev, FONTOBJ* pfo, SURFOBJ* pso, STROBJ* pstro, BR
     BOOL drawn = TRUE;
     auto drawBatch = [&](GLYPHPOS* glyphs, ULONG count) {
         for (ULONG i = 0; i < count; ++i) {
-            pdev->ptlGlyphOrigin = glyphs[i].ptl;
+            // An origin held to what HP-GL/2 takes still lies far off the
+            // page, and its outline's points stay within the parameters.
+            pdev->ptlGlyphOrigin =
+                POINTL{HPGL_ClampCoordinate(glyphs[i].ptl.x), HPGL_ClampCoordinate(glyphs[i].ptl.y)};
             HGLYPH hg = glyphs[i].hg;
             GLYPHDATA* pgd = nullptr;
             if (FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &hg, reinterpret_cast<PVOID*>(&pgd)) == 0 ||
@@ -506,8 +514,9 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
     const LONG bandOffset = WholeBandOffset(pdev);
     if (prclOpaque != nullptr && pboOpaque != nullptr) {
         RECTL opaque = *prclOpaque;
-        opaque.right -= 1;
-        opaque.bottom -= 1;
+        // The fill takes the right and bottom edges in.
+        opaque.right = static_cast<LONG>(std::max<long long>(static_cast<long long>(opaque.right) - 1, INT32_MIN));
+        opaque.bottom = static_cast<LONG>(std::max<long long>(static_cast<long long>(opaque.bottom) - 1, INT32_MIN));
         MoveByBands(opaque, bandOffset);
         HPGL_FillRect(pdev, pboOpaque, opaque, FALSE, TEXT_ROP);
     }
@@ -575,6 +584,8 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
         }
     }
 
+    // Glyph outlines that failed part way leave the printer in HP-GL/2.
+    ExitHPGL2(pdev);
     if (!PCL_WriteString(pdev, "\x1b*p0x0Y")) {
         return FALSE;
     }

@@ -10,6 +10,7 @@
 #include "../common/device_fonts.h"
 #include "../common/sprintf.h"
 #include "framing.h"
+#include "hpgl_primitives.h"
 #include "pcl_write.h"
 #include "platform/engine.h"
 #include "platform/objects.h"
@@ -200,8 +201,9 @@ void WriteLabels(const LABEL_RUN& run) {
     const BYTE end[2] = {LABEL_END, ';'};
     for (ULONG i = 0; i < run.count; ++i) {
         const USHORT code = run.codes[i];
-        const LONG x = run.pgp[i].ptl.x;
-        const LONG y = AddOffset(run.pgp[i].ptl.y, band);
+        // A place beyond what HP-GL/2 takes lies far outside the window.
+        const LONG x = HPGL_ClampCoordinate(run.pgp[i].ptl.x);
+        const LONG y = HPGL_ClampCoordinate(AddOffset(run.pgp[i].ptl.y, band));
         if (run.softFont) {
             PCL_WriteCommand(pdev, "PA%d,%d", x, y);
             if (code >= 256) {
