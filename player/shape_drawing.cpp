@@ -223,16 +223,45 @@ bool ShapeDrawing::Draw(SURFOBJ* pso, const ShapeCall& call, LONG bandTop, RECTL
     POINTL brushOrigin{0, -bandTop};
     Rendering rendering;
     rendering.paint = RasterPaint{call.brush, brushOrigin, Rop3OfMix(call.mix)};
+    auto bitBlt = m_ddi.Get<decltype(&DrvBitBlt)>(INDEX_DrvBitBlt);
     auto render = [&](const char* what) {
-        if (!standin::RenderThroughBitmap(pso, objects.clip, area, PaintRendering, &rendering)) {
-            message = where + "the driver refused the " + what + " and the engine could not draw it";
+        const std::string refused = where + "the driver refused the " + what + " and the engine could not draw it";
+        if (DependsOnDestination(rendering.paint.rop3)) {
+            // The device surface cannot be read: the shape is drawn over a
+            // white read-back and copied opaque.
+            if (!standin::RenderThroughBitmap(pso, objects.clip, area, PaintRendering, &rendering)) {
+                message = refused;
+                return false;
+            }
+            return true;
+        }
+        // The shape's region becomes the clip through which the brush is
+        // blitted with the mix: nothing outside the shape is touched.
+        const std::vector<RECTL> spans = rendering.lines
+                                             ? CosmeticLineSpans(rendering.polylines, rendering.style, area)
+                                             : PolygonSpans(rendering.polygons, rendering.winding, area);
+        const standin::ClipConfig region = standin::RegionClip(spans, clip);
+        if (region.iDComplexity == DC_COMPLEX && region.rects.empty()) {
+            return true;
+        }
+        CLIPOBJ* pco = standin::CreateClipObject(region);
+        if (pco == nullptr) {
+            message = refused;
+            return false;
+        }
+        RECTL target = pco->rclBounds;
+        const ROP4 rop4 = static_cast<ROP4>(rendering.paint.rop3) * 0x101;
+        const BOOL drawn = bitBlt != nullptr && bitBlt(pso, nullptr, nullptr, pco, nullptr, &target, nullptr, nullptr,
+                                                       objects.brush, &brushOrigin, rop4);
+        standin::DeleteClipObject(pco);
+        if (!drawn) {
+            message = refused;
             return false;
         }
         return true;
     };
 
     if (call.kind == ShapeKind::Rect) {
-        auto bitBlt = m_ddi.Get<decltype(&DrvBitBlt)>(INDEX_DrvBitBlt);
         RECTL target = bounds;
         const ROP4 rop4 = static_cast<ROP4>(call.rop3) * 0x101;
         if (bitBlt == nullptr || !bitBlt(pso, nullptr, nullptr, objects.clip, nullptr, &target, nullptr, nullptr,

@@ -111,6 +111,60 @@ void Paint(SURFOBJ* bitmap, POINTL origin, LONG x, LONG y, const RasterPaint& pa
     standin::WriteBitmapColor(bitmap, bx, by, standin::ApplyRop3(paint.rop3, BrushColor(paint, x, y), 0, d));
 }
 
+// The dots of one-pixel lines through the polylines' points, each segment
+// without its end point, dashed by the style's on and off lengths.
+template <typename Dot>
+void WalkCosmeticLines(const std::vector<Polyline>& lines, const std::vector<LONG>& style, Dot dot) {
+    long long period = 0;
+    for (LONG e : style) {
+        period += e;
+    }
+    for (const Polyline& line : lines) {
+        std::vector<POINTFIX> pts = line.points;
+        if (line.closed) {
+            pts.push_back(pts.front());
+        }
+        long long step = 0;  // along the subpath, for the style
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            LONG x = pts[i].x >> 4;
+            LONG y = pts[i].y >> 4;
+            const LONG x2 = pts[i + 1].x >> 4;
+            const LONG y2 = pts[i + 1].y >> 4;
+            const LONG dx = std::abs(x2 - x);
+            const LONG dy = -std::abs(y2 - y);
+            const LONG sx = x < x2 ? 1 : -1;
+            const LONG sy = y < y2 ? 1 : -1;
+            LONG error = dx + dy;
+            while (x != x2 || y != y2) {
+                bool on = true;
+                if (period > 0) {
+                    long long at = step % period;
+                    for (std::size_t k = 0; k < style.size(); ++k) {
+                        if (at < style[k]) {
+                            on = k % 2 == 0;
+                            break;
+                        }
+                        at -= style[k];
+                    }
+                }
+                if (on) {
+                    dot(x, y);
+                }
+                ++step;
+                const LONG e2 = 2 * error;
+                if (e2 >= dy) {
+                    error += dy;
+                    x += sx;
+                }
+                if (e2 <= dx) {
+                    error += dx;
+                    y += sy;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<Polyline> FlattenPath(const std::vector<ShapeSubpath>& path) {
@@ -192,30 +246,63 @@ std::vector<RasterPolygon> StrokeOutline(const std::vector<Polyline>& lines, con
     return out;
 }
 
-void FillPolygons(SURFOBJ* bitmap, POINTL origin, const std::vector<RasterPolygon>& polygons, bool winding,
-                  const RasterPaint& paint) {
+std::vector<RECTL> PolygonSpans(const std::vector<RasterPolygon>& polygons, bool winding, const RECTL& area) {
+    std::vector<RECTL> spans;
+    if (area.left >= area.right || area.top >= area.bottom) {
+        return spans;
+    }
+    // Each edge is active on the rows whose centres lie in [its top, its
+    // bottom): the edges enter in the order of their first row and leave
+    // after their last, so a row looks only at the edges that cross it.
+    struct Edge {
+        RasterPoint p;
+        RasterPoint q;
+        LONG first;
+        LONG end;
+        int direction;
+    };
+    auto row = [&](double y) {
+        return static_cast<LONG>(std::clamp(std::ceil(y - 0.5), static_cast<double>(area.top),
+                                            static_cast<double>(area.bottom)));
+    };
+    std::vector<Edge> edges;
+    for (const RasterPolygon& polygon : polygons) {
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const RasterPoint& p = polygon[i];
+            const RasterPoint& q = polygon[(i + 1) % polygon.size()];
+            if (p.y == q.y) {
+                continue;
+            }
+            const Edge edge{p, q, row(std::min(p.y, q.y)), row(std::max(p.y, q.y)), q.y > p.y ? 1 : -1};
+            if (edge.first < edge.end) {
+                edges.push_back(edge);
+            }
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.first < b.first; });
     struct Crossing {
         double x;
         int direction;
     };
+    std::vector<const Edge*> active;
     std::vector<Crossing> crossings;
-    for (LONG row = 0; row < bitmap->sizlBitmap.cy; ++row) {
-        const double yc = origin.y + row + 0.5;
-        crossings.clear();
-        for (const RasterPolygon& polygon : polygons) {
-            for (std::size_t i = 0; i < polygon.size(); ++i) {
-                const RasterPoint& p = polygon[i];
-                const RasterPoint& q = polygon[(i + 1) % polygon.size()];
-                if (p.y == q.y) {
-                    continue;
-                }
-                const double lo = std::min(p.y, q.y);
-                const double hi = std::max(p.y, q.y);
-                if (yc < lo || yc >= hi) {
-                    continue;
-                }
-                crossings.push_back({p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y), q.y > p.y ? 1 : -1});
+    std::size_t next = 0;
+    for (LONG y = edges.empty() ? area.bottom : edges.front().first; y < area.bottom; ++y) {
+        std::erase_if(active, [y](const Edge* e) { return e->end <= y; });
+        for (; next < edges.size() && edges[next].first <= y; ++next) {
+            active.push_back(&edges[next]);
+        }
+        if (active.empty()) {
+            if (next == edges.size()) {
+                break;
             }
+            y = edges[next].first - 1;
+            continue;
+        }
+        const double yc = y + 0.5;
+        crossings.clear();
+        for (const Edge* e : active) {
+            crossings.push_back({e->p.x + (yc - e->p.y) * (e->q.x - e->p.x) / (e->q.y - e->p.y), e->direction});
         }
         std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
         int inside = 0;
@@ -225,68 +312,62 @@ void FillPolygons(SURFOBJ* bitmap, POINTL origin, const std::vector<RasterPolygo
                 continue;
             }
             // The pixels whose centres lie in [a, b).
-            const auto first = static_cast<LONG>(std::ceil(crossings[i].x - 0.5));
-            const auto last = static_cast<LONG>(std::ceil(crossings[i + 1].x - 0.5));
-            const LONG from = std::max<LONG>(first, origin.x);
-            const LONG to = std::min<LONG>(last, origin.x + bitmap->sizlBitmap.cx);
-            for (LONG x = from; x < to; ++x) {
-                Paint(bitmap, origin, x, origin.y + row, paint);
+            auto column = [&](double x) {
+                return static_cast<LONG>(std::clamp(std::ceil(x - 0.5), static_cast<double>(area.left),
+                                                    static_cast<double>(area.right)));
+            };
+            const LONG from = column(crossings[i].x);
+            const LONG to = column(crossings[i + 1].x);
+            if (from >= to) {
+                continue;
             }
+            if (!spans.empty() && spans.back().top == y && spans.back().right == from) {
+                spans.back().right = to;
+            } else {
+                spans.push_back(RECTL{from, y, to, y + 1});
+            }
+        }
+    }
+    return spans;
+}
+
+void FillPolygons(SURFOBJ* bitmap, POINTL origin, const std::vector<RasterPolygon>& polygons, bool winding,
+                  const RasterPaint& paint) {
+    const RECTL area{origin.x, origin.y, origin.x + bitmap->sizlBitmap.cx, origin.y + bitmap->sizlBitmap.cy};
+    for (const RECTL& span : PolygonSpans(polygons, winding, area)) {
+        for (LONG x = span.left; x < span.right; ++x) {
+            Paint(bitmap, origin, x, span.top, paint);
         }
     }
 }
 
 void DrawCosmeticLines(SURFOBJ* bitmap, POINTL origin, const std::vector<Polyline>& lines,
                        const std::vector<LONG>& style, const RasterPaint& paint) {
-    long long period = 0;
-    for (LONG e : style) {
-        period += e;
-    }
-    for (const Polyline& line : lines) {
-        std::vector<POINTFIX> pts = line.points;
-        if (line.closed) {
-            pts.push_back(pts.front());
-        }
-        long long step = 0;  // along the subpath, for the style
-        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-            LONG x = pts[i].x >> 4;
-            LONG y = pts[i].y >> 4;
-            const LONG x2 = pts[i + 1].x >> 4;
-            const LONG y2 = pts[i + 1].y >> 4;
-            const LONG dx = std::abs(x2 - x);
-            const LONG dy = -std::abs(y2 - y);
-            const LONG sx = x < x2 ? 1 : -1;
-            const LONG sy = y < y2 ? 1 : -1;
-            LONG error = dx + dy;
-            while (x != x2 || y != y2) {
-                bool on = true;
-                if (period > 0) {
-                    long long at = step % period;
-                    for (std::size_t k = 0; k < style.size(); ++k) {
-                        if (at < style[k]) {
-                            on = k % 2 == 0;
-                            break;
-                        }
-                        at -= style[k];
-                    }
-                }
-                if (on) {
-                    Paint(bitmap, origin, x, y, paint);
-                }
-                ++step;
-                const LONG e2 = 2 * error;
-                if (e2 >= dy) {
-                    error += dy;
-                    x += sx;
-                }
-                if (e2 <= dx) {
-                    error += dx;
-                    y += sy;
-                }
-            }
-        }
-    }
+    WalkCosmeticLines(lines, style, [&](LONG x, LONG y) { Paint(bitmap, origin, x, y, paint); });
 }
+
+std::vector<RECTL> CosmeticLineSpans(const std::vector<Polyline>& lines, const std::vector<LONG>& style,
+                                     const RECTL& area) {
+    std::vector<POINTL> dots;
+    WalkCosmeticLines(lines, style, [&](LONG x, LONG y) {
+        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) {
+            dots.push_back(POINTL{x, y});
+        }
+    });
+    std::sort(dots.begin(), dots.end(),
+              [](const POINTL& a, const POINTL& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    std::vector<RECTL> spans;
+    for (const POINTL& d : dots) {
+        if (!spans.empty() && spans.back().top == d.y && spans.back().right >= d.x) {
+            spans.back().right = std::max(spans.back().right, d.x + 1);
+        } else {
+            spans.push_back(RECTL{d.x, d.y, d.x + 1, d.y + 1});
+        }
+    }
+    return spans;
+}
+
+bool DependsOnDestination(BYTE rop3) { return (((rop3 >> 1) & 0x55) | ((rop3 << 1) & 0xAA)) != rop3; }
 
 BYTE Rop3OfMix(MIX mix) {
     const ULONG f = ((mix & 0xFF) - 1) & 0xF;

@@ -38,6 +38,12 @@ struct RasterPaint {
     BYTE rop3 = 0xF0;
 };
 
+// The pixels whose centres lie inside the polygons (device coordinates)
+// within the area, as one-row rectangles, row by row and left to right,
+// none touching another. The edges are kept in an active list, so the cost
+// grows with rows plus edges, not with their product.
+std::vector<RECTL> PolygonSpans(const std::vector<RasterPolygon>& polygons, bool winding, const RECTL& area);
+
 // Paints the pixels whose centres lie inside the polygons (device
 // coordinates) into a 24-bpp bitmap whose top left lies at origin.
 void FillPolygons(SURFOBJ* bitmap, POINTL origin, const std::vector<RasterPolygon>& polygons, bool winding,
@@ -48,6 +54,14 @@ void FillPolygons(SURFOBJ* bitmap, POINTL origin, const std::vector<RasterPolygo
 // lengths when one is given.
 void DrawCosmeticLines(SURFOBJ* bitmap, POINTL origin, const std::vector<Polyline>& lines,
                        const std::vector<LONG>& style, const RasterPaint& paint);
+
+// The dots DrawCosmeticLines paints within the area, as PolygonSpans gives
+// its pixels.
+std::vector<RECTL> CosmeticLineSpans(const std::vector<Polyline>& lines, const std::vector<LONG>& style,
+                                     const RECTL& area);
+
+// Whether the ROP3's result depends on what is already there.
+bool DependsOnDestination(BYTE rop3);
 
 // The ROP3 of a GDI mix's foreground.
 BYTE Rop3OfMix(MIX mix);

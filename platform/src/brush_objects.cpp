@@ -166,6 +166,16 @@ long LiveBrushObjects() {
     return static_cast<long>(Brushes().size());
 }
 
+bool BrushPattern(const BRUSHOBJ* pbo, SURFOBJ** pattern, XLATEOBJ** xlate) {
+    const BrushRecord* record = FindBrush(pbo);
+    if (record == nullptr || record->config.iSolidColor != 0xFFFFFFFF || record->config.pattern == nullptr) {
+        return false;
+    }
+    *pattern = record->config.pattern;
+    *xlate = record->config.xlate;
+    return true;
+}
+
 unsigned RealizeCalls(const BRUSHOBJ* pbo) {
     BrushRecord* record = FindBrush(pbo);
     return record != nullptr ? record->realizeCalls : 0;

@@ -225,6 +225,72 @@ ClipConfig CutClipToArea(const ClipConfig& clip, const RECTL& area) {
     return cut;
 }
 
+ClipConfig RegionClip(const std::vector<RECTL>& spans, const ClipConfig& clip) {
+    std::vector<RECTL> clipRects;
+    if (clip.iDComplexity == DC_COMPLEX) {
+        clipRects = clip.rects;
+    } else {
+        clipRects.push_back(clip.rclBounds);
+    }
+    std::sort(clipRects.begin(), clipRects.end(), [](const RECTL& a, const RECTL& b) { return a.top < b.top; });
+    std::vector<RECTL> done;
+    // The rectangles that reach the row before, by their left and right.
+    std::map<std::pair<LONG, LONG>, RECTL> open;
+    std::map<std::pair<LONG, LONG>, RECTL> reaching;
+    std::vector<RECTL> pieces;
+    std::size_t i = 0;
+    while (i < spans.size()) {
+        const LONG y = spans[i].top;
+        pieces.clear();
+        for (; i < spans.size() && spans[i].top == y; ++i) {
+            for (const RECTL& c : clipRects) {
+                if (c.top > y) {
+                    break;
+                }
+                if (y >= c.bottom) {
+                    continue;
+                }
+                const RECTL piece{std::max(spans[i].left, c.left), y, std::min(spans[i].right, c.right), y + 1};
+                if (!Empty(piece)) {
+                    pieces.push_back(piece);
+                }
+            }
+        }
+        for (const RECTL& piece : pieces) {
+            const std::pair<LONG, LONG> sides{piece.left, piece.right};
+            auto it = open.find(sides);
+            if (it != open.end() && it->second.bottom == y) {
+                RECTL grown = it->second;
+                grown.bottom = y + 1;
+                reaching[sides] = grown;
+                open.erase(it);
+            } else {
+                reaching[sides] = piece;
+            }
+        }
+        // What does not go on into this row is finished.
+        for (const auto& [sides, rect] : open) {
+            done.push_back(rect);
+        }
+        open.swap(reaching);
+        reaching.clear();
+    }
+    for (const auto& [sides, rect] : open) {
+        done.push_back(rect);
+    }
+    ClipConfig out;
+    out.cacheable = false;
+    out.batch = clip.batch;
+    if (done.size() == 1) {
+        out.iDComplexity = DC_RECT;
+        out.rclBounds = done.front();
+    } else {
+        out.iDComplexity = DC_COMPLEX;
+        out.rects = std::move(done);
+    }
+    return out;
+}
+
 long LiveClipObjects() { return static_cast<long>(Clips().size()); }
 
 }  // namespace standin

@@ -1,5 +1,6 @@
 // The engine's own drawing for what a driver hands back: bit-block
-// transfers under any ROP4, stretching to the nearest pixel and erasing.
+// transfers under any ROP4 with any brush, stretching to the nearest pixel
+// and erasing.
 // Unit tests record the calls; the job player has them draw.
 #include <algorithm>
 #include <cstdint>
@@ -183,6 +184,7 @@ struct BlitArgs {
     POINTL sourcePoint;
     POINTL maskPoint;
     BRUSHOBJ* brush;
+    POINTL brushOrigin;
     ROP4 rop4;
 };
 
@@ -197,13 +199,19 @@ bool BlitOnBitmap(SURFOBJ* dst, const BlitArgs& a, POINTL shift) {
                              standin::ApplyRop3(background, 0, 0x123456, 0x654321) !=
                                  standin::ApplyRop3(background, WHITE, 0x123456, 0x654321);
     ULONG pattern = 0;
+    // A hatch or pattern brush: its bitmap tiled from the brush origin.
+    SURFOBJ* tile = nullptr;
+    XLATEOBJ* tileXlate = nullptr;
     if (usesPattern) {
-        // Brush patterns are drawn by the driver; the engine's own drawing
-        // paints solid brushes only.
-        if (a.brush == nullptr || a.brush->iSolidColor == 0xFFFFFFFF) {
+        if (a.brush == nullptr) {
             return false;
         }
-        pattern = a.brush->iSolidColor & WHITE;
+        if (a.brush->iSolidColor != 0xFFFFFFFF) {
+            pattern = a.brush->iSolidColor & WHITE;
+        } else if (!standin::BrushPattern(a.brush, &tile, &tileXlate) || tile->pvScan0 == nullptr ||
+                   tile->sizlBitmap.cx <= 0 || tile->sizlBitmap.cy <= 0) {
+            return false;
+        }
     }
     const WideRect target = Shifted(a.target, shift);
     const RECTL area = OnSurface(target, dst);
@@ -220,6 +228,13 @@ bool BlitOnBitmap(SURFOBJ* dst, const BlitArgs& a, POINTL shift) {
             const ULONG source =
                 SourceColor(a.source, a.xlate, a.sourcePoint.x + dx, a.sourcePoint.y + dy, a.toDevice);
             const bool front = a.mask == nullptr || MaskBit(a.mask, a.maskPoint.x + dx, a.maskPoint.y + dy);
+            if (tile != nullptr) {
+                // Where the pixel lies on the surface the call drew on.
+                const auto wrap = [](std::int64_t v, LONG n) { return ((v % n) + n) % n; };
+                pattern = SourceColor(tile, tileXlate,
+                                      wrap(std::int64_t{x} + shift.x - a.brushOrigin.x, tile->sizlBitmap.cx),
+                                      wrap(std::int64_t{y} + shift.y - a.brushOrigin.y, tile->sizlBitmap.cy), false);
+            }
             const ULONG d = standin::ReadBitmapColor(dst, x, y);
             standin::WriteBitmapColor(dst, x, y,
                                       standin::ApplyRop3(front ? foreground : background, pattern, source, d));
@@ -464,6 +479,7 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                   pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0},
                   pptlMask != nullptr ? *pptlMask : POINTL{0, 0},
                   pbo,
+                  pptlBrush != nullptr ? *pptlBrush : POINTL{0, 0},
                   rop4};
     if (IsDevice(psoTrg)) {
         return standin::RenderThroughBitmap(psoTrg, pco, args.target, PaintBlit, &args);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "hpgl_geometry.h"
 #include "page_ink.h"
+#include "raster_page.h"
 
 namespace {
 
@@ -160,14 +162,23 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
     }
     EXPECT_GT(inside, 20000);
 
-    // The grey square: the screen runs on across the boundary at 1100.
-    const std::map<Dot, int> grey = Region(page, 3000, 1070, 3120, 1130);
-    ExpectOnce(grey, "grey");
-    EXPECT_GT(grey.size(), 2000u);
-    EXPECT_LT(grey.size(), 5000u);
-    for (int y = 1070; y + 12 < 1130; ++y) {
-        for (int x = 3000; x < 3120; ++x) {
-            ASSERT_EQ(grey.count({x, y}), grey.count({x, y + 12})) << "seam at " << x << "," << y;
+    // The grey square, filled in the brush through the triangle's region:
+    // grey, and its pattern runs on across the boundary at 1100.
+    ExpectOnce(Region(page, 3000, 1070, 3120, 1130), "grey");
+    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
+    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_GE(model.pages.size(), 1u);
+    const raster_check::MonoBitmap grey = model.pages.front().crop(3000, 1070, 120, 60);
+    EXPECT_GT(grey.black_pixels(), 2000u);
+    EXPECT_LT(grey.black_pixels(), 5000u);
+    EXPECT_TRUE(std::any_of(model.fills.begin(), model.fills.end(), [](const raster_check::RectFill& fill) {
+        return fill.fill == raster_check::Fill::UserPattern && fill.x >= 3000 && fill.x < 3120;
+    })) << "the grey is a pattern fill";
+    // The grey cells are 12 dots square.
+    const int period = 12;
+    for (int y = 0; y + period < 60; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            ASSERT_EQ(grey.black(x, y), grey.black(x, y + period)) << "seam at " << x + 3000 << "," << y + 1070;
         }
     }
 
@@ -197,6 +208,80 @@ TEST(VectorModeJob, TheSameShapesReadBackAsHpgl2) {
     EXPECT_EQ(lines[1], (std::vector<pcl_reader::Point>{{1000, 2190}, {3000, 2210}}));
     page_ink::InkReading ink = page_ink::ReadInk(stream.tokens);
     EXPECT_EQ(Region(ink.pages.front(), 400, 2150, 600, 2250).size(), 200u * 100u) << "blackness in PCL";
+}
+
+// What the engine draws for a fill the driver refuses in raster mode: the
+// triangle in its brush, over a black area, and nothing else of its
+// bounding box changed.
+struct RefusedFillCase {
+    const char* name;
+    const char* brush;
+    double insideLo, insideHi;  // the share of the triangle's dots that print black
+};
+
+class RefusedFillTest : public ::testing::TestWithParam<RefusedFillCase> {};
+
+TEST_P(RefusedFillTest, OnlyTheShapeTakesTheBrush) {
+    const RefusedFillCase& c = GetParam();
+    // Across the band boundary at 1100.
+    const std::string script = std::string("page\nbrush solid 000000\nrect 100 900 1100 1400 rop 00\n") + c.brush +
+                               "\nfill M 200 1000 L 1000 1000 L 600 1300 Z\n";
+    Played played = Play({"iGraphicsMode=1"}, script);
+    ASSERT_TRUE(played.ok) << played.messages;
+    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
+    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_GE(model.pages.size(), 1u);
+    const raster_check::MonoBitmap& page = model.pages.front();
+    auto side = [](double ax, double ay, double bx, double by, double px, double py) {
+        return ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / std::hypot(bx - ax, by - ay);
+    };
+    int inside = 0;
+    int insideBlack = 0;
+    int outside = 0;
+    for (int y = 1000; y < 1300; ++y) {
+        for (int x = 200; x < 1000; ++x) {
+            const double px = x + 0.5;
+            const double py = y + 0.5;
+            const double d = std::min({side(200, 1000, 1000, 1000, px, py), side(1000, 1000, 600, 1300, px, py),
+                                       side(600, 1300, 200, 1000, px, py)});
+            if (d > 1) {
+                ++inside;
+                insideBlack += page.black(x, y) ? 1 : 0;
+            } else if (d < -1) {
+                ++outside;
+                ASSERT_TRUE(page.black(x, y)) << "the box around the triangle changed at " << x << "," << y;
+            }
+        }
+    }
+    ASSERT_GT(inside, 100000);
+    ASSERT_GT(outside, 100000);
+    const double share = static_cast<double>(insideBlack) / inside;
+    EXPECT_GE(share, c.insideLo);
+    EXPECT_LE(share, c.insideHi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Brushes, RefusedFillTest,
+                         ::testing::Values(RefusedFillCase{"White", "brush solid FFFFFF", 0, 0},
+                                           RefusedFillCase{"Grey", "brush solid 808080", 0.3, 0.7},
+                                           RefusedFillCase{"Hatch", "brush hatch cross", 0.02, 0.5},
+                                           RefusedFillCase{"Black", "brush solid 000000", 1, 1},
+                                           RefusedFillCase{"NotCopyPenOfWhite", "brush solid FFFFFF\nmix notcopypen",
+                                                           1, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A mix that needs the page keeps the engine's read-back of the device
+// surface, which is white: an XOR in white turns the triangle black.
+TEST(RefusedFill, AMixOfThePageIsDrawnOverTheReadBack) {
+    const std::string script = "page\nbrush solid FFFFFF\nmix xorpen\nfill M 200 1000 L 1000 1000 L 600 1300 Z\n";
+    Played played = Play({"iGraphicsMode=1"}, script);
+    ASSERT_TRUE(played.ok) << played.messages;
+    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
+    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_GE(model.pages.size(), 1u);
+    const raster_check::MonoBitmap& page = model.pages.front();
+    EXPECT_TRUE(page.black(600, 1100) && page.black(600, 1250)) << "inside, in both bands";
+    EXPECT_FALSE(page.black(250, 1250)) << "outside";
+    EXPECT_FALSE(model.images.empty()) << "sent as a raster image";
 }
 
 struct BadScript {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "page_ink.h"
+#include "raster_page.h"
 #include "common/band_line_walker.h"
 #include "pcl5e/band_rendering.h"
 #include "vector_fixture.h"
@@ -443,7 +444,7 @@ TEST_F(BandStrokeTest, ATriangleAcrossBandsIsDrawnOnceInPageCoordinates) {
         SetBand(top);
         ASSERT_TRUE(Stroke(Triangle(top)));
         std::string bytes = Written();
-        EXPECT_EQ(testsupport::Count(bytes, "\x1b*l204O"), 1) << "the operation is cached";
+        EXPECT_EQ(testsupport::Count(bytes, "\x1b*l240O"), 1) << "the operation is cached";
         for (const Dot& d : DotSet(page_ink::ReadInk(bytes).pages.front())) {
             ++seen[d];
         }
@@ -543,6 +544,73 @@ TEST_F(BandStrokeTest, ALongStrokeCostsARectanglePerRunNotPerDot) {
     // A rectangle is a cursor move, a size and a fill: under 32 bytes.
     EXPECT_LT(bytes.size(), 40u * 11u * 32u) << "one rectangle per row a segment crosses";
 }
+
+// A line across a black area onto white paper, in each brush and mix: what
+// share of its dots print black over the black and over the white.
+struct LineColourCase {
+    const char* name;
+    int brush;  // 0 black, 1 white, 2 grey, 3 cross-hatch
+    MIX mix;
+    double overBlackLo, overBlackHi;
+    double overWhiteLo, overWhiteHi;
+};
+
+class BandLineColourTest : public BandStrokeTest, public ::testing::WithParamInterface<LineColourCase> {};
+
+TEST_P(BandLineColourTest, LinesPrintAsTheirBrushUnderTheirMix) {
+    const LineColourCase& c = GetParam();
+    SetBand(0);
+    std::string bytes = "\x1b&u600D";
+    RECTL black{0, 0, 1000, 200};
+    ASSERT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &black, nullptr, nullptr, nullptr, nullptr, 0));
+    bytes += Written();
+    BRUSHOBJ* brushes[] = {Solid(0), Solid(0xFFFFFF), Solid(0x808080), Hatch(HS_CROSS)};
+    LINEATTRS la{};
+    la.elWidth.l = 1;
+    CLIPOBJ* pco = Clip(DC_TRIVIAL, RECTL{0, 0, static_cast<LONG>(pdev_->ulHorzRes), vdra::BAND_HEIGHT});
+    // Rows 100 to 139, each from x 100 to 1900.
+    for (LONG y = 100; y < 140; ++y) {
+        standin::PathObjectConfig line;
+        line.subpaths.push_back({Fix(100, y), {{false, {Fix(1900, y)}}}, false, false});
+        ASSERT_TRUE(DrvStrokePath(pso_, Path(line), pco, nullptr, brushes[c.brush], nullptr, &la, c.mix));
+    }
+    bytes += Written();
+    raster_check::PageOptions options;
+    options.width = static_cast<int>(pdev_->ulHorzRes);
+    options.height = 400;
+    raster_check::RasterModel model = raster_check::model_raster(bytes, options);
+    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_EQ(model.pages.size(), 1u);
+    const raster_check::MonoBitmap& page = model.pages.front();
+    auto share = [&](int from, int to) {
+        int inked = 0;
+        for (int y = 100; y < 140; ++y) {
+            for (int x = from; x < to; ++x) {
+                inked += page.black(x, y) ? 1 : 0;
+            }
+        }
+        return static_cast<double>(inked) / (40.0 * (to - from));
+    };
+    const double overBlack = share(100, 1000);
+    const double overWhite = share(1000, 1900);
+    EXPECT_GE(overBlack, c.overBlackLo);
+    EXPECT_LE(overBlack, c.overBlackHi);
+    EXPECT_GE(overWhite, c.overWhiteLo);
+    EXPECT_LE(overWhite, c.overWhiteHi);
+    EXPECT_TRUE(page.black(50, 120) && !page.black(1950, 120)) << "nothing beside the lines changes";
+}
+
+constexpr MIX XOR_PEN = 0x0707;
+
+INSTANTIATE_TEST_SUITE_P(Brushes, BandLineColourTest,
+                         ::testing::Values(LineColourCase{"Black", 0, 0x0D0D, 1, 1, 1, 1},
+                                           LineColourCase{"WhiteOverBlackShowsWhite", 1, 0x0D0D, 0, 0, 0, 0},
+                                           LineColourCase{"GreyIsGrey", 2, 0x0D0D, 0.3, 0.7, 0.3, 0.7},
+                                           LineColourCase{"HatchIsTheHatch", 3, 0x0D0D, 0.02, 0.5, 0.02, 0.5},
+                                           LineColourCase{"BlackXorChangesNothing", 0, XOR_PEN, 1, 1, 0, 0},
+                                           LineColourCase{"GreyXor", 2, XOR_PEN, 0.3, 0.7, 0.3, 0.7},
+                                           LineColourCase{"WhiteXorInverts", 1, XOR_PEN, 0, 0, 1, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BandStrokeTest, CurvesAreFlattenedOntoTheirEnds) {
     SetBand(0);

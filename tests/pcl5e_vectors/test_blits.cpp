@@ -269,7 +269,7 @@ TEST_F(VectorBlitTest, XorWithThePatternStaysInHpgl2) {
     RECTL target{0, 0, 16, 16};
     EXPECT_TRUE(
         DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, Solid(0), nullptr, 0x5A5A));
-    EXPECT_EQ(Written(), "MC1,90;IW;FT10,100;PU0,0;RR16,16;");
+    EXPECT_EQ(Written(), "MC1,90;IW;SP1;FT10,100;PU0,0;RR16,16;");
 }
 
 TEST_F(RasterBlitTest, XorWithThePatternAsPclRectangles) {

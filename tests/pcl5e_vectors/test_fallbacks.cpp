@@ -82,9 +82,35 @@ TEST_F(RenderTest, BlitsRunTheOperationInsideTheClip) {
     EXPECT_TRUE(EngBitBlt(canvas, nullptr, mask, nullptr, nullptr, &all, nullptr, &maskAt, nullptr, nullptr, 0xAA00));
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 0, 0), 0x000000u) << "mask set: the foreground, blackness";
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 1, 0), 0x00FFFFu) << "mask clear: the background, no change";
-    EXPECT_FALSE(
-        EngBitBlt(canvas, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Hatch(HS_CROSS), nullptr, 0xF0F0))
-        << "brush patterns are the driver's to draw";
+}
+
+TEST_F(RenderTest, BlitsTileHatchAndPatternBrushesFromTheBrushOrigin) {
+    SURFOBJ* canvas = Canvas(0x00FF00);
+    RECTL all{0, 0, 20, 20};
+    // The cross: row 3 and column 3 of each 8 x 8 cell, black on white.
+    EXPECT_TRUE(
+        EngBitBlt(canvas, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Hatch(HS_CROSS), nullptr, 0xF0F0));
+    for (LONG y = 0; y < 20; ++y) {
+        for (LONG x = 0; x < 20; ++x) {
+            const bool line = x % 8 == 3 || y % 8 == 3;
+            ASSERT_EQ(standin::ReadBitmapColor(canvas, x, y), line ? 0x000000u : 0xFFFFFFu) << x << "," << y;
+        }
+    }
+    // Moved by the origin.
+    POINTL origin{1, 2};
+    EXPECT_TRUE(
+        EngBitBlt(canvas, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Hatch(HS_CROSS), &origin, 0xF0F0));
+    EXPECT_EQ(standin::ReadBitmapColor(canvas, 4, 0), 0x000000u);
+    EXPECT_EQ(standin::ReadBitmapColor(canvas, 0, 5), 0x000000u);
+    EXPECT_EQ(standin::ReadBitmapColor(canvas, 3, 0), 0xFFFFFFu);
+    // XOR of a pattern of black and white rows over white: its white rows
+    // turn the white over, its black rows leave it.
+    SURFOBJ* white = Canvas(0xFFFFFF);
+    EXPECT_TRUE(
+        EngBitBlt(white, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Pattern(), nullptr, 0x5A5A));
+    for (LONG y = 0; y < 20; ++y) {
+        ASSERT_EQ(standin::ReadBitmapColor(white, 7, y), y % 2 == 0 ? 0xFFFFFFu : 0x000000u) << "row " << y;
+    }
 }
 
 TEST_F(RenderTest, StretchesToTheNearestPixelAndMirrors) {

@@ -223,7 +223,7 @@ TEST_F(HpglPathTest, ClosedTriangleFillBytes) {
     config.subpaths.push_back({POINTFIX{0, 0}, {{false, {POINTFIX{160, 0}, POINTFIX{160, 160}}}}, true, false});
     ASSERT_TRUE(DrvFillPath(pso_, Path(config), nullptr, Solid(0), nullptr, COPY_PEN, 0));
     // Flushed by the call itself.
-    EXPECT_EQ(Output().substr(seen_), "MC1,240;IW;PE=<\xBF\xBF;PM0PE\xD3\xBF\xBF\xD3;PE\xD4\xD4;PM2FT10,100;FP");
+    EXPECT_EQ(Output().substr(seen_), "MC1,240;IW;PE=<\xBF\xBF;PM0PE\xD3\xBF\xBF\xD3;PE\xD4\xD4;PM2SP1;FT10,100;FP");
 }
 
 TEST_F(HpglPathTest, NoOperationDrawsNothing) {
@@ -541,6 +541,57 @@ TEST_F(RasterModeRefusals, FillsLinesAndUnusualStrokesGoBackToTheEngine) {
     alternate.elWidth.l = 1;
     EXPECT_FALSE(DrvStrokePath(pso_, ppo, nullptr, nullptr, black, nullptr, &alternate, COPY_PEN));
     EXPECT_EQ(Written(), "");
+}
+
+// A white line selects the white pen; what is filled or screened after it,
+// on its page or the next, still draws in black.
+TEST_F(HpglPathTest, FillsAndScreenedLinesAfterAWhiteLineDrawInTheBlackPen) {
+    using pcl_reader::Ink;
+    std::u16string name = u"pens";
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    const std::size_t start = Output().size();
+    standin::PathObjectConfig triangle;
+    triangle.subpaths.push_back({Fix(700, 100), {{false, {Fix(900, 300), Fix(500, 300)}}}, true, false});
+    standin::PathObjectConfig line;
+    line.subpaths.push_back({Fix(100, 500), {{false, {Fix(900, 500)}}}, false, false});
+    LINEATTRS cosmetic{};
+    cosmetic.elWidth.l = 1;
+    RECTL bounds{0, 0, 1000, 1000};
+    RECTL square{100, 100, 200, 200};
+    RECTL greySquare{300, 100, 400, 200};
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(DrvStartPage(pso_));
+        if (page == 0) {
+            ASSERT_TRUE(DrvLineTo(pso_, nullptr, Solid(0xFFFFFF), 0, 50, 900, 50, &bounds, COPY_PEN));
+        }
+        ASSERT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &square, nullptr, nullptr, Solid(0), nullptr,
+                              0xF0F0));
+        ASSERT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &greySquare, nullptr, nullptr,
+                              Solid(0x808080), nullptr, 0xF0F0));
+        ASSERT_TRUE(DrvFillPath(pso_, Path(triangle), nullptr, Solid(0x808080), nullptr, COPY_PEN, 0));
+        ASSERT_TRUE(DrvStrokePath(pso_, Path(line), nullptr, nullptr, Hatch(HS_CROSS), nullptr, &cosmetic, COPY_PEN));
+        ASSERT_TRUE(DrvFillPath(pso_, Path(triangle), nullptr, Solid(0), nullptr, COPY_PEN, 0));
+        if (page == 0) {
+            // The page ends with the white pen in force.
+            ASSERT_TRUE(DrvLineTo(pso_, nullptr, Solid(0xFFFFFF), 0, 60, 900, 60, &bounds, COPY_PEN));
+        }
+        ASSERT_TRUE(DrvSendPage(pso_));
+    }
+    ASSERT_TRUE(DrvEndDoc(pso_, 0));
+    pcl_reader::TokenStream stream = pcl_reader::tokenize(Output().substr(start));
+    ASSERT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
+    pcl_reader::HpglDrawing drawing = pcl_reader::read_hpgl_drawing(stream.tokens);
+    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::describe(drawing.errors);
+    std::vector<Ink> inks;
+    for (const pcl_reader::Mark& mark : drawing.marks) {
+        inks.push_back(pcl_reader::ink_of(mark));
+    }
+    const std::vector<Ink> shapes{Ink::Black, Ink::Pattern, Ink::Pattern, Ink::Pattern, Ink::Black};
+    std::vector<Ink> expected{Ink::White};
+    expected.insert(expected.end(), shapes.begin(), shapes.end());
+    expected.push_back(Ink::White);
+    expected.insert(expected.end(), shapes.begin(), shapes.end());
+    EXPECT_EQ(inks, expected) << "white line, black and grey squares, grey triangle, hatched line, black triangle";
 }
 
 }  // namespace

@@ -95,21 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
     Brushes, BrushKindTest,
     ::testing::Values(
         BrushCase{"White", [](VectorTest& fixture) { return fixture.Solid(0xFFFFFF); }, "", "FT10,0;", "SV;SP0;"},
-        BrushCase{"Black", [](VectorTest& fixture) { return fixture.Solid(0x000000); }, "", "FT10,100;", "SV;SP1;"},
+        BrushCase{"Black", [](VectorTest& fixture) { return fixture.Solid(0x000000); }, "", "SP1;FT10,100;", "SV;SP1;"},
         // A grey that a previous fill downloaded as pattern 74 (level 64).
         BrushCase{"CachedGrey",
                   [](VectorTest& fixture) {
                       fixture.pdev_->GreyPatternIdCache[64] = 74;
                       return fixture.Solid(0x808080);
                   },
-                  "", "FT22,74;", "SV22,74;"},
+                  "", "SP1;FT22,74;", "SP1;SV22,74;"},
         // A grey not downloaded yet: its cell goes out in PCL first.
         BrushCase{"NewGrey", [](VectorTest& fixture) { return fixture.Solid(0x808080); }, "\x1b*c74G\x1b*c36W",
-                  "FT22,74;", "SV22,74;"},
-        BrushCase{"Hatch", [](VectorTest& fixture) { return fixture.Hatch(HS_BDIAGONAL); }, "\x1b*c3G", "FT21,3;",
-                  "SV21,3;"},
-        BrushCase{"PatternBitmap", [](VectorTest& fixture) { return fixture.Pattern(); }, "\x1b*c501G", "FT22,501;",
-                  "SV22,501;"}),
+                  "SP1;FT22,74;", "SP1;SV22,74;"},
+        BrushCase{"Hatch", [](VectorTest& fixture) { return fixture.Hatch(HS_BDIAGONAL); }, "\x1b*c3G", "SP1;FT21,3;",
+                  "SP1;SV21,3;"},
+        BrushCase{"PatternBitmap", [](VectorTest& fixture) { return fixture.Pattern(); }, "\x1b*c501G", "SP1;FT22,501;",
+                  "SP1;SV22,501;"}),
     [](const ::testing::TestParamInfo<BrushCase>& brush) { return std::string(brush.param.name); });
 
 TEST_F(HpglPrimitiveTest, TheSameFillTypeIsNotSentTwice) {
@@ -173,7 +173,7 @@ struct ClipCase {
     std::vector<RECTL> rects;
     RECTL target;
     BOOL result;
-    const char* pieces;  // what follows merge control and fill type
+    const char* pieces;  // what follows merge control, pen and fill type
 };
 
 class ClippedFillTest : public VectorTest, public ::testing::WithParamInterface<ClipCase> {};
@@ -192,7 +192,7 @@ TEST_P(ClippedFillTest, EachVisiblePieceIsFilledOnce) {
         RECTL target = c.target;
         EXPECT_EQ(HPGL_FillClippedRect(pco, Solid(0), nullptr, pdev_, &target, 0xF0, FALSE), c.result);
         standin::ClearFaults();
-        EXPECT_EQ(Written(), std::string("MC1,240;FT10,100;") + c.pieces) << (oneByOne ? "in batches of one" : "");
+        EXPECT_EQ(Written(), std::string("MC1,240;SP1;FT10,100;") + c.pieces) << (oneByOne ? "in batches of one" : "");
     }
 }
 

@@ -159,12 +159,14 @@ protected:
 
 TEST_P(XlDrawingInputsTest, LinesAndPathsAreSafe) {
     int drawn = 0;
+    int strokesDrawn = 0;
     for (int i = 0; i < 150; ++i) {
         BOOL result = FALSE;
         std::vector<FLOAT_LONG> style;
         LINEATTRS la = RandomLine(style);
         RECTL bounds{Coordinate(), Coordinate(), Coordinate(), Coordinate()};
-        switch (Pick(4)) {
+        const auto kind = Pick(4);
+        switch (kind) {
             case 0:
                 result = DrvLineTo(pso_, RandomClip(), RandomBrush(), Coordinate(), Coordinate(), Coordinate(),
                                    Coordinate(), Pick(2) == 0 ? nullptr : &bounds, Mix());
@@ -182,14 +184,17 @@ TEST_P(XlDrawingInputsTest, LinesAndPathsAreSafe) {
                 break;
         }
         drawn += result != FALSE ? 1 : 0;
+        strokesDrawn += result != FALSE && kind == 1 ? 1 : 0;
         Check("path", i);
         if (HasFatalFailure()) {
             return;
         }
     }
-    // In vector mode most calls draw; in raster mode the engine draws them.
+    // In vector mode most calls draw; in raster mode the engine draws all
+    // but the cosmetic strokes, which become dots of the band.
     if (raster_) {
-        EXPECT_EQ(drawn, 0);
+        EXPECT_EQ(drawn, strokesDrawn);
+        EXPECT_GT(strokesDrawn, 0);
     } else {
         EXPECT_GT(drawn, 75);
     }

@@ -187,6 +187,29 @@ TEST_F(XlBandImageTest, AStretchCutToItsLowerHalfTakesTheLowerHalfOfTheSource) {
     EXPECT_EQ(model.images[0].pixels.At(0, 0), 50);
 }
 
+TEST_F(XlBandImageTest, AnUpsideDownStretchKeepsItsTurnInEachPiece) {
+    InBand(0);
+    Pdev()->bStretchBlt = 1;
+    standin::ClipConfig config;
+    config.iDComplexity = DC_COMPLEX;
+    config.rects = {RECTL{0, 0, 100, 50}, RECTL{0, 50, 100, 100}};
+    CLIPOBJ* pco = Clip(config);
+    // Source rows 0 to 99 onto target rows 99 down to 0.
+    RECTL dest{0, 100, 100, 0};
+    RECTL src{0, 0, 100, 100};
+    ASSERT_TRUE(DownLoadSurface(source_, pco, ramp_, &dest, nullptr, &src, Pdev()));
+    const xlcheck::PageModel model = Model();
+    ASSERT_EQ(model.images.size(), 2u);
+    // The upper piece shows the source's lower half, its last row first.
+    EXPECT_EQ(model.images[0].y, 0);
+    EXPECT_EQ(model.images[0].pixels.At(0, 0), 99);
+    EXPECT_EQ(model.images[1].y, 50);
+    EXPECT_EQ(model.images[1].pixels.At(0, 0), 49);
+    const xlcheck::Raster page = xlcheck::RenderPage(model, 0, 100, 100);
+    EXPECT_EQ(page.At(5, 0), 99);
+    EXPECT_EQ(page.At(5, 99), 0);
+}
+
 TEST_F(XlBandImageTest, ATargetReachingPastTheBandSendsOnlyTheBandsPart) {
     InBand(1100);
     RECTL dest{0, 1050, 100, 1150};

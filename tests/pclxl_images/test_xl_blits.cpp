@@ -62,8 +62,8 @@ protected:
     BOOL Blit(SURFOBJ* src, RECTL target, ROP4 rop4, BRUSHOBJ* pbo = nullptr, CLIPOBJ* pco = nullptr,
               XLATEOBJ* pxlo = nullptr) {
         POINTL origin{0, 0};
-        return DrvBitBlt(&device_, src, nullptr, pco != nullptr ? pco : trivial_, pxlo, &target, &origin, nullptr,
-                         pbo, nullptr, rop4);
+        return DrvBitBlt(&device_, src, nullptr, pco != nullptr ? pco : trivial_, pxlo, &target, &origin, nullptr, pbo,
+                         nullptr, rop4);
     }
 
     xlcheck::PageModel Model() {
@@ -99,10 +99,10 @@ TEST_F(XlBlitTest, ASourceCopyOfWhiteRowsIsOneEncodedRowAfterRopModesAndClip) {
         B({0x69}),
         B({0xC0, 0x01, 0xF8, 0x03, 0x6A}),
         B({0xD3, 0x64, 0x00, 0xC8, 0x00, 0xF8, 0x4C, 0x6B}),
-        B({0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62, 0xC1, 0x08, 0x00, 0xF8, 0x6C, 0xC1, 0x01, 0x00, 0xF8, 0x6B,
-           0xD1, 0x08, 0x00, 0x02, 0x00, 0xF8, 0x67, 0xB0}),
-        B({0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63, 0xC0, 0x01, 0xF8, 0x65, 0xC0, 0x04, 0xF8, 0x6E,
-           0xC2, 0x02, 0x00, 0x00, 0x00, 0xF8, 0x6F, 0xB1}),
+        B({0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62, 0xC1, 0x08, 0x00, 0xF8, 0x6C,
+           0xC1, 0x01, 0x00, 0xF8, 0x6B, 0xD1, 0x08, 0x00, 0x02, 0x00, 0xF8, 0x67, 0xB0}),
+        B({0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63, 0xC0, 0x01, 0xF8,
+           0x65, 0xC0, 0x04, 0xF8, 0x6E, 0xC2, 0x02, 0x00, 0x00, 0x00, 0xF8, 0x6F, 0xB1}),
         B({0xFA, 0x02, 0x00, 0x00, 0x00, 0xF9, 0xFF}),
         B({0xB2}),
     });
@@ -243,6 +243,24 @@ TEST_F(XlBlitTest, InRasterModeFillsAndClipsGoToThePage) {
     const xlcheck::Raster page = xlcheck::RenderPage(model, 0, 100, 2300);
     EXPECT_EQ(page.At(10, 2210), 0);
     EXPECT_EQ(page.At(10, 10), 255);
+}
+
+TEST_F(XlBlitTest, InRasterModeAComplexClipIsCutIntoImagesWithoutItsPath) {
+    Pdev()->dm.dmPrivate.iGraphicsMode = 1;
+    Pdev()->rclBand = RECTL{0, 1100, 5100, 2200};
+    standin::ClipConfig config;
+    config.iDComplexity = DC_COMPLEX;
+    config.rects = {RECTL{0, 0, 2, 4}, RECTL{2, 2, 4, 4}};
+    ASSERT_TRUE(Blit(White(4, 4), RECTL{0, 0, 4, 4}, 0xCCCC, nullptr, Clip(config)));
+    const xlcheck::Decoded decoded = Decode();
+    for (const xlcheck::Operation& o : decoded.operations) {
+        EXPECT_NE(o.op, op::SetClipReplace);
+    }
+    const xlcheck::PageModel model = Model();
+    ASSERT_EQ(model.images.size(), 2u);
+    EXPECT_EQ(model.images[0].y, 1100);
+    EXPECT_EQ(model.images[1].y, 1102);
+    EXPECT_EQ(model.images[1].x, 2);
 }
 
 TEST_F(XlBlitTest, CopyBitsInRasterModeSetsTheCopyRop) {

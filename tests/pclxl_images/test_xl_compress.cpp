@@ -18,8 +18,7 @@ using xltest::Hex;
 
 // One pair per byte, merged while the byte repeats and the pair holds fewer
 // than 127; -1 when the next pair would not fit.
-std::int64_t ReferenceEncode(const Bytes& src, std::size_t stride, std::size_t rows, std::size_t capacity,
-                             Bytes& out) {
+std::int64_t ReferenceEncode(const Bytes& src, std::size_t stride, std::size_t rows, std::size_t capacity, Bytes& out) {
     out.clear();
     for (std::size_t r = 0; r < rows; ++r) {
         if (capacity - out.size() <= 2) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -90,10 +91,10 @@ TEST_F(XlImageTest, EqualWhiteRowsGoAsOneEncodedRow) {
     const Bytes expected = Cat({
         B({0xC0, 0x01, 0xF8, 0x03, 0x6A}),
         B({0xD3, 0x64, 0x00, 0xC8, 0x00, 0xF8, 0x4C, 0x6B}),
-        B({0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62, 0xC1, 0x08, 0x00, 0xF8, 0x6C, 0xC1, 0x01, 0x00, 0xF8, 0x6B,
-           0xD1, 0x08, 0x00, 0x02, 0x00, 0xF8, 0x67, 0xB0}),
-        B({0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63, 0xC0, 0x01, 0xF8, 0x65, 0xC0, 0x04, 0xF8, 0x6E,
-           0xC2, 0x02, 0x00, 0x00, 0x00, 0xF8, 0x6F, 0xB1}),
+        B({0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62, 0xC1, 0x08, 0x00, 0xF8, 0x6C,
+           0xC1, 0x01, 0x00, 0xF8, 0x6B, 0xD1, 0x08, 0x00, 0x02, 0x00, 0xF8, 0x67, 0xB0}),
+        B({0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63, 0xC0, 0x01, 0xF8,
+           0x65, 0xC0, 0x04, 0xF8, 0x6E, 0xC2, 0x02, 0x00, 0x00, 0x00, 0xF8, 0x6F, 0xB1}),
         B({0xFA, 0x02, 0x00, 0x00, 0x00, 0xF9, 0xFF}),
         B({0xB2}),
     });
@@ -110,9 +111,9 @@ struct DepthCase {
 // image read back is the grey of its source pixel.
 TEST_F(XlImageTest, EveryDepthReadsBackAsTheGreyOfEachSourcePixel) {
     const DepthCase cases[] = {
-        {BMF_1BPP, false, {3, 1, 13, 6}},  {BMF_1BPP, true, {0, 0, 16, 3}},  {BMF_1BPP, false, {7, 0, 8, 2}},
-        {BMF_4BPP, false, {1, 2, 10, 7}},  {BMF_4BPP, true, {2, 0, 9, 4}},   {BMF_8BPP, false, {5, 1, 19, 5}},
-        {BMF_16BPP, false, {3, 0, 11, 7}}, {BMF_24BPP, true, {1, 1, 20, 8}}, {BMF_24BPP, false, {0, 0, 23, 9}},
+        {BMF_1BPP, false, {3, 1, 13, 6}},  {BMF_1BPP, true, {0, 0, 16, 3}},    {BMF_1BPP, false, {7, 0, 8, 2}},
+        {BMF_4BPP, false, {1, 2, 10, 7}},  {BMF_4BPP, true, {2, 0, 9, 4}},     {BMF_8BPP, false, {5, 1, 19, 5}},
+        {BMF_16BPP, false, {3, 0, 11, 7}}, {BMF_24BPP, true, {1, 1, 20, 8}},   {BMF_24BPP, false, {0, 0, 23, 9}},
         {BMF_32BPP, false, {2, 3, 9, 9}},  {BMF_24BPP, false, {5, 0, 118, 3}}, {BMF_32BPP, true, {1, 2, 120, 4}},
         {BMF_8BPP, true, {0, 0, 120, 2}},
     };
@@ -195,7 +196,7 @@ TEST_F(XlImageTest, PalettesHaveTheEntriesOfTheirDepth) {
         std::size_t tableSize;
         std::size_t entries;
     };
-    const Case cases[] = {{BMF_1BPP, 2, 2},   {BMF_1BPP, 16, 2},   {BMF_4BPP, 16, 16}, {BMF_4BPP, 3, 16},
+    const Case cases[] = {{BMF_1BPP, 2, 2},     {BMF_1BPP, 16, 2},  {BMF_4BPP, 16, 16},  {BMF_4BPP, 3, 16},
                           {BMF_8BPP, 256, 256}, {BMF_8BPP, 5, 256}, {BMF_8BPP, 300, 256}};
     for (const Case& c : cases) {
         Clear();
@@ -345,6 +346,15 @@ TEST_F(XlImageTest, ASourcePastTheBitmapIsCutAndTheTargetWithIt) {
     EXPECT_EQ(model.images[0].destWidth, 10u);
     EXPECT_EQ(model.images[0].destHeight, 10u);
 
+    // A source over the whole 32-bit plane keeps the bitmap's sliver of it.
+    Clear();
+    const LONG lo = std::numeric_limits<LONG>::min();
+    const LONG hi = std::numeric_limits<LONG>::max();
+    const RECTL plane{lo, lo, hi, hi};
+    const RECTL wide{0, 0, 60000, 60000};
+    EXPECT_TRUE(SendBitmap(pso, pxlo, &wide, &plane, Pdev()));
+    EXPECT_EQ(Pdev()->pStream->sError, XL_ERROR_NONE);
+
     Clear();
     const RECTL outside{-20, 0, -10, 10};
     const RECTL empty{3, 3, 3, 8};
@@ -370,6 +380,10 @@ TEST_F(XlImageTest, WhatTheImagePathCannotSendIsRefusedWithNothingWritten) {
     SURFOBJ narrow = *pso;
     narrow.lDelta = -3;
     EXPECT_FALSE(SendBitmap(&narrow, nullptr, &src, &src, Pdev()));
+    // More rows than the bits hold.
+    SURFOBJ tall = *pso;
+    tall.sizlBitmap.cy = 11;
+    EXPECT_FALSE(SendBitmap(&tall, nullptr, &src, &src, Pdev()));
     EXPECT_TRUE(Out().empty());
     EXPECT_EQ(Pdev()->pStream->sError, XL_ERROR_NONE);
     // No source surface at all is nothing to draw.

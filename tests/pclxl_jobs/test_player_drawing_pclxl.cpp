@@ -136,28 +136,39 @@ TEST_P(XlPlayerDrawing, EveryModeDrawsTheCommandWhereTheScriptPutIt) {
 }
 
 const DrawingCase kCases[] = {
-    {"solid_rect", "brush solid 000000\nrect 100 100 300 300\n", {{200, 200, true}, {100, 100, true}, {310, 200, false}}},
+    {"solid_rect",
+     "brush solid 000000\nrect 100 100 300 300\n",
+     {{200, 200, true}, {100, 100, true}, {310, 200, false}}},
     {"grey_rect", "brush solid 808080\nrect 100 100 300 300\n", {{200, 200, true}, {50, 50, false}}},
     {"hatched_rect",
      "brush hatch cross 000000\nrect 96 96 304 304\n",
      {{400, 400, false}, {310, 200, false}},
      {{100, 100, 300, 300}}},
-    {"hatched_line", "brush hatch vertical 000000\nline 100 2300 900 2300\n", {{500, 2310, false}},
+    {"hatched_line",
+     "brush hatch vertical 000000\nline 100 2300 900 2300\n",
+     {{500, 2310, false}},
      {{100, 2300, 900, 2301}}},
-    {"rect_rops", "brush solid 000000\nrect 100 100 300 300\nrect 150 150 250 250 rop FF\nrect 400 100 500 200 rop 00\n",
+    {"rect_rops",
+     "brush solid 000000\nrect 100 100 300 300\nrect 150 150 250 250 rop FF\nrect 400 100 500 200 rop 00\n",
      {{120, 120, true}, {200, 200, false}, {450, 150, true}}},
     {"line", "line 100 500 900 500\n", {{100, 500, true}, {500, 500, true}, {500, 520, false}}},
     {"styled_stroke", "pen cosmetic style 24 12\nstroke M 100 700 L 900 700\n", {{101, 700, true}, {500, 720, false}}},
-    {"wide_stroke", "pen width 12\nstroke M 100 900 L 900 900\n", {{500, 900, true}, {500, 903, true}, {500, 920, false}}},
+    {"wide_stroke",
+     "pen width 12\nstroke M 100 900 L 900 900\n",
+     {{500, 900, true}, {500, 903, true}, {500, 920, false}}},
     {"curve", "stroke M 100 1000 C 200 1000 300 1000 400 1000\n", {{250, 1000, true}, {250, 1010, false}}},
     {"fill", "brush solid 404040\nfill M 100 1100 L 500 1100 L 300 1500 Z\n", {{300, 1200, true}, {120, 1400, false}}},
-    {"winding_fill", "brush solid 000000\nfill winding M 600 1100 L 1000 1100 L 800 1500 Z\n",
+    {"winding_fill",
+     "brush solid 000000\nfill winding M 600 1100 L 1000 1100 L 800 1500 Z\n",
      {{800, 1200, true}, {620, 1400, false}}},
-    {"stroke_fill", "brush solid 000000\nstrokefill M 100 1600 L 500 1600 L 300 1900 Z\n",
+    {"stroke_fill",
+     "brush solid 000000\nstrokefill M 100 1600 L 500 1600 L 300 1900 Z\n",
      {{300, 1700, true}, {100, 1600, true}, {120, 1850, false}}},
-    {"clip", "clip 100 2000 200 2100 300 2000 400 2100\nbrush solid 000000\nrect 50 1950 450 2150\nclip none\n",
+    {"clip",
+     "clip 100 2000 200 2100 300 2000 400 2100\nbrush solid 000000\nrect 50 1950 450 2150\nclip none\n",
      {{150, 2050, true}, {350, 2050, true}, {250, 2050, false}, {60, 1960, false}}},
-    {"xor_mix", "brush solid FFFFFF\nmix xorpen\nfill M 600 1600 L 1000 1600 L 1000 1900 L 600 1900 Z\n",
+    {"xor_mix",
+     "brush solid FFFFFF\nmix xorpen\nfill M 600 1600 L 1000 1600 L 1000 1900 L 600 1900 Z\n",
      {{800, 1750, true}, {1100, 1750, false}}},
     {"picture", "image PICTURE 700 2200\n", {{705, 2205, true}, {735, 2205, false}, {705, 2230, false}}},
 };
@@ -194,6 +205,8 @@ TEST(XlPlayerDemo, EveryPageOfTheDemoCarriesItsDrawingInBothModes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, XlPlayerDrawing, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DrawingCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<DrawingCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -50,7 +50,10 @@ private:
         const std::string& m = t.mnemonic;
         const auto& n = t.numbers;
         if (m == "IN") {
+            // IN leaves the selected pen as it is; only ESC E selects pen 1.
+            const int pen = state_.pen;
             reset();
+            state_.pen = pen;
         } else if (m == "PU" || m == "PD") {
             pen_down_ = m == "PD";
             moves(t, relative_);
@@ -287,6 +290,29 @@ std::vector<std::vector<Point>> joined_lines(const HpglDrawing& drawing) {
         lines.back().push_back(s.segments[0].end);
     }
     return lines;
+}
+
+Ink ink_of(const Mark& mark) {
+    if (mark.state.pen == 0) {
+        return Ink::White;
+    }
+    const auto starts = [](const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; };
+    if (mark.kind == MarkKind::Line || mark.kind == MarkKind::Edge) {
+        const std::string& sv = mark.state.screened_vector;
+        return starts(sv, "SV21") || starts(sv, "SV22") ? Ink::Pattern : Ink::Black;
+    }
+    const std::string& ft = mark.state.fill_type;
+    if (ft == "FT10,0") {
+        return Ink::White;
+    }
+    if (starts(ft, "FT10") && ft != "FT10,100") {
+        return Ink::Pattern;
+    }
+    return starts(ft, "FT21") || starts(ft, "FT22") ? Ink::Pattern : Ink::Black;
+}
+
+std::ostream& operator<<(std::ostream& out, Ink ink) {
+    return out << (ink == Ink::White ? "white" : ink == Ink::Black ? "black" : "pattern");
 }
 
 }  // namespace pcl_reader

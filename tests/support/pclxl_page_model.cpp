@@ -108,9 +108,7 @@ public:
     }
 
 private:
-    void Error(const Operation& o, const std::string& text) {
-        model_.errors.push_back(Diagnostic{o.offset, text});
-    }
+    void Error(const Operation& o, const std::string& text) { model_.errors.push_back(Diagnostic{o.offset, text}); }
 
     State& gs() { return stack_.back(); }
 
@@ -167,8 +165,8 @@ private:
                 if (const Value* cs = o.Get(at::ColorSpace)) {
                     gs().colorSpace = static_cast<std::uint8_t>(cs->Int(0));
                 }
-                gs().palette = o.Get(at::PaletteData) != nullptr ? o.Get(at::PaletteData)->Bytes()
-                                                                  : std::vector<std::uint8_t>{};
+                gs().palette =
+                    o.Get(at::PaletteData) != nullptr ? o.Get(at::PaletteData)->Bytes() : std::vector<std::uint8_t>{};
                 break;
             case ops::SetBrushSource:
                 if (auto p = PaintOf(o, at::NullBrush)) {
@@ -416,8 +414,8 @@ private:
             Error(o, "compression " + std::to_string(mode->Int(0)) + " is not read here");
             return;
         }
-        std::size_t pad = o.Get(at::PadBytesMultiple) ? static_cast<std::size_t>(o.Get(at::PadBytesMultiple)->Int(0))
-                                                      : 4;
+        std::size_t pad =
+            o.Get(at::PadBytesMultiple) ? static_cast<std::size_t>(o.Get(at::PadBytesMultiple)->Int(0)) : 4;
         if (pad == 0) {
             pad = 1;
         }

@@ -113,6 +113,7 @@ private:
         raster_resolution_ = 75;
         cursor_x_ = cursor_y_ = 0;
         source_opaque_ = pattern_opaque_ = false;
+        rop_ = 252;
         rect_width_ = rect_height_ = 0;
         fill_id_ = 0;
         current_type_ = 0;
@@ -170,6 +171,8 @@ private:
             raster_control(token, key, v);
         } else if (family == '*' && group == 'b') {
             raster_data(token, p, key, v);
+        } else if (family == '*' && group == 'l' && key == 'O') {
+            rop_ = v;
         } else if (family == '*' && group == 'v') {
             if (key == 'N') source_opaque_ = v == 1;
             if (key == 'O') pattern_opaque_ = v == 1;
@@ -265,9 +268,15 @@ private:
         if (image.height && image.rows >= *image.height) {
             fault(token.offset, "a row beyond the raster height " + std::to_string(*image.height));
         }
-        for (int i = 0; i < pixels_; ++i) {
-            const bool bit = (seed_[static_cast<std::size_t>(i / 8)] >> (7 - i % 8) & 1) != 0;
-            if (bit || source_opaque_) page_.set(image.x + i, cursor_y_, bit);
+        const UserPattern* current = current_type_ == 4 ? user_pattern(token.offset, current_id_) : nullptr;
+        if (current_type_ != 4 || current != nullptr) {
+            for (int i = 0; i < pixels_; ++i) {
+                const bool bit = (seed_[static_cast<std::size_t>(i / 8)] >> (7 - i % 8) & 1) != 0;
+                if (!bit && !source_opaque_) continue;
+                const bool ink = texture_black(current_type_, current_id_, current, image.x + i, cursor_y_);
+                if (!ink && !pattern_opaque_) continue;
+                paint(image.x + i, cursor_y_, bit, ink);
+            }
         }
         marked_ = true;
         ++image.rows;
@@ -372,26 +381,82 @@ private:
         marked_ = true;
         const UserPattern* pattern = nullptr;
         if (fill.fill == Fill::UserPattern) {
-            auto it = patterns_.find(id);
-            if (it == patterns_.end()) {
-                fault(offset, "a fill with user pattern " + std::to_string(id) + ", which is not defined");
-                return;
-            }
-            pattern = &it->second;
+            pattern = user_pattern(offset, id);
+            if (pattern == nullptr) return;
         }
-        if (fill.fill == Fill::Shading || fill.fill == Fill::CrossHatch) return;
+        // The rectangle is the source, all black; its fill is the pattern.
+        // A white fill is opaque whatever the pattern transparency.
         for (int y = fill.y; y < fill.y + fill.height; ++y) {
             for (int x = fill.x; x < fill.x + fill.width; ++x) {
-                if (pattern == nullptr) {
-                    page_.set(x, y, fill.fill == Fill::Black);
-                    continue;
-                }
-                const int px = ((x - reference_x_) % pattern->width + pattern->width) % pattern->width;
-                const int py = ((y - reference_y_) % pattern->height + pattern->height) % pattern->height;
-                const bool bit = pattern->black(px, py);
-                if (bit || pattern_opaque_) page_.set(x, y, bit);
+                const bool ink = texture_black(type, id, pattern, x, y);
+                if (!ink && !pattern_opaque_ && type != 1) continue;
+                paint(x, y, true, ink);
             }
         }
+    }
+
+    const UserPattern* user_pattern(std::size_t offset, int id) {
+        auto it = patterns_.find(id);
+        if (it == patterns_.end()) {
+            fault(offset, "a fill with user pattern " + std::to_string(id) + ", which is not defined");
+            return nullptr;
+        }
+        return &it->second;
+    }
+
+    // Whether the pattern of a fill type (as ESC*c#P numbers them) is black
+    // at a page dot, the pattern anchored at the reference point.
+    bool texture_black(int type, int id, const UserPattern* pattern, int x, int y) const {
+        const int rx = x - reference_x_;
+        const int ry = y - reference_y_;
+        const auto wrap = [](int v, int n) { return (v % n + n) % n; };
+        switch (type) {
+            case 0:
+                return true;
+            case 1:
+                return false;
+            case 2: {
+                // The model's own ordered dither of the percentage.
+                static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+                return kBayer[wrap(ry, 4)][wrap(rx, 4)] * 100 < std::clamp(id, 0, 100) * 16;
+            }
+            case 3: {
+                // Lines of the model's own spacing: 16 dots at 300 dpi.
+                const int width = std::max(1, options_.dpi / 300);
+                const int period = 16 * width;
+                const bool horizontal = wrap(ry, period) < width;
+                const bool vertical = wrap(rx, period) < width;
+                const bool rising = wrap(rx + ry, period) < width;
+                const bool falling = wrap(rx - ry, period) < width;
+                switch (id) {
+                    case 1:
+                        return horizontal;
+                    case 2:
+                        return vertical;
+                    case 3:
+                        return rising;
+                    case 4:
+                        return falling;
+                    case 5:
+                        return horizontal || vertical;
+                    case 6:
+                        return rising || falling;
+                    default:
+                        return false;
+                }
+            }
+            case 4:
+                return pattern != nullptr && pattern->black(wrap(rx, pattern->width), wrap(ry, pattern->height));
+            default:
+                return false;
+        }
+    }
+
+    // The logical operation on one dot, in PCL's terms: 1 is white for
+    // pattern (texture), source and destination alike.
+    void paint(int x, int y, bool source_black, bool texture_black) {
+        const int index = (texture_black ? 0 : 4) | (source_black ? 0 : 2) | (page_.black(x, y) ? 0 : 1);
+        page_.set(x, y, ((rop_ >> index) & 1) == 0);
     }
 
     const PageOptions options_;
@@ -405,6 +470,7 @@ private:
     int cursor_y_ = 0;
     bool source_opaque_ = false;
     bool pattern_opaque_ = false;
+    int rop_ = 252;
     int rect_width_ = 0;
     int rect_height_ = 0;
     int fill_id_ = 0;

@@ -1,10 +1,15 @@
 // A 1-bit page model of PCL5e raster output: the pages a monochrome printer
 // would mark from raster graphics (compression methods 0, 2 and 3, y
-// offsets), rectangle fills in solid black or white and user-defined
-// patterns, with the user-defined patterns and every raster image and fill
-// recorded on the way. Cross-hatch and shading fills are recorded, not
-// painted. Raster operations are not modelled; a white pixel of an opaque
-// source or pattern paints white, of a transparent one nothing.
+// offsets) and rectangle fills, with the user-defined patterns and every
+// raster image and fill recorded on the way. Each dot is painted as PCL
+// does, under the logical operation in force (ESC*l#O) of the pattern, the
+// source and the page: a rectangle is an all-black source whose fill is the
+// pattern; raster graphics are the source under the current pattern
+// (ESC*v#T). A white source pixel of a transparent source, and a white
+// pattern pixel of a transparent pattern, leave the page alone; a white
+// fill (ESC*c1P) is opaque. Shadings and cross-hatches are of the model's
+// own drawing (an ordered dither of the percentage; lines 16 dots apart at
+// 300 dpi), not of a printer's.
 //
 // Positions are device dots at the model's resolution; PCL units convert by
 // the unit of measure (ESC&u#D). Raster graphics must come at the model's

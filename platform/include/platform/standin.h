@@ -375,6 +375,12 @@ bool DeleteClipObject(CLIPOBJ* pco);
 // anew: DC_TRIVIAL gets the area as bounds, one rectangle left is DC_RECT,
 // none an empty DC_COMPLEX.
 ClipConfig CutClipToArea(const ClipConfig& clip, const RECTL& area);
+// A region given as one-row rectangles (row by row, left to right, none
+// touching another) cut by a clip, as the engine makes a clip of it: rows
+// of the same pieces joined into taller rectangles; DC_RECT when one
+// rectangle is left, an empty DC_COMPLEX when none; not cacheable, since
+// each such region is made once.
+ClipConfig RegionClip(const std::vector<RECTL>& spans, const ClipConfig& clip);
 long LiveClipObjects();
 
 // Lines to each point in turn, or curves of three points each (two control
@@ -487,6 +493,10 @@ struct BrushConfig {
 BRUSHOBJ* CreateBrushObject(const BrushConfig& config);
 bool DeleteBrushObject(BRUSHOBJ* pbo);
 long LiveBrushObjects();
+// The bitmap and translation of a hatch or pattern brush the engine made
+// (for a hatch its own 8 x 8 bitmap); false for a solid brush or an unknown
+// one.
+bool BrushPattern(const BRUSHOBJ* pbo, SURFOBJ** pattern, XLATEOBJ** xlate);
 // How often the engine has had the driver realise this brush.
 unsigned RealizeCalls(const BRUSHOBJ* pbo);
 

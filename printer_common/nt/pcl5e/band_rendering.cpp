@@ -22,8 +22,6 @@
 namespace vdra::pcl5e {
 namespace {
 
-constexpr LONG SOURCE_COPY = 204;
-
 bool RasterMode(const PDEV* pdev) { return pdev->dm.dmPrivate.iGraphicsMode != 0; }
 
 // The current band on the page: what one pass of the band loop may mark.
@@ -137,7 +135,14 @@ struct GLOBAL_BLOCKS {
     }
 };
 
-void SetDotRop(PDEV* pdev) { PCL_SetRop(pdev, SOURCE_COPY); }
+// A line's rectangles are all-black sources whose fill is the brush: under
+// source copy every line would print black. Under the line's own operation
+// of pattern and page, with white pattern dots opaque as HP-GL/2 draws
+// them, the brush prints as it does in vector mode.
+void SetLineRop(PDEV* pdev, ULONG rop3) {
+    PCL_SetPatternTransparency(pdev);
+    PCL_SetRop(pdev, static_cast<LONG>(rop3 & 0xFF));
+}
 
 // A cubic from p0 through the controls to p3, in FIX, as line points in
 // dots; enough pieces that none is longer than a few dots.
@@ -371,7 +376,7 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const R
     const RECTL clip = IntersectRectl(box, BandOnPage(pdev));
     const LONG offset = BandOffset(pdev);
     auto segment = [&](LONG xa, LONG ya, LONG xb, LONG yb) {
-        SetDotRop(pdev);
+        SetLineRop(pdev, rop3);
         if (gap > 0) {
             DrawDashedLine(xa, ya, xb, yb, pdev, pbo, dash, gap, clip);
         } else {

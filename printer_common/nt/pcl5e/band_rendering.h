@@ -37,7 +37,8 @@ BOOL FillClippedRects(CLIPOBJ* pco, const RECTL* prclTrg, PDEV* pdev, BRUSHOBJ* 
 BOOL FillClippedRectsBlackWhite(CLIPOBJ* pco, const RECTL* prclTrg, PDEV* pdev, ULONG color);
 
 // A cosmetic solid or styled path drawn in dots inside the clip box (page
-// coordinates).
+// coordinates), in the brush under the line's operation (a ROP3 of pattern
+// and destination).
 BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const RECTL& box, const LINEATTRS* pla);
 
 // One dot-wide lines in page coordinates inside the clip box, the end point

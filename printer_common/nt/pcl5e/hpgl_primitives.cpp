@@ -123,6 +123,7 @@ BOOL HPGL_SetPenPattern(PDEV* pdev, BRUSHOBJ* pbo, ULONG rop) {
     if (DrvSprintf(text, id <= 6 ? "SV21,%d;" : "SV22,%d;", id) < 0) {
         return FALSE;
     }
+    HPGL_SelectBlackPen(pdev);
     if (std::strcmp(pdev->StateCache.szScreenedVector, text) != 0) {
         HPGL_SetScreenedVector(pdev, text);
     }
@@ -154,6 +155,10 @@ BOOL HPGL_BuildFillType(PDEV* pdev, BRUSHOBJ* pbo, BOOL enlarge, char (&text)[FI
 }
 
 void HPGL_SelectFillType(PDEV* pdev, const char* text) {
+    // No shading is white in any pen.
+    if (std::strcmp(text, "FT10,0;") != 0) {
+        HPGL_SelectBlackPen(pdev);
+    }
     if (std::strcmp(pdev->StateCache.szFillType, text) != 0) {
         HPGL_SetFillType(pdev, text);
     }

@@ -81,6 +81,13 @@ void HPGL_SelectPen(PDEV* pdev, const char* text) {
     }
 }
 
+void HPGL_SelectBlackPen(PDEV* pdev) {
+    if (!Holds(pdev->StateCache.szPen, "SP1;")) {
+        Write(pdev, "SP1;");
+        Remember(pdev->StateCache.szPen, "SP1;");
+    }
+}
+
 void HPGL_SetInputWindow(PDEV* pdev, const char* text) {
     Write(pdev, text);
     Remember(pdev->StateCache.szInputWindow, text);

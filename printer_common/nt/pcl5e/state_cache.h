@@ -14,6 +14,10 @@ BOOL PCL_SetSourceTransparency(PDEV* pdev, LONG mode);
 BOOL PCL_SetPatternTransparency(PDEV* pdev);
 
 void HPGL_SelectPen(PDEV* pdev, const char* text);
+// Pen 1 without touching the screened vectors, unless it is known to be in
+// force: fills and screened lines paint in the pen in force, which a white
+// line leaves at pen 0, and which a new page does not reset.
+void HPGL_SelectBlackPen(PDEV* pdev);
 void HPGL_SetInputWindow(PDEV* pdev, const char* text);
 void HPGL_SetLineAttributes(PDEV* pdev, const char* text);
 void HPGL_SetScreenedVector(PDEV* pdev, const char* text);

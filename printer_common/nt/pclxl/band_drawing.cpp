@@ -73,14 +73,14 @@ struct SOURCE_MAP {
         const std::int64_t dw = target.right - target.left;
         const std::int64_t dh = target.bottom - target.top;
         WIDE_RECT s{};
-        s.left = source.left + (piece.left - target.left) * sw / dw;
-        s.right = source.right - (target.right - piece.right) * sw / dw;
+        s.left = source.left + ScaleWide(piece.left - target.left, sw, dw);
+        s.right = source.right - ScaleWide(target.right - piece.right, sw, dw);
         if (upsideDown) {
-            s.top = source.top + (target.bottom - piece.bottom) * sh / dh;
-            s.bottom = source.bottom - (piece.top - target.top) * sh / dh;
+            s.top = source.top + ScaleWide(target.bottom - piece.bottom, sh, dh);
+            s.bottom = source.bottom - ScaleWide(piece.top - target.top, sh, dh);
         } else {
-            s.top = source.top + (piece.top - target.top) * sh / dh;
-            s.bottom = source.bottom - (target.bottom - piece.bottom) * sh / dh;
+            s.top = source.top + ScaleWide(piece.top - target.top, sh, dh);
+            s.bottom = source.bottom - ScaleWide(target.bottom - piece.bottom, sh, dh);
         }
         return s;
     }
@@ -274,7 +274,8 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, LINEATTRS* plineatt
     XL_STREAM* stream = pdev->pStream;
     // A pattern brush draws its dots in its pattern, as the line would be
     // drawn on the page; one that cannot be had is the engine's to draw.
-    if (pbo->iSolidColor == XL_PATTERN_COLOR && !XL_SetBrushSource(pdev, pbo, pdev->dm.dmPrivate.XL_STATE_CACHE.sRop3)) {
+    if (pbo->iSolidColor == XL_PATTERN_COLOR &&
+        !XL_SetBrushSource(pdev, pbo, pdev->dm.dmPrivate.XL_STATE_CACHE.sRop3)) {
         return FALSE;
     }
     // The dots are filled rectangles: a pen in force would outline each.

@@ -51,10 +51,9 @@ void SetOpaqueTxModes(PDEV* pdev) {
 bool FillTarget(const PDEV* pdev, const RECTL& target, RECTL& cut) {
     const LONG width = static_cast<LONG>(std::min<ULONG>(pdev->ulHorzRes, 0x7FFF));
     const LONG height = RasterMode(pdev) ? BAND_HEIGHT : static_cast<LONG>(std::min<ULONG>(pdev->ulVertRes, 0x7FFF));
-    cut = RECTL{std::max(std::min(target.left, target.right), LONG{0}),
-                std::max(std::min(target.top, target.bottom), LONG{0}),
-                std::min(std::max(target.left, target.right), width),
-                std::min(std::max(target.top, target.bottom), height)};
+    cut = RECTL{
+        std::max(std::min(target.left, target.right), LONG{0}), std::max(std::min(target.top, target.bottom), LONG{0}),
+        std::min(std::max(target.left, target.right), width), std::min(std::max(target.top, target.bottom), height)};
     return cut.left < cut.right && cut.top < cut.bottom;
 }
 
@@ -127,10 +126,9 @@ BOOL DownLoadSurfaceUnbanded(SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECT
         }
         // A copy one to one: the target in order, cut to where the bitmap's
         // pixels land (in 64 bits, the source point may lie anywhere).
-        const WIDE_RECT target{std::min<std::int64_t>(dest.left, dest.right),
-                               std::min<std::int64_t>(dest.top, dest.bottom),
-                               std::max<std::int64_t>(dest.left, dest.right),
-                               std::max<std::int64_t>(dest.top, dest.bottom)};
+        const WIDE_RECT target{
+            std::min<std::int64_t>(dest.left, dest.right), std::min<std::int64_t>(dest.top, dest.bottom),
+            std::max<std::int64_t>(dest.left, dest.right), std::max<std::int64_t>(dest.top, dest.bottom)};
         const std::int64_t x = target.left - origin.x;
         const std::int64_t y = target.top - origin.y;
         const WIDE_RECT cut =
@@ -198,12 +196,12 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
         case XL_ROP_CLASS::DestinationInverted:
             return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
         case XL_ROP_CLASS::PatternCopy:
-            result = PatCopyBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4,
-                                pdev);
+            result =
+                PatCopyBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4, pdev);
             break;
         case XL_ROP_CLASS::PatternDestination:
-            result = PatternRopBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush,
-                                   rop4, pdev);
+            result = PatternRopBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4,
+                                   pdev);
             break;
         case XL_ROP_CLASS::PatternSource:
             if (!XL_SetBrushSource(pdev, pbo, rop3)) {

@@ -11,14 +11,14 @@
 namespace vdra::pclxl {
 
 enum class XL_ROP_CLASS {
-    Black,               // 0x00
-    White,               // 0xFF
-    DestinationOnly,     // 0xAA
-    DestinationInverted, // 0x55
-    PatternCopy,         // 0xF0
-    PatternDestination,  // pattern, no source (0x0F included)
-    Source,              // source, no pattern
-    PatternSource,       // pattern and source
+    Black,                // 0x00
+    White,                // 0xFF
+    DestinationOnly,      // 0xAA
+    DestinationInverted,  // 0x55
+    PatternCopy,          // 0xF0
+    PatternDestination,   // pattern, no source (0x0F included)
+    Source,               // source, no pattern
+    PatternSource,        // pattern and source
 };
 
 constexpr XL_ROP_CLASS ClassifyXlRop3(BYTE r) {

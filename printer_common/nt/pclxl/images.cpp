@@ -129,9 +129,7 @@ bool HasByteShuffles() {
 
 // Sums of 3 red + 6 green + blue (at most 2550) divided by ten: the high
 // half of the product with 6554 is the exact quotient in that range.
-__attribute__((target("ssse3"))) __m128i Tenths(__m128i sums) {
-    return _mm_mulhi_epu16(sums, _mm_set1_epi16(6554));
-}
+__attribute__((target("ssse3"))) __m128i Tenths(__m128i sums) { return _mm_mulhi_epu16(sums, _mm_set1_epi16(6554)); }
 
 // Four blue-green-red pixels of a 16-byte load as the words blue + 6 green
 // (four) and 3 red (four).
@@ -239,8 +237,8 @@ void CutInProportion(std::int64_t& a0, std::int64_t& a1, std::int64_t b0, std::i
                      std::int64_t c1) {
     const std::int64_t span = b1 - b0;
     const std::int64_t extent = a1 - a0;
-    const std::int64_t newA0 = a0 + (c0 - b0) * extent / span;
-    const std::int64_t newA1 = a1 - (b1 - c1) * extent / span;
+    const std::int64_t newA0 = a0 + ScaleWide(c0 - b0, extent, span);
+    const std::int64_t newA1 = a1 - ScaleWide(b1 - c1, extent, span);
     a0 = newA0;
     a1 = newA1;
 }
@@ -410,7 +408,11 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
     const std::int64_t cx = pso->sizlBitmap.cx;
     const std::int64_t cy = pso->sizlBitmap.cy;
     const std::int64_t delta = pso->lDelta;
-    if (cx <= 0 || cy <= 0 || (delta < 0 ? -delta : delta) < StoredRowBytes(format.bitsPerPixel, cx)) {
+    // Rows at least as long as the bitmap's width, and no more of them than
+    // its bits hold.
+    const std::int64_t step = delta < 0 ? -delta : delta;
+    if (cx <= 0 || cy <= 0 || step < StoredRowBytes(format.bitsPerPixel, cx) ||
+        (pso->cjBits != 0 && step * cy > static_cast<std::int64_t>(pso->cjBits))) {
         return FALSE;
     }
 
@@ -478,8 +480,8 @@ BOOL SendBitmap(SURFOBJ* pso, XLATEOBJ* pxlo, const RECTL* prclDest, const RECTL
     bool allEqual = true;
     std::size_t leastPacked = 0;
     for (std::size_t i = 0; i < height; ++i) {
-        const std::int64_t row = upsideDown ? src.bottom - 1 - static_cast<std::int64_t>(i)
-                                            : src.top + static_cast<std::int64_t>(i);
+        const std::int64_t row =
+            upsideDown ? src.bottom - 1 - static_cast<std::int64_t>(i) : src.top + static_cast<std::int64_t>(i);
         const BYTE* in = scan0 + row * delta;
         BYTE* out = blocks.pjRaw + i * stride;
         ConvertRow(in, out, src.left, width, format.bitsPerPixel, pxlo);

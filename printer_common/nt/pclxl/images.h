@@ -12,6 +12,13 @@
 
 namespace vdra::pclxl {
 
+// a x b / c truncated toward zero, the product in 128 bits: the sides of
+// rectangles near the limits of 32 bits take 33 bits each. c must not be 0.
+__extension__ typedef __int128 XL_WIDE_PRODUCT;
+inline std::int64_t ScaleWide(std::int64_t a, std::int64_t b, std::int64_t c) {
+    return static_cast<std::int64_t>(static_cast<XL_WIDE_PRODUCT>(a) * b / c);
+}
+
 // The run-length form of rows rows of stride bytes each, every row encoded
 // on its own as (control, value) pairs: control 0 for one byte, 0xFF down to
 // 0x82 for 2 to 127 equal bytes. The encoded length, or -1 when it would
