@@ -1,5 +1,6 @@
 #include "job_script.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace player {
@@ -34,6 +35,35 @@ bool ReadQuoted(std::istringstream& in, std::string& out) {
         out.push_back(static_cast<char>(c));
     }
     return false;
+}
+
+// FIELD=VALUE, or FIELD="TEXT" for a text with blanks; nothing after it.
+bool ParseSetting(std::istringstream& words, SettingChange& change) {
+    std::string name;
+    words >> std::ws;
+    for (int c = words.peek(); c != EOF && c != '=' && !std::isspace(c); c = words.peek()) {
+        name.push_back(static_cast<char>(words.get()));
+    }
+    if (name.empty() || words.get() != '=') {
+        return false;
+    }
+    std::string value;
+    if (words.peek() == '"') {
+        if (!ReadQuoted(words, value)) {
+            return false;
+        }
+    } else {
+        for (int c = words.peek(); c != EOF && !std::isspace(c); c = words.peek()) {
+            value.push_back(static_cast<char>(words.get()));
+        }
+    }
+    std::string extra;
+    if (words >> extra) {
+        return false;
+    }
+    change.name = name;
+    change.value = value;
+    return true;
 }
 
 // text resident "FACE" POINTS X Y "TEXT"
@@ -149,16 +179,10 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
             continue;
         }
         if (command == "set") {
-            std::string setting;
-            std::string extra;
             SettingChange change;
             change.line = lineNumber;
-            std::size_t equals = std::string::npos;
-            if (words >> setting) {
-                equals = setting.find('=');
-            }
-            if (equals == std::string::npos || equals == 0 || (words >> extra)) {
-                error = "line " + std::to_string(lineNumber) + ": set takes one FIELD=VALUE";
+            if (!ParseSetting(words, change)) {
+                error = "line " + std::to_string(lineNumber) + ": set takes one FIELD=VALUE or FIELD=\"TEXT\"";
                 return false;
             }
             if (script.pages.empty()) {
@@ -166,8 +190,6 @@ bool ParseJobScript(const std::string& text, JobScript& script, std::string& err
                         ": settings before the first page belong on the command line (--set)";
                 return false;
             }
-            change.name = setting.substr(0, equals);
-            change.value = setting.substr(equals + 1);
             pending.push_back(change);
             continue;
         }
@@ -281,6 +303,11 @@ std::string DrawingDemo() {
            truetype("14 2400 6700 \"Turned an eighth\" angle 45") +
            "set dmCopies=2\n"
            "set TrueTypeMode=2\n"
+           "set bWatermark=1\n"
+           "set wszWatermarkFont=Helvetica-Bold\n"
+           "set wszWatermarkText=DRAFT\n"
+           "set iWatermarkColor=160\n"
+           "set bWatermarkAutoAngle=1\n"
            "page\n"
            "brush hatch diagcross 000000\n"
            "fill M 400 400 C 4000 400 4000 4000 400 4000 Z\n"
@@ -294,7 +321,8 @@ std::string DrawingDemo() {
 
 const char* DemoJobText(bool drawing) {
     // Four pages, each set up differently: the changes between pages take
-    // the engine through a device reset in the middle of the document.
+    // the engine through a device reset in the middle of the document. The
+    // last one has a watermark.
     if (!drawing) {
         return "# The built-in demo job.\n"
                "page\n"
@@ -304,6 +332,11 @@ const char* DemoJobText(bool drawing) {
                "set dmPaperSize=9\n"
                "page\n"
                "set dmCopies=2\n"
+               "set bWatermark=1\n"
+               "set wszWatermarkFont=Helvetica-Bold\n"
+               "set wszWatermarkText=DRAFT\n"
+               "set iWatermarkColor=160\n"
+               "set bWatermarkAutoAngle=1\n"
                "page\n";
     }
     static const std::string demo = DrawingDemo();

@@ -237,9 +237,8 @@ bool ShapeDrawing::Draw(SURFOBJ* pso, const ShapeCall& call, LONG bandTop, RECTL
         }
         // The shape's region becomes the clip through which the brush is
         // blitted with the mix: nothing outside the shape is touched.
-        const std::vector<RECTL> spans = rendering.lines
-                                             ? CosmeticLineSpans(rendering.polylines, rendering.style, area)
-                                             : PolygonSpans(rendering.polygons, rendering.winding, area);
+        const std::vector<RECTL> spans = rendering.lines ? CosmeticLineSpans(rendering.polylines, rendering.style, area)
+                                                         : PolygonSpans(rendering.polygons, rendering.winding, area);
         const standin::ClipConfig region = standin::RegionClip(spans, clip);
         if (region.iDComplexity == DC_COMPLEX && region.rects.empty()) {
             return true;

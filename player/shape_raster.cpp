@@ -262,8 +262,8 @@ std::vector<RECTL> PolygonSpans(const std::vector<RasterPolygon>& polygons, bool
         int direction;
     };
     auto row = [&](double y) {
-        return static_cast<LONG>(std::clamp(std::ceil(y - 0.5), static_cast<double>(area.top),
-                                            static_cast<double>(area.bottom)));
+        return static_cast<LONG>(
+            std::clamp(std::ceil(y - 0.5), static_cast<double>(area.top), static_cast<double>(area.bottom)));
     };
     std::vector<Edge> edges;
     for (const RasterPolygon& polygon : polygons) {
@@ -313,8 +313,8 @@ std::vector<RECTL> PolygonSpans(const std::vector<RasterPolygon>& polygons, bool
             }
             // The pixels whose centres lie in [a, b).
             auto column = [&](double x) {
-                return static_cast<LONG>(std::clamp(std::ceil(x - 0.5), static_cast<double>(area.left),
-                                                    static_cast<double>(area.right)));
+                return static_cast<LONG>(
+                    std::clamp(std::ceil(x - 0.5), static_cast<double>(area.left), static_cast<double>(area.right)));
             };
             const LONG from = column(crossings[i].x);
             const LONG to = column(crossings[i + 1].x);

@@ -23,9 +23,7 @@ std::u16string FaceOf(const vdra::DRIVER_DEVMODE& dm) {
     return std::u16string(field, n);
 }
 
-bool WideEquals(const std::u16string& face, const WCHAR* name) {
-    return face == std::u16string(name);
-}
+bool WideEquals(const std::u16string& face, const WCHAR* name) { return face == std::u16string(name); }
 
 // The PCL5e driver matches the low byte of each character against the
 // resident names, the PCL XL driver the characters themselves; both match

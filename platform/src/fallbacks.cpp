@@ -231,9 +231,9 @@ bool BlitOnBitmap(SURFOBJ* dst, const BlitArgs& a, POINTL shift) {
             if (tile != nullptr) {
                 // Where the pixel lies on the surface the call drew on.
                 const auto wrap = [](std::int64_t v, LONG n) { return ((v % n) + n) % n; };
-                pattern = SourceColor(tile, tileXlate,
-                                      wrap(std::int64_t{x} + shift.x - a.brushOrigin.x, tile->sizlBitmap.cx),
-                                      wrap(std::int64_t{y} + shift.y - a.brushOrigin.y, tile->sizlBitmap.cy), false);
+                pattern =
+                    SourceColor(tile, tileXlate, wrap(std::int64_t{x} + shift.x - a.brushOrigin.x, tile->sizlBitmap.cx),
+                                wrap(std::int64_t{y} + shift.y - a.brushOrigin.y, tile->sizlBitmap.cy), false);
             }
             const ULONG d = standin::ReadBitmapColor(dst, x, y);
             standin::WriteBitmapColor(dst, x, y,

@@ -264,6 +264,33 @@ TEST(Player, PlaysTheDemoJobThroughEveryDriver) {
     std::filesystem::remove_all(out.parent_path());
 }
 
+int Count(const std::string& haystack, const std::string& needle) {
+    int count = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(Player, TheDemoJobHasAWatermarkedPage) {
+    std::filesystem::path out = TempPath("vdra-e2e-demo-watermark") / "demo.prn";
+    std::filesystem::remove_all(out.parent_path());
+    std::filesystem::create_directories(out.parent_path());
+    for (const char* driver : {"vdra5a", "vdraxc"}) {
+        RunResult result = RunPlayer(std::string("--driver ") + driver + " -o " + out.string());
+        ASSERT_EQ(result.status, 0) << driver << "\n" << result.output;
+        EXPECT_EQ(result.output.find("matches none"), std::string::npos) << result.output;
+        std::string bytes;
+        std::string error;
+        ASSERT_TRUE(standin::ReadWholeFile(out.string(), bytes, error)) << error;
+        // The label, or the text's two-byte codes; the last page only.
+        const std::string text = driver[4] == '5' ? std::string("LBDRAFT\x03;") : std::string("D\0R\0A\0F\0T\0", 10);
+        EXPECT_EQ(Count(bytes, text), 1) << driver;
+        std::filesystem::remove(out);
+    }
+    std::filesystem::remove_all(out.parent_path());
+}
+
 TEST(Player, SaysWhenTheWatermarkFaceMatchesNoFont) {
     std::filesystem::path out = TempPath("vdra-e2e-watermark") / "job.prn";
     std::filesystem::remove_all(out.parent_path());

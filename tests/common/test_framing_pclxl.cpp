@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/helpers.h"
 #include "frame_fixture.h"
 #include "pclxl/framing.h"
 #include "pclxl/pdev.h"
@@ -483,13 +484,21 @@ TEST_F(XlFramingTest, AForeignSurfaceIsRefused) {
     EXPECT_TRUE(standin::JobBytes(job_).empty());
 }
 
-TEST_F(XlFramingTest, WatermarkIsRefusedUntilBuilt) {
+TEST_F(XlFramingTest, WatermarkDocumentIsPrinted) {
     vdra::DRIVER_DEVMODE user = DefaultUserDevmode(true, 0);
     user.dmPrivate.bWatermark = 1;
+    vdra::WStrCopyPad(user.dmPrivate.wszWatermarkFont, u"Arial", 52);
+    vdra::WStrCopyPad(user.dmPrivate.wszWatermarkText, u"Copy", 50);
     ASSERT_NE(Open(user), nullptr);
     std::u16string name = u"x";
-    EXPECT_FALSE(DrvStartDoc(pso_, name.data(), 1));
-    EXPECT_TRUE(standin::JobBytes(job_).empty());
+    ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
+    ASSERT_TRUE(DrvStartPage(pso_));
+    ASSERT_TRUE(DrvSendPage(pso_));
+    ASSERT_TRUE(DrvEndDoc(pso_, 0));
+    const std::vector<std::uint8_t>& bytes = standin::JobBytes(job_);
+    const std::string text(bytes.begin(), bytes.end());
+    // The text's codes, two bytes each.
+    EXPECT_NE(text.find(std::string("C\0o\0p\0y\0", 8)), std::string::npos);
 }
 
 }  // namespace

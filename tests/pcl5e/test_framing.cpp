@@ -1,6 +1,7 @@
 // Job and page framing of the PCL5e driver.
 #include <gtest/gtest.h>
 
+#include "common/helpers.h"
 #include "common/renderer.h"
 #include "pcl5e/framing.h"
 #include "pcl5e/pcl_write.h"
@@ -339,13 +340,15 @@ TEST_F(FramingTest, DisablingInMidDocumentReleasesItsBuffers) {
     // TearDown disables without DrvEndDoc and checks that nothing is left.
 }
 
-TEST_F(FramingTest, WatermarkIsRefusedUntilBuilt) {
+TEST_F(FramingTest, WatermarkDocumentIsPrinted) {
     vdra::DRIVER_DEVMODE user = DefaultUserDevmode();
     user.dmPrivate.bWatermark = 1;
+    vdra::WStrCopyPad(user.dmPrivate.wszWatermarkFont, u"Arial", 52);
+    vdra::WStrCopyPad(user.dmPrivate.wszWatermarkText, u"Copy", 50);
     ASSERT_NE(Open(user), nullptr);
-    std::u16string name = u"x";
-    EXPECT_FALSE(DrvStartDoc(pso_, name.data(), 1));
-    EXPECT_EQ(Output(), "");
+    std::string out = PrintBlankPages(1);
+    EXPECT_NE(out.find("LBCopy\x03;"), std::string::npos) << out;
+    EXPECT_NE(out.find(ESC "%-12345X", 1), std::string::npos);
 }
 
 }  // namespace

@@ -265,9 +265,27 @@ INSTANTIATE_TEST_SUITE_P(Brushes, RefusedFillTest,
                                            RefusedFillCase{"Grey", "brush solid 808080", 0.3, 0.7},
                                            RefusedFillCase{"Hatch", "brush hatch cross", 0.02, 0.5},
                                            RefusedFillCase{"Black", "brush solid 000000", 1, 1},
-                                           RefusedFillCase{"NotCopyPenOfWhite", "brush solid FFFFFF\nmix notcopypen",
-                                                           1, 1}),
+                                           RefusedFillCase{"NotCopyPenOfWhite", "brush solid FFFFFF\nmix notcopypen", 1,
+                                                           1}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A long cosmetic stroke in raster mode costs a rectangle per row each
+// segment crosses, not one per dot: 200 segments of about 3,900 dots.
+TEST(RasterModeJob, ALongStrokeStaysWithinABound) {
+    std::string script = "page\nstroke M 100 100";
+    for (int i = 1; i <= 200; ++i) {
+        script += (i % 2 == 1 ? " L 4000 " : " L 100 ") + std::to_string(100 + 10 * i);
+    }
+    script += "\n";
+    Played played = Play({"iGraphicsMode=1"}, script);
+    ASSERT_TRUE(played.ok) << played.messages;
+    const page_ink::InkReading reading = page_ink::ReadInk(played.bytes);
+    ASSERT_TRUE(reading.errors.empty()) << reading.errors.front();
+    ASSERT_GE(reading.pages.size(), 1u);
+    EXPECT_GT(reading.pages.front().dots.size(), 700000u);
+    // 11 rows a segment, under 40 bytes a rectangle, and the job's frame.
+    EXPECT_LT(played.bytes.size(), 200u * 11u * 40u + 20000u);
+}
 
 // A mix that needs the page keeps the engine's read-back of the device
 // surface, which is white: an XOR in white turns the triangle black.

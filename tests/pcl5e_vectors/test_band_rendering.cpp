@@ -8,10 +8,10 @@
 #include <map>
 #include <set>
 
-#include "page_ink.h"
-#include "raster_page.h"
 #include "common/band_line_walker.h"
+#include "page_ink.h"
 #include "pcl5e/band_rendering.h"
+#include "raster_page.h"
 #include "vector_fixture.h"
 
 namespace {
@@ -357,16 +357,16 @@ TEST(BandLineRuns, DotsNextToEachOtherOnARowAreOneRun) {
         std::size_t runs;
     };
     const Case cases[] = {
-        {{0, 0, 300, 0}, 0, 0, 1},      {{300, 0, 0, 0}, 0, 0, 1},     {{0, 0, 300, 0}, 75, 25, 3},
-        {{0, 0, 300, 0}, 50, 0, 1},     {{0, 0, 20, 7}, 0, 0, 8},      {{20, 7, 0, 0}, 0, 0, 8},
-        {{0, 7, 20, 0}, 0, 0, 8},       {{0, 0, 4000, 3}, 0, 0, 4},    {{10, 100, 10, 104}, 0, 0, 4},
-        {{0, 0, 7, 20}, 0, 0, 20},      {{0, 0, 9, 9}, 0, 0, 9},       {{-30, -5, 41, 13}, 0, 0, 19},
+        {{0, 0, 300, 0}, 0, 0, 1},     {{300, 0, 0, 0}, 0, 0, 1},  {{0, 0, 300, 0}, 75, 25, 3},
+        {{0, 0, 300, 0}, 50, 0, 1},    {{0, 0, 20, 7}, 0, 0, 8},   {{20, 7, 0, 0}, 0, 0, 8},
+        {{0, 7, 20, 0}, 0, 0, 8},      {{0, 0, 4000, 3}, 0, 0, 4}, {{10, 100, 10, 104}, 0, 0, 4},
+        {{0, 0, 7, 20}, 0, 0, 20},     {{0, 0, 9, 9}, 0, 0, 9},    {{-30, -5, 41, 13}, 0, 0, 19},
         {{0, 0, 200, 60}, 75, 25, 46},
     };
     for (const Case& c : cases) {
         const LineCase& l = c.line;
-        SCOPED_TRACE(::testing::Message() << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2 << " dash "
-                                          << c.dash << " gap " << c.gap);
+        SCOPED_TRACE(::testing::Message()
+                     << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2 << " dash " << c.dash << " gap " << c.gap);
         std::vector<vdra::BAND_RUN> runs = LineRuns(l.x1, l.y1, l.x2, l.y2, c.dash, c.gap);
         EXPECT_EQ(runs.size(), c.runs);
         // The same dots as the line has, and no two runs that touch on a row.
@@ -401,6 +401,47 @@ TEST(BandLineRuns, TheWholePlaneWalksWithoutOverflow) {
     EXPECT_TRUE(LineDots(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 0, 0, box).size() == 1u ||
                 LineDots(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 0, 0, box).empty())
         << "the other diagonal passes the box's corner";
+}
+
+TEST(BandLineDashes, PercentOfTheStyleOrSolid) {
+    struct Case {
+        FLONG fl;
+        std::vector<LONG> style;
+        LONG dash, gap;
+    };
+    const Case cases[] = {
+        {LA_STYLED, {3, 1}, 75, 25},
+        {LA_STYLED, {2, 1, 1}, 50, 25},
+        {LA_STYLED, {5}, 0, 0},
+        {LA_STYLED, {3, 0}, 100, 0},
+        {LA_STYLED, {0, 0}, 0, 0},
+        {LA_STYLED, {-3, 1}, 0, 0},
+        {LA_ALTERNATE, {3, 1}, 0, 0},
+        {LA_STYLED | LA_ALTERNATE, {3, 1}, 0, 0},
+        {LA_STYLED, {INT32_MAX, -INT32_MAX + 1}, INT32_MAX, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        std::vector<FLOAT_LONG> entries;
+        for (LONG e : c.style) {
+            FLOAT_LONG v{};
+            v.l = e;
+            entries.push_back(v);
+        }
+        LINEATTRS la{};
+        la.fl = c.fl;
+        la.cstyle = static_cast<ULONG>(entries.size());
+        la.pstyle = entries.data();
+        LONG dash = -7;
+        LONG gap = -7;
+        vdra::BandLineDashes(&la, &dash, &gap);
+        EXPECT_EQ(dash, c.dash) << ::testing::PrintToString(c.style);
+        EXPECT_EQ(gap, c.gap) << ::testing::PrintToString(c.style);
+    }
+    LONG dash = -7;
+    LONG gap = -7;
+    vdra::BandLineDashes(nullptr, &dash, &gap);
+    EXPECT_EQ(dash, 0);
+    EXPECT_EQ(gap, 0);
 }
 
 class BandStrokeTest : public BandTest {

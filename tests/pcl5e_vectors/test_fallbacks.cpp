@@ -88,8 +88,8 @@ TEST_F(RenderTest, BlitsTileHatchAndPatternBrushesFromTheBrushOrigin) {
     SURFOBJ* canvas = Canvas(0x00FF00);
     RECTL all{0, 0, 20, 20};
     // The cross: row 3 and column 3 of each 8 x 8 cell, black on white.
-    EXPECT_TRUE(
-        EngBitBlt(canvas, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Hatch(HS_CROSS), nullptr, 0xF0F0));
+    EXPECT_TRUE(EngBitBlt(canvas, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Hatch(HS_CROSS), nullptr,
+                          0xF0F0));
     for (LONG y = 0; y < 20; ++y) {
         for (LONG x = 0; x < 20; ++x) {
             const bool line = x % 8 == 3 || y % 8 == 3;
@@ -98,8 +98,8 @@ TEST_F(RenderTest, BlitsTileHatchAndPatternBrushesFromTheBrushOrigin) {
     }
     // Moved by the origin.
     POINTL origin{1, 2};
-    EXPECT_TRUE(
-        EngBitBlt(canvas, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Hatch(HS_CROSS), &origin, 0xF0F0));
+    EXPECT_TRUE(EngBitBlt(canvas, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, Hatch(HS_CROSS), &origin,
+                          0xF0F0));
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 4, 0), 0x000000u);
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 0, 5), 0x000000u);
     EXPECT_EQ(standin::ReadBitmapColor(canvas, 3, 0), 0xFFFFFFu);

@@ -564,10 +564,10 @@ TEST_F(HpglPathTest, FillsAndScreenedLinesAfterAWhiteLineDrawInTheBlackPen) {
         if (page == 0) {
             ASSERT_TRUE(DrvLineTo(pso_, nullptr, Solid(0xFFFFFF), 0, 50, 900, 50, &bounds, COPY_PEN));
         }
-        ASSERT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &square, nullptr, nullptr, Solid(0), nullptr,
-                              0xF0F0));
-        ASSERT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &greySquare, nullptr, nullptr,
-                              Solid(0x808080), nullptr, 0xF0F0));
+        ASSERT_TRUE(
+            DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &square, nullptr, nullptr, Solid(0), nullptr, 0xF0F0));
+        ASSERT_TRUE(DrvBitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &greySquare, nullptr, nullptr, Solid(0x808080),
+                              nullptr, 0xF0F0));
         ASSERT_TRUE(DrvFillPath(pso_, Path(triangle), nullptr, Solid(0x808080), nullptr, COPY_PEN, 0));
         ASSERT_TRUE(DrvStrokePath(pso_, Path(line), nullptr, nullptr, Hatch(HS_CROSS), nullptr, &cosmetic, COPY_PEN));
         ASSERT_TRUE(DrvFillPath(pso_, Path(triangle), nullptr, Solid(0), nullptr, COPY_PEN, 0));

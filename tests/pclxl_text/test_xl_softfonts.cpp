@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(XlSoftFontTest, OutlineHeaderCarriesTheFontsTablesWhole) {
-    const sfnt::FontSpec spec = BoxFont(30);
+    const sfnt::FontPlan spec = BoxFont(30);
     const Bytes file = FontFile(spec);
     FONTOBJ* pfo = TrueType(file);
     const xlcheck::Decoded d = Download(pfo, Text(pfo, u"ABC"), DOWNLOAD_OUTLINE);
@@ -194,7 +194,7 @@ TEST_F(XlSoftFontTest, SixthFontRemovesTheOldestBeforeItsHeader) {
     std::vector<std::string> names;
     // Each font a file of its own, so that none is taken for another.
     auto fontFile = [](int i) {
-        sfnt::FontSpec spec = BoxFont(8);
+        sfnt::FontPlan spec = BoxFont(8);
         spec.fullName = u"Box " + std::u16string(1, static_cast<char16_t>(u'a' + i));
         return FontFile(spec);
     };
@@ -263,7 +263,7 @@ TEST_F(XlSoftFontTest, OnlyMissingGlyphsAndChangedStateAreSent) {
 }
 
 TEST_F(XlSoftFontTest, CompositeGlyphBringsItsComponentsUnderTheirOwnIndices) {
-    sfnt::FontSpec spec = BoxFont(8);
+    sfnt::FontPlan spec = BoxFont(8);
     spec.glyphs.push_back(sfnt::CompositeGlyph({{2}, {5, 100, 0}}));  // glyph 8
     spec.characters[u'Z'] = 8;
     const Bytes file = FontFile(spec);
@@ -360,7 +360,7 @@ TEST_F(XlSoftFontTest, HandlesPastTheFontAndTheEndMarkAreSafe) {
 }
 
 TEST_F(XlSoftFontTest, GlyphsTooLargeOrMissingAreSkippedAndMarked) {
-    sfnt::FontSpec spec = BoxFont(4);
+    sfnt::FontPlan spec = BoxFont(4);
     Bytes huge = sfnt::BoxGlyph(0, 0, 10, 10);
     huge.resize(70000, 0);
     spec.glyphs.push_back(huge);  // glyph 4

@@ -524,7 +524,7 @@ TEST_F(XlTextEdgesTest, LongFaceNamesAreCutAndTerminated) {
 }
 
 TEST_F(XlTextEdgesTest, GlyphIndexIsTheHandleWithoutAUnicodeCmap) {
-    sfnt::FontSpec spec = BoxFont(8);
+    sfnt::FontPlan spec = BoxFont(8);
     const Bytes plain = FontFile(spec);
     std::vector<sfnt::Table> tables = sfnt::BuildTables(spec);
     // A cmap of no Unicode subtable: the handles are still glyph indices.

@@ -28,8 +28,8 @@ using xldraw::Hex;
 
 // Glyph g of a box font is a box 100 + 10 g units from the left; glyph 1
 // is 'A', 2 'B' and so on.
-inline sfnt::FontSpec BoxFont(int glyphs = 8) {
-    sfnt::FontSpec spec;
+inline sfnt::FontPlan BoxFont(int glyphs = 8) {
+    sfnt::FontPlan spec;
     for (int g = 0; g < glyphs; ++g) {
         spec.glyphs.push_back(sfnt::BoxGlyph(static_cast<std::int16_t>(100 + 10 * g), 0,
                                              static_cast<std::int16_t>(900 + 10 * g), 1400));
@@ -52,7 +52,7 @@ inline standin::TrueTypeFontConfig Realised(double ppem, bool bold = false, bool
     return config;
 }
 
-inline Bytes FontFile(const sfnt::FontSpec& spec) { return sfnt::Assemble(sfnt::BuildTables(spec)); }
+inline Bytes FontFile(const sfnt::FontPlan& spec) { return sfnt::Assemble(sfnt::BuildTables(spec)); }
 
 // The operators of a decoded stream, in order.
 inline std::vector<std::uint8_t> Ops(const xlcheck::Decoded& d) { return d.Operators(); }

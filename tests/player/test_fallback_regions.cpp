@@ -205,8 +205,10 @@ TEST(RegionClip, TheRegionCutByTheClipInFewRectangles) {
         const std::vector<RECTL>* spans;
         const standin::ClipConfig* clip;
     };
-    const Case cases[] = {{"star, trivial", &star, &trivial},   {"star, rectangle", &star, &rect},
-                          {"star, complex", &star, &complex},   {"blocks, trivial", &blocks, &trivial},
+    const Case cases[] = {{"star, trivial", &star, &trivial},
+                          {"star, rectangle", &star, &rect},
+                          {"star, complex", &star, &complex},
+                          {"blocks, trivial", &blocks, &trivial},
                           {"blocks, complex", &blocks, &complex}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

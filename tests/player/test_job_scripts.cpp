@@ -57,6 +57,36 @@ std::string Mangle(std::mt19937& random, const std::string& text) {
     return out;
 }
 
+TEST(JobScripts, SettingsTakeAWordOrAQuotedText) {
+    struct Case {
+        std::string line;
+        std::string value;  // of the change; empty when the line is refused
+    };
+    const Case cases[] = {
+        {"set dmCopies=2", "2"},
+        {"set wszWatermarkFont=\"MS Mincho\"", "MS Mincho"},
+        {"set  wszWatermarkText=\"say \\\"hi\\\" \"  ", "say \"hi\" "},
+        {"set wszWatermarkFont=\"MS Mincho", ""},
+        {"set wszWatermarkFont=\"MS\" Mincho", ""},
+        {"set dmCopies=2 3", ""},
+        {"set dmCopies 2", ""},
+        {"set =2", ""},
+    };
+    for (const Case& c : cases) {
+        player::JobScript script;
+        std::string error;
+        const bool parsed = player::ParseJobScript("page\n" + c.line + "\npage\n", script, error);
+        EXPECT_EQ(parsed, !c.value.empty()) << c.line << ": " << error;
+        if (parsed) {
+            ASSERT_EQ(script.pages.size(), 2u);
+            ASSERT_EQ(script.pages[1].settings.size(), 1u);
+            EXPECT_EQ(script.pages[1].settings[0].value, c.value) << c.line;
+        } else {
+            EXPECT_NE(error.find("line 2: set takes"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(JobScripts, AMangledScriptParsesOrNamesItsLine) {
     std::mt19937 random(0x5C41);
     int parsed = 0;

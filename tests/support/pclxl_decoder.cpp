@@ -225,7 +225,7 @@ constexpr AttributeInfo kAttributes[] = {
     {at::CharCode, "CharCode", kSmallUnsigned, 0},
     {at::CharDataSize, "CharDataSize", kLength, 0},
     {at::CharScale, "CharScale", Types({tg::Real32XY}), 0},
-    {at::CharShear, "CharShear", Types({tg::Real32XY}), 0},
+    {at::CharShear, "CharShear", Types({tg::Real32XY, tg::SInt16XY}), 0},
     {at::CharSize, "CharSize", kMagnitude, 0},
     {at::FontHeaderLength, "FontHeaderLength", kLength, 0},
     {at::FontName, "FontName", kName, 0},

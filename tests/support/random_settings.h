@@ -44,11 +44,6 @@ public:
         if (Chance(4)) {
             dm.dmPublic.dmFields = static_cast<DWORD>(random_());
         }
-        // Watermarks are not drawn; a document that asks for one is refused
-        // before anything else happens, which would hide the rest.
-        if (!Chance(10)) {
-            dm.dmPrivate.bWatermark = 0;
-        }
         return dm;
     }
 

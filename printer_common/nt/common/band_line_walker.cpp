@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "helpers.h"
+
 namespace vdra {
 namespace {
 
@@ -141,6 +143,31 @@ BOOL BAND_LINE_WALKER::Next(BAND_RUN* run) {
         return TRUE;
     }
     return FALSE;
+}
+
+void BandLineDashes(const LINEATTRS* pla, LONG* dash, LONG* gap) {
+    *dash = 0;
+    *gap = 0;
+    if (pla == nullptr || pla->fl != LA_STYLED || pla->pstyle == nullptr || pla->cstyle < 2) {
+        return;
+    }
+    long long sum = 0;
+    for (ULONG i = 0; i < pla->cstyle; ++i) {
+        sum += pla->pstyle[i].l;
+    }
+    // A style without a positive length draws solid.
+    if (sum <= 0) {
+        return;
+    }
+    // Entries of either sign can make a share far past 100 percent, and
+    // past 32 bits: held there.
+    const float total = static_cast<float>(sum);
+    const LONG d = SaturateToLong(static_cast<float>(pla->pstyle[0].l) * 100.0f / total);
+    const LONG g = SaturateToLong(static_cast<float>(pla->pstyle[1].l) * 100.0f / total);
+    if (d >= 0) {
+        *dash = d;
+        *gap = g;
+    }
 }
 
 }  // namespace vdra

@@ -19,6 +19,7 @@
 // overlap; a run is never empty.
 #pragma once
 
+#include "platform/gdi.h"
 #include "platform/types.h"
 
 namespace vdra {
@@ -55,5 +56,12 @@ private:
     long long k_ = 1;  // the next step to look at
     long long kHi_ = 0;
 };
+
+// The dash and gap of a cosmetic line's style, for the walker: exactly
+// LA_STYLED with two entries or more gives the first two entries in percent
+// of the sum of all (3, 1 give 75, 25); anything else, a sum not above 0 or
+// a negative first share draws solid (dash and gap 0). The line attributes
+// are only read.
+void BandLineDashes(const LINEATTRS* pla, LONG* dash, LONG* gap);
 
 }  // namespace vdra

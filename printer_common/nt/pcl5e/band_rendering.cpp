@@ -354,24 +354,7 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const R
     ExitHPGL2(pdev);
     LONG dash = 0;
     LONG gap = 0;
-    if (pla != nullptr && pla->fl == LA_STYLED && pla->pstyle != nullptr && pla->cstyle >= 2) {
-        long long sum = 0;
-        for (ULONG i = 0; i < pla->cstyle; ++i) {
-            sum += pla->pstyle[i].l;
-        }
-        // A style without a positive length draws solid.
-        if (sum > 0) {
-            // Entries of either sign can make a share far past 100 percent,
-            // and past 32 bits: held there.
-            const float total = static_cast<float>(sum);
-            dash = SaturateToLong(static_cast<float>(pla->pstyle[0].l) * 100.0f / total);
-            gap = SaturateToLong(static_cast<float>(pla->pstyle[1].l) * 100.0f / total);
-            if (dash < 0) {
-                dash = 0;
-                gap = 0;
-            }
-        }
-    }
+    BandLineDashes(pla, &dash, &gap);
     // Marks stay inside the clip, the band and the page.
     const RECTL clip = IntersectRectl(box, BandOnPage(pdev));
     const LONG offset = BandOffset(pdev);

@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "softfont_cache.h"
 #include "state_cache.h"
+#include "watermark.h"
 
 namespace vdra::pcl5e {
 namespace {
@@ -73,6 +74,11 @@ void ResetInputWindow(PDEV* pdev) {
         HPGL_SetInputWindow(pdev, "IW;");
     }
     ExitHPGL2(pdev);
+}
+
+// Every page, or only the document's first logical page.
+bool WatermarkOnThisPage(const PDEV* pdev) {
+    return pdev->dm.dmPrivate.bWatermarkFirstPage == 0 || pdev->iPageCount == 1;
 }
 
 void ClearGreyPatternCache(PDEV* pdev) {
@@ -246,12 +252,6 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/) {
     }
     SetInStartDoc(true);
     ExitHPGL2(pdev);
-    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    // The watermark is not built yet; a document that asks for it is
-    // refused rather than printed without it.
-    if (priv.bWatermark != 0) {
-        return FALSE;
-    }
     if (pdev->pwszDocName != nullptr) {
         GlobalFree(reinterpret_cast<HGLOBAL>(pdev->pwszDocName));
         pdev->pwszDocName = nullptr;
@@ -363,6 +363,12 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     }
     pdev->iPageCount = count + 1;
     HPGL_InitPage(pdev);
+    if (priv.bWatermark != 0 && priv.bWatermarkBehind == 1) {
+        ResetInputWindow(pdev);
+        if (WatermarkOnThisPage(pdev)) {
+            PrintWatermark(pdev);
+        }
+    }
     PCL_SetSourceTransparency(pdev, 1);
     PCL_SetPatternTransparency(pdev);
     if (storing) {
@@ -383,6 +389,9 @@ BOOL DrvSendPage(SURFOBJ* pso) {
     ResetInputWindow(pdev);
     if (priv.bNupBorder != 0 && pagesPerSheet != 1) {
         DrawNupPageBorder(pdev);
+    }
+    if (priv.bWatermark != 0 && priv.bWatermarkBehind == 0 && WatermarkOnThisPage(pdev)) {
+        PrintWatermark(pdev);
     }
     if (count % pagesPerSheet == 0) {
         if (InBookletOrReverse(pdev)) {

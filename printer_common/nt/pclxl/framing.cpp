@@ -13,6 +13,7 @@
 #include "softfont_names.h"
 #include "softfonts.h"
 #include "state_cache.h"
+#include "watermark.h"
 #include "xl_writers.h"
 
 namespace vdra::pclxl {
@@ -96,6 +97,23 @@ void DrawNupBorder(PDEV* pdev) {
     XL_AttrSInt16Box(s, Low16(box.left), Low16(box.top), Low16(box.right), Low16(box.bottom), attr::BoundingBox);
     XL_WriteOperator(s, op::Rectangle);
     XL_WriteOperator(s, op::PopGS);
+}
+
+// Behind the page's drawing or on top of it, by the ROP; on every page or
+// the document's first.
+void DrawPageWatermark(PDEV* pdev) {
+    const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
+    XL_SetROPCached(pdev, priv.bWatermarkBehind != 0 ? 0xA8 : 0xFC);
+    if (priv.bWatermarkFirstPage != 0 && pdev->iPageCount != 1) {
+        return;
+    }
+    WCHAR face[XL_WATERMARK_FACE_UNITS];
+    WCHAR text[XL_WATERMARK_TEXT_UNITS];
+    CopyWatermarkField(face, priv.wszWatermarkFont);
+    CopyWatermarkField(text, priv.wszWatermarkText);
+    const FLOATL size = static_cast<FLOATL>(priv.iWatermarkSize) * static_cast<FLOATL>(pdev->iResolution) / 72.0f;
+    PrintWatermark(pdev, Low16(priv.iWatermarkAngle), static_cast<BYTE>(priv.iWatermarkColor & 0xFF), face, size,
+                   text);
 }
 
 // The logical page's box, scales and page origin; FALSE when the N-up
@@ -250,11 +268,6 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/) {
         return FALSE;
     }
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
-    // The watermark is not built yet; a document that asks for it is
-    // refused rather than printed without it.
-    if (priv.bWatermark != 0) {
-        return FALSE;
-    }
     FreeDocumentName(pdev);
     std::size_t bytes = pwszDocName != nullptr ? 2 * (WStrLen(pwszDocName) + 1) : 510;
     pdev->pwszDocName = reinterpret_cast<WCHAR*>(GlobalAlloc(GPTR, bytes));
@@ -388,6 +401,9 @@ BOOL DrvSendPage(SURFOBJ* pso) {
     const bool storing = Storing(pdev);
     // A pages-per-sheet value below 1 never gets this far; count it as 1.
     const LONG pagesPerSheet = priv.iPagesPerSheet >= 1 ? priv.iPagesPerSheet : 1;
+    if (priv.bWatermark != 0) {
+        DrawPageWatermark(pdev);
+    }
     if (priv.bNupBorder != 0 && pagesPerSheet != 1) {
         DrawNupBorder(pdev);
     }
