@@ -93,8 +93,12 @@ const Target kTargets[] = {
     {"ExistingFileKeptWhenTheJobFails",
      [](const fs::path& folder) {
          WriteFile(folder / "out.prn", "KEEP");
-         // The driver refuses the document: the job fails.
-         return Demo((folder / "out.prn").string(), {"--set", "bWatermark=1"});
+         // The driver refuses the document, whose reverse order has no
+         // temporary folder for its page store: the job fails.
+         PlayerOptions options = Demo((folder / "out.prn").string(), {"--set", "bReversePrint=1"});
+         const std::string missing = (folder / "missing" / "none").string();
+         options.environment = {{"TMP", missing}, {"TEMP", missing}};
+         return options;
      },
      1,
      [](const fs::path& folder, const PlayerRun& run) {
