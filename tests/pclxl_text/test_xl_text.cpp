@@ -549,3 +549,51 @@ TEST_F(XlTextEdgesTest, GlyphIndexIsTheHandleWithoutAUnicodeCmap) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vdra::pclxl;
+using namespace xltext;
+
+class XlTextPlacementTest : public XlTextTest {};
+
+// Read back, each character stands where the engine placed its glyph, in
+// the soft font the run's SetFont names, under its glyph handle; in raster
+// mode too, on the page.
+TEST_F(XlTextPlacementTest, EveryCharacterStandsWhereTheEnginePutIt) {
+    FONTOBJ* plain = DejaVu(Realised(100.0));
+    FONTOBJ* turned = DejaVu(Realised(60.0, false, false, 30.0));
+    struct Case {
+        FONTOBJ* pfo;
+        std::u16string text;
+        POINTL origin;
+    };
+    const Case cases[] = {
+        {plain, u"Placement of characters", {300, 700}},
+        {turned, u"Turned thirty degrees", {900, 2000}},
+    };
+    for (const Case& c : cases) {
+        STROBJ* pstro = Text(c.pfo, c.text, c.origin, false, 5);
+        ASSERT_TRUE(TextOut(pstro, c.pfo));
+        const xlcheck::Decoded d = WrittenOps();
+        const std::vector<xlfonts::TextRun> runs = xlfonts::ReadTextRuns(d);
+        std::vector<std::int64_t> xs;
+        std::vector<std::int64_t> ys;
+        std::vector<std::uint32_t> codes;
+        for (const xlfonts::TextRun& run : runs) {
+            EXPECT_EQ(run.font, FindDownloadedFont(pdev_, c.pfo, DOWNLOAD_OUTLINE)->szXLFontName);
+            xs.insert(xs.end(), run.x.begin(), run.x.end());
+            ys.insert(ys.end(), run.y.begin(), run.y.end());
+            codes.insert(codes.end(), run.codes.begin(), run.codes.end());
+        }
+        ASSERT_EQ(xs.size(), c.text.size());
+        STROBJ* whole = Text(c.pfo, c.text, c.origin);
+        for (std::size_t i = 0; i < c.text.size(); ++i) {
+            EXPECT_EQ(xs[i], whole->pgp[i].ptl.x) << i;
+            EXPECT_EQ(ys[i], whole->pgp[i].ptl.y) << i;
+            EXPECT_EQ(codes[i], whole->pgp[i].hg) << i;
+        }
+    }
+}
+
+}  // namespace

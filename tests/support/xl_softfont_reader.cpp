@@ -148,6 +148,39 @@ Reading ReadSoftFonts(const xlcheck::Decoded& decoded) {
     return r;
 }
 
+std::vector<TextRun> ReadTextRuns(const xlcheck::Decoded& decoded) {
+    std::vector<TextRun> runs;
+    TextRun state;
+    std::int64_t cx = 0;
+    std::int64_t cy = 0;
+    for (const xlcheck::Operation& o : decoded.operations) {
+        if (o.op == op::SetFont) {
+            state.font = NameOf(o);
+            state.size = o.Get(at::CharSize) != nullptr ? o.Get(at::CharSize)->Number(0) : 0;
+            state.symbolSet = o.Get(at::SymbolSet) != nullptr ? o.Get(at::SymbolSet)->Int(0) : 0;
+        } else if (o.op == op::SetCharAngle && o.Get(at::CharAngle) != nullptr) {
+            state.angle = o.Get(at::CharAngle)->Int(0);
+        } else if (o.op == op::SetCursor && o.Get(at::Point) != nullptr) {
+            cx = o.Get(at::Point)->Int(0);
+            cy = o.Get(at::Point)->Int(1);
+        } else if (o.op == op::Text && o.Get(at::TextData) != nullptr) {
+            TextRun run = state;
+            const xlcheck::Value* codes = o.Get(at::TextData);
+            const xlcheck::Value* xs = o.Get(at::XSpacingData);
+            const xlcheck::Value* ys = o.Get(at::YSpacingData);
+            for (std::size_t i = 0; i < codes->size(); ++i) {
+                run.codes.push_back(static_cast<std::uint32_t>(codes->Int(i)));
+                run.x.push_back(cx);
+                run.y.push_back(cy);
+                cx += xs != nullptr && i < xs->size() ? xs->Int(i) : 0;
+                cy += ys != nullptr && i < ys->size() ? ys->Int(i) : 0;
+            }
+            runs.push_back(std::move(run));
+        }
+    }
+    return runs;
+}
+
 const SoftFont* Find(const Reading& reading, const std::string& name) {
     for (auto it = reading.fonts.rbegin(); it != reading.fonts.rend(); ++it) {
         if (it->name == name) {

@@ -1,4 +1,4 @@
-// Reads the soft fonts a PCL XL stream downloads: each font's header blocks
+// Reads the soft fonts a PCL XL stream downloads and its Text runs: each font's header blocks
 // (descriptor and segments), its characters (TrueType glyphs or bitmaps) and
 // its removal, checks their framing, and rebuilds a TrueType file from an
 // outline font's GT segment and characters, so that FreeType can render
@@ -58,6 +58,21 @@ struct Reading {
 };
 
 Reading ReadSoftFonts(const xlcheck::Decoded& decoded);
+
+// A Text operator with the state it prints in: the font, size and symbol
+// set of the last SetFont, the character angle, the cursor, the codes and
+// the origin of each character (the cursor moved by the advances).
+struct TextRun {
+    std::string font;
+    double size = 0;
+    std::int64_t symbolSet = 0;
+    std::int64_t angle = 0;
+    std::vector<std::uint32_t> codes;
+    std::vector<std::int64_t> x;
+    std::vector<std::int64_t> y;
+};
+
+std::vector<TextRun> ReadTextRuns(const xlcheck::Decoded& decoded);
 
 // The last download of that name, or nullptr.
 const SoftFont* Find(const Reading& reading, const std::string& name);
