@@ -285,6 +285,13 @@ TEST_F(TrueTypeFontTest, StringsTakeTheAdvances) {
     ASSERT_NE(pstro->pgp[0].pgdf, nullptr);
     EXPECT_GT(pstro->pgp[0].pgdf->pgb->sizlBitmap.cx, 10);
 
+    // A surrogate pair is one character.
+    STROBJ* pair = standin::CreateTextString(pfo, u"A\U0001D400B", config);
+    ASSERT_NE(pair, nullptr);
+    strings_.push_back(pair);
+    EXPECT_EQ(pair->cGlyphs, 3u);
+    EXPECT_EQ(pair->pgp[2].hg, standin::TrueTypeGlyphIndex(pfo, U'B'));
+
     // Batches and the enumeration error.
     config.whole = false;
     config.batch = 2;
