@@ -157,11 +157,11 @@ int main(int argc, char** argv) {
         {"vdra5a", "ljet4", "vdraprint vdra5a (outline font)", "Ghostscript ljet4 (PostScript)"},
         {"vdraxa", "pxlmono", "vdraprint vdraxa (outline font)", "Ghostscript pxlmono (PostScript)"},
     };
-    std::printf("%d lines of %d characters in DejaVu Sans %.0f pt on one 600-dpi Letter page, %d runs each\n",
-                kLines, kColumns, kPoints, runs);
+    std::printf("%d lines of %d characters in DejaVu Sans %.0f pt on one 600-dpi Letter page, %d runs each\n", kLines,
+                kColumns, kPoints, runs);
     for (const Pair& pair : pairs) {
-        const std::vector<std::string> playerCommand = {player.string(), "--driver", pair.driver, "-o",
-                                                        (dir / "player.prn").string(), script.string()};
+        const std::vector<std::string> playerCommand = {
+            player.string(), "--driver", pair.driver, "-o", (dir / "player.prn").string(), script.string()};
         const std::vector<std::string> gsCommand = {gs->string(),
                                                     "-q",
                                                     "-dNOPAUSE",

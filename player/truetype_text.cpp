@@ -125,7 +125,7 @@ TrueTypeText::Result TrueTypeText::Draw(SURFOBJ* pso, const TextCall& call, LONG
         message = where + "no clip for the text";
         result = Result::Failed;
     } else if (string->cGlyphs != 0 && (textOut == nullptr || !textOut(pso, string, font, clip, prclExtra, nullptr,
-                                                                        &foreground, nullptr, nullptr, 0x0D0D))) {
+                                                                       &foreground, nullptr, nullptr, 0x0D0D))) {
         // The engine draws what the driver refuses.
         GlyphImages images{string, prclExtra};
         RECTL bounds = string->rclBkGround;

@@ -24,9 +24,9 @@ TEST(SymbolSets, ValueOfTheFirstEscape) {
         LONG value;
     };
     const Case cases[] = {
-        {"\x1b(19U", 629},          {"\x1b(19M", 621},  {"\x1b(579L\x1b(s1p12v0s0b4099T", 18540},
-        {"\x1b(14L", 460},          {"\x1b(19K", 619},  {"", 0},
-        {"\x1b(s1p", 0},            {"19U", 0},         {"\x1b(99999999999U", 0},
+        {"\x1b(19U", 629}, {"\x1b(19M", 621}, {"\x1b(579L\x1b(s1p12v0s0b4099T", 18540},
+        {"\x1b(14L", 460}, {"\x1b(19K", 619}, {"", 0},
+        {"\x1b(s1p", 0},   {"19U", 0},        {"\x1b(99999999999U", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vdra::GetSymbolSetValue(c.select), c.value) << c.select + 1;
@@ -237,9 +237,12 @@ TEST_F(FontSelection, DownloadFormByModeAndDirection) {
         vdra::pcl5e::DOWNLOAD_FORM form;
     };
     const Case cases[] = {
-        {0, upright, false, DOWNLOAD_OUTLINE}, {1, rising, false, DOWNLOAD_OUTLINE},
-        {2, upright, false, DOWNLOAD_BITMAP},  {2, rising, false, DOWNLOAD_OUTLINE},
-        {3, upright, false, DOWNLOAD_BITMAP},  {3, rising, false, DOWNLOAD_OUTLINE},
+        {0, upright, false, DOWNLOAD_OUTLINE},
+        {1, rising, false, DOWNLOAD_OUTLINE},
+        {2, upright, false, DOWNLOAD_BITMAP},
+        {2, rising, false, DOWNLOAD_OUTLINE},
+        {3, upright, false, DOWNLOAD_BITMAP},
+        {3, rising, false, DOWNLOAD_OUTLINE},
         // With the positions at hand the engine does not ask.
         {2, rising, true, DOWNLOAD_BITMAP},
     };
@@ -432,6 +435,37 @@ TEST_F(FontSelection, AFaceNameIsCutAtTheEnginesLength) {
     FONTOBJ* pfo = TrueType(std::u16string(60, u'X'));
     ASSERT_TRUE(Draw(Text(pfo, u"a", POINTL{600, 600}), pfo, PageClip()));
     EXPECT_EQ(std::string(pdev_->szTextFaceName), std::string(31, 'X'));
+}
+
+}  // namespace
+}  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, AQuestionMarkAfterADoubleByteCharacterIsStillSeen) {
+    TrueTypeOptions gothic;
+    gothic.face = u"MS Gothic";
+    gothic.path = testfonts::DejaVuSansMono();
+    FONTOBJ* pfo = TrueType(gothic);
+    ASSERT_TRUE(Draw(Text(pfo, u"\u65E5?", POINTL{600, 600}), pfo, PageClip()));
+    EXPECT_EQ(Written().find("\x1b(19K"), std::string::npos);
+    EXPECT_NE(vdra::pcl5e::FindDownloadedFont(pdev_, pfo, DOWNLOAD_OUTLINE), nullptr);
+    // Without the question mark it is Japanese text.
+    ASSERT_TRUE(Draw(Text(pfo, u"\u65E5", POINTL{600, 700}), pfo, PageClip()));
+    EXPECT_NE(Written().find("\x1b(19K"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace text
+
+namespace text {
+namespace {
+
+TEST_F(FontSelection, EveryFontComesAsGlyphBitmaps) {
+    for (FONTOBJ* pfo : {Device(COURIER), TrueType(u"Arial")}) {
+        EXPECT_EQ(DrvGetGlyphMode(vdra::HandleOf(pdev_), pfo), FO_GLYPHBITS);
+    }
 }
 
 }  // namespace

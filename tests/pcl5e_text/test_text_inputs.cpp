@@ -29,8 +29,7 @@ public:
 
     LONG Coordinate(std::mt19937& random) {
         const LONG extremes[] = {kMin, kMin + 1, -100000, -1, 0, 1, 1099, 1100, 4999, 100000, kMax - 1, kMax};
-        return random() % 4 == 0 ? extremes[random() % std::size(extremes)]
-                                 : static_cast<LONG>(random() % 7000) - 500;
+        return random() % 4 == 0 ? extremes[random() % std::size(extremes)] : static_cast<LONG>(random() % 7000) - 500;
     }
 
     // A string of any handles and characters at any places.
@@ -64,7 +63,8 @@ public:
             case 1:
                 return PageClip();
             case 2:
-                return Clip(DC_RECT, RECTL{0, 0, 1 + static_cast<LONG>(random() % 5000), 1 + static_cast<LONG>(random() % 7000)});
+                return Clip(DC_RECT, RECTL{0, 0, 1 + static_cast<LONG>(random() % 5000),
+                                           1 + static_cast<LONG>(random() % 7000)});
             default:
                 return Clip(DC_COMPLEX, RECTL{}, {{0, 0, 700, 700}, {800, 0, 9000, 400}, {-50, 900, 3000, 1000}});
         }
@@ -73,8 +73,8 @@ public:
 
 TEST_P(TextInputs, AnyStringGivesAnAnswerAndAWellFormedStream) {
     std::mt19937 random(0x7E47);
-    FONTOBJ* fonts[] = {Device(COURIER), Device(ARIAL, 9.5), Device(COURIER, 30, 45), TrueType(u"Arial"),
-                        TrueType(u"MS Gothic"), TrueType(u"")};
+    FONTOBJ* fonts[] = {Device(COURIER),    Device(ARIAL, 9.5),     Device(COURIER, 30, 45),
+                        TrueType(u"Arial"), TrueType(u"MS Gothic"), TrueType(u"")};
     TrueTypeOptions turned;
     turned.angle = 135;
     turned.bold = true;
@@ -94,7 +94,8 @@ TEST_P(TextInputs, AnyStringGivesAnAnswerAndAWellFormedStream) {
             continue;
         }
         made.push_back(pstro);
-        RECTL extra[] = {{Coordinate(random), Coordinate(random), Coordinate(random), Coordinate(random)}, {0, 0, 0, 0}};
+        RECTL extra[] = {{Coordinate(random), Coordinate(random), Coordinate(random), Coordinate(random)},
+                         {0, 0, 0, 0}};
         RECTL opaque{Coordinate(random), Coordinate(random), Coordinate(random), Coordinate(random)};
         const ULONG colours[] = {0, 0xFFFFFF, 0x808080, 0x123456};
         BRUSHOBJ* fore = random() % 5 == 0 ? nullptr : Solid(colours[random() % std::size(colours)]);
@@ -107,7 +108,12 @@ TEST_P(TextInputs, AnyStringGivesAnAnswerAndAWellFormedStream) {
         EXPECT_TRUE(standin::DeleteStringObject(pstro));
     }
     const pcl_reader::TokenStream stream = pcl_reader::tokenize(all);
-    EXPECT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors[0].message + testing::PrintToString(all.substr(stream.errors[0].offset > 300 ? stream.errors[0].offset - 300 : 0, 400)));
+    EXPECT_TRUE(stream.ok()) << (stream.errors.empty()
+                                     ? ""
+                                     : stream.errors[0].message +
+                                           testing::PrintToString(all.substr(
+                                               stream.errors[0].offset > 300 ? stream.errors[0].offset - 300 : 0,
+                                               400)));
     // Text never ejects a sheet or shifts fonts: a control byte is only ever
     // the second byte of a two-byte code (which this reader does not pair).
     for (const pcl_reader::Token& token : stream.tokens) {

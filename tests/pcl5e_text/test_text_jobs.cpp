@@ -172,8 +172,7 @@ TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
         for (const pcl_reader::Token& token : model.tokens) {
             if (token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "IW" &&
                 token.numbers.size() == 4) {
-                windows.push_back(
-                    {static_cast<int>(token.numbers[1].value), static_cast<int>(token.numbers[3].value)});
+                windows.push_back({static_cast<int>(token.numbers[1].value), static_cast<int>(token.numbers[3].value)});
             }
             labels += token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
             characters += token.kind == pcl_reader::TokenKind::Text ? 1 : 0;

@@ -49,8 +49,8 @@ TEST_F(TextRuns, AnglesOfTheBaseline) {
         LONG angle;
     };
     const Case cases[] = {
-        {{1, 0, 0, -1, 0, 0}, 0},     {{-1, 0, 0, 1, 0, 0}, 180},  {{0, -1, -1, 0, 0, 0}, 90},
-        {{0, 1, 1, 0, 0, 0}, 270},    {{1, -1, -1, -1, 0, 0}, 45}, {{-1, -1, -1, 1, 0, 0}, 135},
+        {{1, 0, 0, -1, 0, 0}, 0},   {{-1, 0, 0, 1, 0, 0}, 180},  {{0, -1, -1, 0, 0, 0}, 90},
+        {{0, 1, 1, 0, 0, 0}, 270},  {{1, -1, -1, -1, 0, 0}, 45}, {{-1, -1, -1, 1, 0, 0}, 135},
         {{1, 1, 1, -1, 0, 0}, 315},
     };
     for (const Case& c : cases) {
@@ -267,9 +267,10 @@ TEST_F(TextRuns, SubstitutedCodesBeyondALatinByteGoInCodePage1252) {
     GLYPHPOS glyphs[2] = {{0, nullptr, POINTL{600, 600}}, {0, nullptr, POINTL{650, 600}}};
     const RECTL page{0, 0, 4000, 6000};
     ASSERT_TRUE(vdra::pcl5e::OutputTextRun(pdev_, courier, 0, codes, 2, glyphs, FALSE, DOWNLOAD_OUTLINE, Solid(0),
-                                           PageClip(), page, DeviceText("xx", POINTL{600, 600}), selection, FALSE,
-                                           0));
-    EXPECT_NE(Written().find("\x1b&t38P\x80" "a"), std::string::npos);
+                                           PageClip(), page, DeviceText("xx", POINTL{600, 600}), selection, FALSE, 0));
+    EXPECT_NE(Written().find("\x1b&t38P\x80"
+                             "a"),
+              std::string::npos);
 }
 
 TEST_F(TextRuns, ASoftFontTheCacheDoesNotHoldFailsTheBatch) {

@@ -122,8 +122,8 @@ public:
                 config.text.push_back(static_cast<char16_t>(static_cast<BYTE>(bytes[i])));
             }
         }
-        config.rclBkGround = RECTL{origin.x, origin.y - 40, origin.x + static_cast<LONG>(bytes.size()) * 50,
-                                   origin.y + 10};
+        config.rclBkGround =
+            RECTL{origin.x, origin.y - 40, origin.x + static_cast<LONG>(bytes.size()) * 50, origin.y + 10};
         return Keep(standin::CreateStringObject(config));
     }
 

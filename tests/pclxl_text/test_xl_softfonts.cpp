@@ -52,12 +52,8 @@ TEST(XlSoftFontBlocks, TablesSplitInto32KAndTheRest) {
         std::vector<ULONG> blocks;
     };
     const Case cases[] = {
-        {1000, {1000}},
-        {100000, {32768, 32768, 34464}},
-        {65536, {32768, 32768, 0}},
-        {65535, {65535}},
-        {0, {0}},
-        {131073, {32768, 32768, 32768, 32768, 1}},
+        {1000, {1000}}, {100000, {32768, 32768, 34464}},           {65536, {32768, 32768, 0}}, {65535, {65535}},
+        {0, {0}},       {131073, {32768, 32768, 32768, 32768, 1}},
     };
     for (const Case& c : cases) {
         ULONG sizes[16] = {};
@@ -349,11 +345,12 @@ TEST_F(XlSoftFontTest, HandlesPastTheFontAndTheEndMarkAreSafe) {
     config.pifi = FONTOBJ_pifi(shaped);
     FONTOBJ* pfo = Object(config);
     // Handle 5000 has no room in an 8-glyph font's arrays: skipped.
-    const xlcheck::Decoded d = Download(pfo, Placed({{5000, nullptr, {0, 0}}, {1, nullptr, {50, 0}}}), DOWNLOAD_OUTLINE);
+    const xlcheck::Decoded d =
+        Download(pfo, Placed({{5000, nullptr, {0, 0}}, {1, nullptr, {50, 0}}}), DOWNLOAD_OUTLINE);
     EXPECT_EQ(Count(d, op::ReadChar), 1);
     // 0xFFFF after a new glyph: the character group is closed, then FALSE.
-    const xlcheck::Decoded bad = Download(pfo, Placed({{2, nullptr, {0, 0}}, {0xFFFF, nullptr, {50, 0}}}),
-                                          DOWNLOAD_OUTLINE, FALSE);
+    const xlcheck::Decoded bad =
+        Download(pfo, Placed({{2, nullptr, {0, 0}}, {0xFFFF, nullptr, {50, 0}}}), DOWNLOAD_OUTLINE, FALSE);
     EXPECT_EQ(Ops(bad), (std::vector<std::uint8_t>{op::BeginChar, op::ReadChar, op::EndChar}));
     const xlcheck::Decoded job = EndJob();
     EXPECT_TRUE(job.ok()) << job.Report();

@@ -209,9 +209,9 @@ TEST(XlTextAngle, FromTheFontTransform) {
         LONG angle;
     };
     const Case cases[] = {
-        {1, 0, 0},         {0, -1, 90},          {-1, 0, 180},       {0, 1, 270},
+        {1, 0, 0},           {0, -1, 90},           {-1, 0, 180},         {0, 1, 270},
         {0.866f, -0.5f, 30}, {-0.866f, -0.5f, 150}, {-0.866f, 0.5f, 210}, {0.866f, 0.5f, 330},
-        {3, 0, 0},         {0, -2, 90},
+        {3, 0, 0},           {0, -2, 90},
     };
     for (const Case& c : cases) {
         XFORML xf{c.m11, c.m12, 0, 0, 0, 0};
@@ -358,7 +358,8 @@ TEST_F(XlBandTextTest, BandedTextIsPlacedOnThePage) {
     Settings().bFontSubstitution = 1;
     FONTOBJ* pfo = Named(u"CG Times");
     pdev_->rclBand = RECTL{0, 2200, 5100, 3300};
-    STROBJ* pstro = Placed({{1, nullptr, {1000, 200}}, {2, nullptr, {1050, 200}}}, u"AB", true, RECTL{990, 100, 1100, 220});
+    STROBJ* pstro =
+        Placed({{1, nullptr, {1000, 200}}, {2, nullptr, {1050, 200}}}, u"AB", true, RECTL{990, 100, 1100, 220});
     CLIPOBJ* pco = Clip(DC_RECT, RECTL{900, 50, 1200, 300});
     RECTL opaque{990, 100, 1100, 220};
     RECTL extra[2] = {{1000, 210, 1100, 215}, {0, 0, 0, 0}};
@@ -393,8 +394,8 @@ TEST_F(XlTextOutTest, BatchesAndRefusalsOfTheEngine) {
     EXPECT_EQ(Count(d, op::ReadChar), 4);
     // Without a string or font, or with the end mark among the glyphs.
     EXPECT_FALSE(DrvTextOut(pso_, nullptr, pfo, nullptr, nullptr, nullptr, Solid(0), nullptr, nullptr, 0x0D0D));
-    EXPECT_FALSE(DrvTextOut(pso_, Text(pfo, u"A"), nullptr, nullptr, nullptr, nullptr, Solid(0), nullptr, nullptr,
-                            0x0D0D));
+    EXPECT_FALSE(
+        DrvTextOut(pso_, Text(pfo, u"A"), nullptr, nullptr, nullptr, nullptr, Solid(0), nullptr, nullptr, 0x0D0D));
     EXPECT_FALSE(TextOut(Placed({{0xFFFF, nullptr, {10, 10}}}), pfo));
     const xlcheck::Decoded job = EndJob();
     EXPECT_TRUE(job.ok()) << job.Report();

@@ -179,8 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, XlTextJobs,
                          [](const ::testing::TestParamInfo<Mode>& mode) { return std::string(mode.param.name); });
 
 TEST(XlTextJobScripts, GlyphImagesInkTheTextAndNothingElse) {
-    const std::string script = "page\ntext truetype " + Quoted(testfonts::DejaVuSans()) +
-                               " 24 200 400 \"MMMM\"\n";
+    const std::string script = "page\ntext truetype " + Quoted(testfonts::DejaVuSans()) + " 24 200 400 \"MMMM\"\n";
     for (const char* raster : {"iGraphicsMode=0", "iGraphicsMode=1"}) {
         const PlayerRun run = Play("vdraxa", script, {"TrueTypeMode=3", raster});
         ASSERT_EQ(run.status, 0) << run.messages;

@@ -31,8 +31,8 @@ using xldraw::Hex;
 inline sfnt::FontPlan BoxFont(int glyphs = 8) {
     sfnt::FontPlan spec;
     for (int g = 0; g < glyphs; ++g) {
-        spec.glyphs.push_back(sfnt::BoxGlyph(static_cast<std::int16_t>(100 + 10 * g), 0,
-                                             static_cast<std::int16_t>(900 + 10 * g), 1400));
+        spec.glyphs.push_back(
+            sfnt::BoxGlyph(static_cast<std::int16_t>(100 + 10 * g), 0, static_cast<std::int16_t>(900 + 10 * g), 1400));
         if (g > 0 && g < 27) {
             spec.characters[static_cast<char16_t>(u'A' + g - 1)] = static_cast<std::uint16_t>(g);
         }

@@ -52,8 +52,8 @@ void ParseHeader(SoftFont& font, std::vector<std::string>& errors) {
             errors.push_back(font.name + ": segment " + id + " passes the header's end");
             return;
         }
-        font.segments[id] = Bytes(h.begin() + static_cast<std::ptrdiff_t>(at),
-                                  h.begin() + static_cast<std::ptrdiff_t>(at + size));
+        font.segments[id] =
+            Bytes(h.begin() + static_cast<std::ptrdiff_t>(at), h.begin() + static_cast<std::ptrdiff_t>(at + size));
         at += size;
     }
     errors.push_back(font.name + ": no null segment");

@@ -43,8 +43,7 @@ inline constexpr LONG TEXT_PARSING_ONE_BYTE = 1;
 inline constexpr LONG TEXT_PARSING_TWO_BYTE = 38;
 
 DOWNLOAD_FORM GetTrueTypeDownloadMode(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro);
-BOOL DrawGlyphOutlines(PDEV* pdev, FONTOBJ* pfo, SURFOBJ* pso, STROBJ* pstro, BRUSHOBJ* pboFore, CLIPOBJ* pco,
-                       MIX mix);
+BOOL DrawGlyphOutlines(PDEV* pdev, FONTOBJ* pfo, SURFOBJ* pso, STROBJ* pstro, BRUSHOBJ* pboFore, CLIPOBJ* pco, MIX mix);
 // iFontPointSize and xfFont of the font object.
 void GetPointSize(PDEV* pdev, FONTOBJ* pfo);
 BOOL SelectFont(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, DOWNLOAD_FORM form, FONTSELECTINFO& selection,
@@ -66,11 +65,11 @@ BOOL AppendFontPitch(PDEV* pdev, IFIMETRICS* pifi, char (&text)[FONT_ESCAPE_SIZE
 LONG TextPitch(PDEV* pdev, IFIMETRICS* pifi, XFORMOBJ* pxo);
 
 BOOL OutputTextBatch(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, STROBJ* pstro, const WCHAR* pwsz,
-                     BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page, DOWNLOAD_FORM form,
-                     FONTSELECTINFO& selection, TEXT_FONT_KIND kind);
+                     BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page, DOWNLOAD_FORM form, FONTSELECTINFO& selection,
+                     TEXT_FONT_KIND kind);
 BOOL OutputTextRun(PDEV* pdev, FONTOBJ* pfo, ULONG fontId, const USHORT* codes, ULONG count, GLYPHPOS* pgp,
-                   BOOL softFont, DOWNLOAD_FORM form, BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page,
-                   STROBJ* pstro, FONTSELECTINFO& selection, BOOL rotated, LONG angle);
+                   BOOL softFont, DOWNLOAD_FORM form, BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page, STROBJ* pstro,
+                   FONTSELECTINFO& selection, BOOL rotated, LONG angle);
 BOOL IsGlyphInsideClip(PDEV* pdev, POINTL origin, CLIPOBJ* pco, const RECTL& page, STROBJ* pstro);
 // mode 1: a rectangle of the clip walk, moved to the page when banding.
 BOOL SetTextClipWindow(PDEV* pdev, const RECTL& page, RECTL& rect, LONG mode);

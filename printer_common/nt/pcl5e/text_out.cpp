@@ -154,8 +154,8 @@ BOOL WriteRuns(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, BRUSHOBJ* pboFore, CLIPO
     const RECTL page{0, 0, static_cast<LONG>(std::min<ULONG>(pdev->ulHorzRes, INT32_MAX)),
                      static_cast<LONG>(std::min<ULONG>(pdev->ulVertRes, INT32_MAX))};
     if (pstro->pgp != nullptr) {
-        return OutputTextBatch(pdev, pstro->cGlyphs, pstro->pgp, pfo, pstro, pstro->pwszOrg, pboFore, pco, page,
-                               form, selection, kind);
+        return OutputTextBatch(pdev, pstro->cGlyphs, pstro->pgp, pfo, pstro, pstro->pwszOrg, pboFore, pco, page, form,
+                               selection, kind);
     }
     STROBJ_vEnumStart(pstro);
     ULONG done = 0;
@@ -247,12 +247,11 @@ BOOL DrawGlyphOutlines(PDEV* pdev, FONTOBJ* pfo, SURFOBJ* pso, STROBJ* pstro, BR
         for (ULONG i = 0; i < count; ++i) {
             // An origin held to what HP-GL/2 takes still lies far off the
             // page, and its outline's points stay within the parameters.
-            pdev->ptlGlyphOrigin =
-                POINTL{HPGL_ClampCoordinate(glyphs[i].ptl.x), HPGL_ClampCoordinate(glyphs[i].ptl.y)};
+            pdev->ptlGlyphOrigin = POINTL{HPGL_ClampCoordinate(glyphs[i].ptl.x), HPGL_ClampCoordinate(glyphs[i].ptl.y)};
             HGLYPH hg = glyphs[i].hg;
             GLYPHDATA* pgd = nullptr;
-            if (FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &hg, reinterpret_cast<PVOID*>(&pgd)) == 0 ||
-                pgd == nullptr || pgd->gdf.ppo == nullptr) {
+            if (FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &hg, reinterpret_cast<PVOID*>(&pgd)) == 0 || pgd == nullptr ||
+                pgd->gdf.ppo == nullptr) {
                 delivered = FALSE;
                 return;
             }

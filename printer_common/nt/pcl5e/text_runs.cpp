@@ -20,9 +20,9 @@
 namespace vdra::pcl5e {
 
 const LONG TransparentCodeTable[TRANSPARENT_CODE_COUNT] = {
-    0,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
-    27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 39, 41, 44, 48, 49, 53, 54, 55, 61, 62, 63, 64, 65, 66, 67,
-    68, 70, 71, 72, 73, 74, 75, 76, 77, 76, 78, 79, 80, 81, 82, 83, 85, 86, 87, 88, 89, 93, 94, 95, 96, 97,
+    0,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+    28, 29, 30, 31, 32, 33, 34, 35, 36, 39, 41, 44, 48, 49, 53, 54, 55, 61, 62, 63, 64, 65, 66, 67, 68, 70,
+    71, 72, 73, 74, 75, 76, 77, 76, 78, 79, 80, 81, 82, 83, 85, 86, 87, 88, 89, 93, 94, 95, 96, 97,
 };
 
 namespace {
@@ -268,16 +268,16 @@ void SendLabelFont(PDEV* pdev, FONTOBJ* pfo, IFIMETRICS* pifi, const DLFONT* pdl
         PCL_WriteCommand(pdev, "SD1,%d,2,%d,3,%d,4,%d,5,%d,6,%d,7,%d;SS;", selection.iSymbolSetValue,
                          pdev->bFixedPitch != 0 ? 0 : 1, pitch, points, posture, weight, typeface);
     } else {
-        PCL_WriteCommand(pdev, "SD1,%d,2,1,4,%d,5,%d,6,%d,7,%d;SS;", selection.iSymbolSetValue, points, posture,
-                         weight, DeviceFontTypefaceTable[pfo->iFace - 1].typeface);
+        PCL_WriteCommand(pdev, "SD1,%d,2,1,4,%d,5,%d,6,%d,7,%d;SS;", selection.iSymbolSetValue, points, posture, weight,
+                         DeviceFontTypefaceTable[pfo->iFace - 1].typeface);
     }
     PCL_WriteString(pdev, "MC1,252;");
     pdev->StateCache.iRop = PCL_CACHE_UNKNOWN;
     PCL_WriteString(pdev, "DT;");
 }
 
-BOOL LabelRun(const LABEL_RUN& run, FONTOBJ* pfo, BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page,
-              STROBJ* pstro, BOOL rotated, LONG angle, LONG pitch) {
+BOOL LabelRun(const LABEL_RUN& run, FONTOBJ* pfo, BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page, STROBJ* pstro,
+              BOOL rotated, LONG angle, LONG pitch) {
     PDEV* pdev = run.pdev;
     EnterHPGL2(pdev);
     PCL_WriteString(pdev, "LO21;");
@@ -285,10 +285,10 @@ BOOL LabelRun(const LABEL_RUN& run, FONTOBJ* pfo, BRUSHOBJ* pboFore, CLIPOBJ* pc
     PCL_WriteString(pdev, "CF2;");
     if (rotated) {
         const float theta = static_cast<float>(angle) * 3.14159265f / 180.0f;
-        const LONG run0 = std::clamp<LONG>(static_cast<LONG>(std::cos(theta) * 100.0f + 0.5f), -DIRECTION_LIMIT - 1,
-                                           DIRECTION_LIMIT);
-        const LONG rise = std::clamp<LONG>(static_cast<LONG>(std::sin(theta) * 100.0f + 0.5f), -DIRECTION_LIMIT - 1,
-                                           DIRECTION_LIMIT);
+        const LONG run0 =
+            std::clamp<LONG>(static_cast<LONG>(std::cos(theta) * 100.0f + 0.5f), -DIRECTION_LIMIT - 1, DIRECTION_LIMIT);
+        const LONG rise =
+            std::clamp<LONG>(static_cast<LONG>(std::sin(theta) * 100.0f + 0.5f), -DIRECTION_LIMIT - 1, DIRECTION_LIMIT);
         PCL_WriteCommand(pdev, "DI%d,%d;", run0, rise);
     } else {
         PCL_WriteString(pdev, "DI;");
@@ -419,12 +419,13 @@ BOOL IsGlyphInsideClip(PDEV* pdev, POINTL origin, CLIPOBJ* pco, const RECTL& pag
 }
 
 BOOL OutputTextRun(PDEV* pdev, FONTOBJ* pfo, ULONG /*fontId*/, const USHORT* codes, ULONG count, GLYPHPOS* pgp,
-                   BOOL softFont, DOWNLOAD_FORM form, BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page,
-                   STROBJ* pstro, FONTSELECTINFO& selection, BOOL rotated, LONG angle) {
+                   BOOL softFont, DOWNLOAD_FORM form, BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page, STROBJ* pstro,
+                   FONTSELECTINFO& selection, BOOL rotated, LONG angle) {
     IFIMETRICS* pifi = FONTOBJ_pifi(pfo);
     const DLFONT* pdlf = softFont ? FindDownloadedFont(pdev, pfo, form) : nullptr;
     XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
-    if (pifi == nullptr || pxo == nullptr || count == 0 || (softFont && (pdlf == nullptr || pdlf->pwCodeMap == nullptr))) {
+    if (pifi == nullptr || pxo == nullptr || count == 0 ||
+        (softFont && (pdlf == nullptr || pdlf->pwCodeMap == nullptr))) {
         return FALSE;
     }
     if (!softFont && selection.bSubstituted == 0 && (pfo->iFace < 1 || pfo->iFace > NUM_DEVICE_FONTS)) {
@@ -451,8 +452,8 @@ BOOL OutputTextRun(PDEV* pdev, FONTOBJ* pfo, ULONG /*fontId*/, const USHORT* cod
 }
 
 BOOL OutputTextBatch(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, STROBJ* pstro, const WCHAR* pwsz,
-                     BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page, DOWNLOAD_FORM form,
-                     FONTSELECTINFO& selection, TEXT_FONT_KIND kind) {
+                     BRUSHOBJ* pboFore, CLIPOBJ* pco, const RECTL& page, DOWNLOAD_FORM form, FONTSELECTINFO& selection,
+                     TEXT_FONT_KIND kind) {
     if (count == 0) {
         return TRUE;
     }
@@ -506,8 +507,8 @@ BOOL OutputTextBatch(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, STROB
     }
     const BOOL softFlag = softFont ? TRUE : FALSE;
     if (rotated) {
-        return OutputTextRun(pdev, pfo, fontId, codes.get(), count, pgp, softFlag, runForm, pboFore, pco, page,
-                             pstro, selection, TRUE, angle);
+        return OutputTextRun(pdev, pfo, fontId, codes.get(), count, pgp, softFlag, runForm, pboFore, pco, page, pstro,
+                             selection, TRUE, angle);
     }
     if (selection.bUseHPGL == 0) {
         for (ULONG i = 0; i < count; ++i) {
@@ -518,15 +519,15 @@ BOOL OutputTextBatch(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, STROB
         }
     }
     if (selection.bUseHPGL != 0) {
-        return OutputTextRun(pdev, pfo, fontId, codes.get(), count, pgp, softFlag, runForm, pboFore, pco, page,
-                             pstro, selection, FALSE, angle);
+        return OutputTextRun(pdev, pfo, fontId, codes.get(), count, pgp, softFlag, runForm, pboFore, pco, page, pstro,
+                             selection, FALSE, angle);
     }
     for (ULONG i = 0; i < count; ++i) {
         if (!softFont && codes[i] == SPACE) {
             continue;
         }
-        if (!OutputTextRun(pdev, pfo, fontId, codes.get() + i, 1, pgp + i, softFlag, runForm, pboFore, pco, page,
-                           pstro, selection, FALSE, angle)) {
+        if (!OutputTextRun(pdev, pfo, fontId, codes.get() + i, 1, pgp + i, softFlag, runForm, pboFore, pco, page, pstro,
+                           selection, FALSE, angle)) {
             return FALSE;
         }
     }

@@ -63,13 +63,11 @@ void MarkDefined(DLFONT& font, ULONG h) {
 
 // The face the font file's member is found by: a vertical face's leading
 // '@' is not part of the font's names.
-const char* MemberFace(const DLFONT& font) {
-    return font.szFaceName[0] == '@' ? font.szFaceName + 1 : font.szFaceName;
-}
+const char* MemberFace(const DLFONT& font) { return font.szFaceName[0] == '@' ? font.szFaceName + 1 : font.szFaceName; }
 
 void SendName(PDEV* pdev, const DLFONT& font) {
-    XL_AttrUByteArray(pdev->pStream, reinterpret_cast<const BYTE*>(font.szXLFontName),
-                      std::strlen(font.szXLFontName), attr::FontName);
+    XL_AttrUByteArray(pdev->pStream, reinterpret_cast<const BYTE*>(font.szXLFontName), std::strlen(font.szXLFontName),
+                      attr::FontName);
 }
 
 void SendHeaderBlock(PDEV* pdev, const BYTE* data, ULONG length) {
@@ -166,10 +164,10 @@ struct TABLE_BLOCKS {
     PDEV* pdev;
     const TABLEDICT* dict;
     USHORT numTables;
-    USHORT table;   // the dictionary entry whose data is coming
-    ULONG block;    // blocks of that table begun
-    ULONG blocks;   // its blocks
-    ULONG left;     // bytes still to come of the open block
+    USHORT table;  // the dictionary entry whose data is coming
+    ULONG block;   // blocks of that table begun
+    ULONG blocks;  // its blocks
+    ULONG left;    // bytes still to come of the open block
     bool inDirectory;
     ULONG directoryLeft;
 };
@@ -188,8 +186,8 @@ bool NextTable(TABLE_BLOCKS& t) {
         }
         ++t.table;
         t.block = 0;
-        t.blocks = t.table < t.numTables && t.dict[t.table].send != 0 ? 2 * (t.dict[t.table].downloadLength >> 16) + 1
-                                                                       : 0;
+        t.blocks =
+            t.table < t.numTables && t.dict[t.table].send != 0 ? 2 * (t.dict[t.table].downloadLength >> 16) + 1 : 0;
     }
     return false;
 }

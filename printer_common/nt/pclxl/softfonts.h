@@ -65,8 +65,7 @@ BOOL DownloadType15Char(PDEV* pdev, FONTOBJ* pfo, PDLFONT pdlf, HGLYPH hg);
 // The components of a composite glyph, each a character whose code and
 // glyph index are both its glyph index, followed down to a bounded depth
 // with cycles cut. FALSE when a component has no glyph data.
-BOOL HandleCompositeGlyph(PDEV* pdev, const FONT_VIEW& file, const BYTE* glyph, ULONG length,
-                          const char* faceName);
+BOOL HandleCompositeGlyph(PDEV* pdev, const FONT_VIEW& file, const BYTE* glyph, ULONG length, const char* faceName);
 
 // CharSize of a point size (24.8) at the device's resolution: whole points
 // times dpi / 72.

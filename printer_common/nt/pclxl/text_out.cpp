@@ -105,7 +105,6 @@ LONG Moved(LONG y, LONG offset) {
     return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(y) + offset, INT32_MIN, INT32_MAX));
 }
 
-
 // A 16-bit field of the advance between two glyph origins.
 SHORT Advance(LONG from, LONG to) { return static_cast<SHORT>(XL_Low16(static_cast<long long>(to) - from)); }
 
@@ -339,9 +338,8 @@ BOOL DrawGlyphs(PDEV* pdev, ULONG count, const GLYPHPOS* pgp, FONTOBJ* pfo, STRO
         return FALSE;
     }
     if (xSpacing == nullptr || ySpacing == nullptr) {
-        DebugTrace(kind == TEXT_FONT_SOFT
-                       ? "TrueType Fonts: Unable to allocate HP_pXSpacingData / HP_pYSpacingData\n"
-                       : "Device Fonts: Unable to allocate HP_pXSpacingData\n");
+        DebugTrace(kind == TEXT_FONT_SOFT ? "TrueType Fonts: Unable to allocate HP_pXSpacingData / HP_pYSpacingData\n"
+                                          : "Device Fonts: Unable to allocate HP_pXSpacingData\n");
         release();
         return FALSE;
     }
@@ -468,7 +466,8 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
         // engine does the resident fonts' work.
         pdev->cDeviceFonts = 0;
     }
-    const bool scaledPage = priv.iPagesPerSheet != 1 || priv.iZoom != 100 || (priv.bFitToPaper != 0 && priv.iFitMode != 0);
+    const bool scaledPage =
+        priv.iPagesPerSheet != 1 || priv.iZoom != 100 || (priv.bFitToPaper != 0 && priv.iFitMode != 0);
     DOWNLOAD_FORM form = DOWNLOAD_OUTLINE;
     if ((priv.TrueTypeMode == 2 || priv.TrueTypeMode == 3) && !scaledPage) {
         DebugTrace("TrueTypeMode - Bitmap\n");
@@ -500,7 +499,8 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
 
     if (form == DOWNLOAD_BITMAP) {
         kind = TEXT_FONT_SOFT;
-        if (priv.TrueTypeMode == 3 && DownloadTextAsGraphics(pdev, pstro, pfo, prclOpaque, pboFore, pboOpaque, pptlOrg, mix)) {
+        if (priv.TrueTypeMode == 3 &&
+            DownloadTextAsGraphics(pdev, pstro, pfo, prclOpaque, pboFore, pboOpaque, pptlOrg, mix)) {
             return TRUE;
         }
     }
