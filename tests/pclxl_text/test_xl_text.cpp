@@ -598,3 +598,33 @@ TEST_F(XlTextPlacementTest, EveryCharacterStandsWhereTheEnginePutIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vdra::pclxl;
+using namespace xltext;
+
+class XlLongRunTest : public XlTextTest {};
+
+TEST_F(XlLongRunTest, RunsLongerThanAnArrayGoAsSeveral) {
+    Settings().bFontSubstitution = 1;
+    standin::TrueTypeFontConfig config;
+    config.faceName = u"CG Times";
+    config.pixelsPerEm = 100.0;
+    FONTOBJ* pfo = TrueType(FontFile(BoxFont(8)), config);
+    constexpr std::size_t kGlyphs = 70000;
+    std::vector<GLYPHPOS> glyphs(kGlyphs);
+    for (std::size_t i = 0; i < kGlyphs; ++i) {
+        glyphs[i] = GLYPHPOS{1, nullptr, {static_cast<LONG>(i % 4000), static_cast<LONG>(100 + i / 4000 * 50)}};
+    }
+    ASSERT_TRUE(TextOut(Placed(glyphs, std::u16string(kGlyphs, u'A')), pfo));
+    const std::vector<xlfonts::TextRun> runs = xlfonts::ReadTextRuns(WrittenOps());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].codes.size(), 65535u);
+    EXPECT_EQ(runs[1].codes.size(), kGlyphs - 65535u);
+    EXPECT_EQ(runs[1].x.front(), glyphs[65535].ptl.x);
+    EXPECT_EQ(runs[1].y.front(), glyphs[65535].ptl.y);
+    EXPECT_EQ(runs[1].x.back(), glyphs.back().ptl.x);
+}
+
+}  // namespace

@@ -312,14 +312,26 @@ BOOL XL_OutputText(PDEV* pdev, FONTOBJ* pfo, const BYTE* codes, const SHORT* xSp
     return TRUE;
 }
 
-BOOL DrawGlyphs(PDEV* pdev, ULONG count, const GLYPHPOS* pgp, FONTOBJ* pfo, STROBJ* /*pstro*/, const WCHAR* pwsz,
+BOOL DrawGlyphs(PDEV* pdev, ULONG count, const GLYPHPOS* pgp, FONTOBJ* pfo, STROBJ* pstro, const WCHAR* pwsz,
                 const FONTSELECTINFO& selection, const char* face, TEXT_FONT_KIND kind, DOWNLOAD_FORM form) {
     DebugTrace("Entering DrawGlyphs\n");
     if (count == 0) {
         return TRUE;
     }
-    if (pgp == nullptr || count > XL_MAX_ARRAY_COUNT) {
+    if (pgp == nullptr) {
         return FALSE;
+    }
+    // A run longer than an array can hold goes as several, each from its
+    // own first glyph.
+    if (count > XL_MAX_ARRAY_COUNT) {
+        for (ULONG start = 0; start < count; start += static_cast<ULONG>(XL_MAX_ARRAY_COUNT)) {
+            const auto n = static_cast<ULONG>(std::min<std::size_t>(XL_MAX_ARRAY_COUNT, count - start));
+            if (!DrawGlyphs(pdev, n, pgp + start, pfo, pstro, pwsz != nullptr ? pwsz + start : nullptr, selection, face,
+                            kind, form)) {
+                return FALSE;
+            }
+        }
+        return TRUE;
     }
     const std::size_t codeBytes = 2 * std::size_t{count} + 2;
     auto* codes = reinterpret_cast<BYTE*>(GlobalAlloc(GPTR, codeBytes));
