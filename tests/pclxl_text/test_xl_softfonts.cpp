@@ -81,8 +81,8 @@ protected:
 };
 
 TEST_F(XlSoftFontTest, OutlineHeaderCarriesTheFontsTablesWhole) {
-    const sfnt::FontPlan spec = BoxFont(30);
-    const Bytes file = FontFile(spec);
+    const sfnt::FontPlan plan = BoxFont(30);
+    const Bytes file = FontFile(plan);
     FONTOBJ* pfo = TrueType(file);
     const xlcheck::Decoded d = Download(pfo, Text(pfo, u"ABC"), DOWNLOAD_OUTLINE);
     const xlfonts::Reading r = xlfonts::ReadSoftFonts(d);
@@ -106,7 +106,7 @@ TEST_F(XlSoftFontTest, OutlineHeaderCarriesTheFontsTablesWhole) {
     std::vector<sfnt::Table> sent;
     std::string error;
     ASSERT_TRUE(softfonts::GlobalTables(gt, sent, error)) << error;
-    std::vector<sfnt::Table> original = sfnt::BuildTables(spec);
+    std::vector<sfnt::Table> original = sfnt::BuildTables(plan);
     for (const sfnt::Table& t : sent) {
         sfnt::Table* o = sfnt::FindTable(original, t.tag);
         ASSERT_NE(o, nullptr) << t.tag;
@@ -128,10 +128,10 @@ TEST_F(XlSoftFontTest, OutlineHeaderCarriesTheFontsTablesWhole) {
         EXPECT_EQ(font.glyphs[i].glyph, i + 1);
         // The glyph as 'loca' spans it, padding included.
         const Bytes& bytes = font.glyphs[i].data;
-        ASSERT_GE(bytes.size(), spec.glyphs[i + 1].size());
-        EXPECT_LT(bytes.size(), spec.glyphs[i + 1].size() + 4);
-        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(spec.glyphs[i + 1].size())),
-                  spec.glyphs[i + 1]);
+        ASSERT_GE(bytes.size(), plan.glyphs[i + 1].size());
+        EXPECT_LT(bytes.size(), plan.glyphs[i + 1].size() + 4);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(plan.glyphs[i + 1].size())),
+                  plan.glyphs[i + 1]);
     }
     EXPECT_EQ(Count(d, op::BeginChar), 1);
     EXPECT_EQ(Count(d, op::EndChar), 1);
@@ -190,9 +190,9 @@ TEST_F(XlSoftFontTest, SixthFontRemovesTheOldestBeforeItsHeader) {
     std::vector<std::string> names;
     // Each font a file of its own, so that none is taken for another.
     auto fontFile = [](int i) {
-        sfnt::FontPlan spec = BoxFont(8);
-        spec.fullName = u"Box " + std::u16string(1, static_cast<char16_t>(u'a' + i));
-        return FontFile(spec);
+        sfnt::FontPlan plan = BoxFont(8);
+        plan.fullName = u"Box " + std::u16string(1, static_cast<char16_t>(u'a' + i));
+        return FontFile(plan);
     };
     for (int i = 0; i < 5; ++i) {
         FONTOBJ* pfo = TrueType(fontFile(i));
@@ -259,10 +259,10 @@ TEST_F(XlSoftFontTest, OnlyMissingGlyphsAndChangedStateAreSent) {
 }
 
 TEST_F(XlSoftFontTest, CompositeGlyphBringsItsComponentsUnderTheirOwnIndices) {
-    sfnt::FontPlan spec = BoxFont(8);
-    spec.glyphs.push_back(sfnt::CompositeGlyph({{2}, {5, 100, 0}}));  // glyph 8
-    spec.characters[u'Z'] = 8;
-    const Bytes file = FontFile(spec);
+    sfnt::FontPlan plan = BoxFont(8);
+    plan.glyphs.push_back(sfnt::CompositeGlyph({{2}, {5, 100, 0}}));  // glyph 8
+    plan.characters[u'Z'] = 8;
+    const Bytes file = FontFile(plan);
     FONTOBJ* pfo = TrueType(file);
     const xlcheck::Decoded d = Download(pfo, Text(pfo, u"Z"), DOWNLOAD_OUTLINE);
     const xlfonts::Reading r = xlfonts::ReadSoftFonts(d);
@@ -357,12 +357,12 @@ TEST_F(XlSoftFontTest, HandlesPastTheFontAndTheEndMarkAreSafe) {
 }
 
 TEST_F(XlSoftFontTest, GlyphsTooLargeOrMissingAreSkippedAndMarked) {
-    sfnt::FontPlan spec = BoxFont(4);
+    sfnt::FontPlan plan = BoxFont(4);
     Bytes huge = sfnt::BoxGlyph(0, 0, 10, 10);
     huge.resize(70000, 0);
-    spec.glyphs.push_back(huge);  // glyph 4
-    spec.characters[u'Z'] = 4;
-    FONTOBJ* pfo = TrueType(FontFile(spec));
+    plan.glyphs.push_back(huge);  // glyph 4
+    plan.characters[u'Z'] = 4;
+    FONTOBJ* pfo = TrueType(FontFile(plan));
     const xlcheck::Decoded d = Download(pfo, GlyphsOf(pfo, {4, 1}), DOWNLOAD_OUTLINE);
     const xlfonts::Reading r = xlfonts::ReadSoftFonts(d);
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();

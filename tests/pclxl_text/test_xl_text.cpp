@@ -525,9 +525,9 @@ TEST_F(XlTextEdgesTest, LongFaceNamesAreCutAndTerminated) {
 }
 
 TEST_F(XlTextEdgesTest, GlyphIndexIsTheHandleWithoutAUnicodeCmap) {
-    sfnt::FontPlan spec = BoxFont(8);
-    const Bytes plain = FontFile(spec);
-    std::vector<sfnt::Table> tables = sfnt::BuildTables(spec);
+    sfnt::FontPlan plan = BoxFont(8);
+    const Bytes plain = FontFile(plan);
+    std::vector<sfnt::Table> tables = sfnt::BuildTables(plan);
     // A cmap of no Unicode subtable: the handles are still glyph indices.
     sfnt::Table* cmap = sfnt::FindTable(tables, "cmap");
     ASSERT_NE(cmap, nullptr);

@@ -29,15 +29,15 @@ using xldraw::Hex;
 // Glyph g of a box font is a box 100 + 10 g units from the left; glyph 1
 // is 'A', 2 'B' and so on.
 inline sfnt::FontPlan BoxFont(int glyphs = 8) {
-    sfnt::FontPlan spec;
+    sfnt::FontPlan plan;
     for (int g = 0; g < glyphs; ++g) {
-        spec.glyphs.push_back(
+        plan.glyphs.push_back(
             sfnt::BoxGlyph(static_cast<std::int16_t>(100 + 10 * g), 0, static_cast<std::int16_t>(900 + 10 * g), 1400));
         if (g > 0 && g < 27) {
-            spec.characters[static_cast<char16_t>(u'A' + g - 1)] = static_cast<std::uint16_t>(g);
+            plan.characters[static_cast<char16_t>(u'A' + g - 1)] = static_cast<std::uint16_t>(g);
         }
     }
-    return spec;
+    return plan;
 }
 
 // A TrueType realisation at pixels per em, simulated or turned.
@@ -52,7 +52,7 @@ inline standin::TrueTypeFontConfig Realised(double ppem, bool bold = false, bool
     return config;
 }
 
-inline Bytes FontFile(const sfnt::FontPlan& spec) { return sfnt::Assemble(sfnt::BuildTables(spec)); }
+inline Bytes FontFile(const sfnt::FontPlan& plan) { return sfnt::Assemble(sfnt::BuildTables(plan)); }
 
 // The operators of a decoded stream, in order.
 inline std::vector<std::uint8_t> Ops(const xlcheck::Decoded& d) { return d.Operators(); }
