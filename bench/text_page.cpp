@@ -1,10 +1,11 @@
 // A page of text, whole processes side by side: vdraprint printing 60 lines
-// of 80 characters in DejaVu Sans 10 pt through the PCL5e driver (an outline
-// soft font), and Ghostscript's ljet4 device printing the same lines in the
-// same font file from PostScript. Each is started as a user would start it,
-// a few times in turn; the median wall time of each, their ratio and the
-// ratio of their output sizes are printed beside the targets: vdraprint at
-// most a fifth of ljet4's time and a fifth of its output.
+// of 80 characters in DejaVu Sans 10 pt through the PCL5e driver and through
+// the PCL XL driver (an outline soft font each), and Ghostscript's ljet4 and
+// pxlmono devices printing the same lines in the same font file from
+// PostScript. Each is started as a user would start it, a few times in turn;
+// the median wall time of each, their ratio and the ratio of their output
+// sizes are printed beside the targets: vdraprint at most a fifth of the
+// device's time and a fifth of its output.
 //
 //   bench_text_page [RUNS]      (run by bench/text_page.sh)
 #include <fcntl.h>
@@ -145,48 +146,61 @@ int main(int argc, char** argv) {
         fs::remove_all(dir);
         return 1;
     }
-    const std::vector<std::string> playerCommand = {
-        player.string(), "--driver", "vdra5a", "-o", (dir / "player.prn").string(), script.string()};
-    const std::vector<std::string> gsCommand = {gs->string(),
-                                                "-q",
-                                                "-dNOPAUSE",
-                                                "-dBATCH",
-                                                "-dSAFER",
-                                                "-sFONTMAP=" + fontmap.string(),
-                                                "--permit-file-read=" + font.parent_path().string() + "/",
-                                                "-sDEVICE=ljet4",
-                                                "-r600",
-                                                "-sOutputFile=" + (dir / "gs.pcl").string(),
-                                                ps.string()};
-    std::vector<double> playerSeconds;
-    std::vector<double> gsSeconds;
-    // In turn, so that both meet the same state of the machine.
-    for (int i = 0; i < runs; ++i) {
-        const Sample p = Run(playerCommand);
-        const Sample g = Run(gsCommand);
-        if (!p.ok || !g.ok) {
-            std::fprintf(stderr, "bench_text_page: %s failed\n", !p.ok ? "vdraprint" : "gs");
-            fs::remove_all(dir);
-            return 1;
-        }
-        playerSeconds.push_back(p.seconds);
-        gsSeconds.push_back(g.seconds);
-    }
-    std::error_code ec;
-    const auto playerBytes = fs::file_size(dir / "player.prn", ec);
-    const auto gsBytes = fs::file_size(dir / "gs.pcl", ec);
-    fs::remove_all(dir, ec);
-
-    const double pt = Median(playerSeconds);
-    const double gt = Median(gsSeconds);
+    // The PCL5e driver beside ljet4, then the PCL XL driver beside pxlmono.
+    struct Pair {
+        const char* driver;
+        const char* device;
+        const char* playerLabel;
+        const char* gsLabel;
+    };
+    const Pair pairs[] = {
+        {"vdra5a", "ljet4", "vdraprint vdra5a (outline font)", "Ghostscript ljet4 (PostScript)"},
+        {"vdraxa", "pxlmono", "vdraprint vdraxa (outline font)", "Ghostscript pxlmono (PostScript)"},
+    };
     std::printf("%d lines of %d characters in DejaVu Sans %.0f pt on one 600-dpi Letter page, %d runs each\n", kLines,
                 kColumns, kPoints, runs);
-    std::printf("%-34s %14s %14s\n", "", "median wall s", "output bytes");
-    std::printf("%-34s %14.3f %14ju\n", "vdraprint vdra5a (outline font)", pt,
-                static_cast<std::uintmax_t>(playerBytes));
-    std::printf("%-34s %14.3f %14ju\n", "Ghostscript ljet4 (PostScript)", gt, static_cast<std::uintmax_t>(gsBytes));
-    std::printf("time vdraprint / ljet4:    %.3f   (target at most 0.2)\n", pt / gt);
-    std::printf("output vdraprint / ljet4:  %.3f   (target at most 0.2)\n",
-                gsBytes > 0 ? static_cast<double>(playerBytes) / static_cast<double>(gsBytes) : 0.0);
+    for (const Pair& pair : pairs) {
+        const std::vector<std::string> playerCommand = {
+            player.string(), "--driver", pair.driver, "-o", (dir / "player.prn").string(), script.string()};
+        const std::vector<std::string> gsCommand = {gs->string(),
+                                                    "-q",
+                                                    "-dNOPAUSE",
+                                                    "-dBATCH",
+                                                    "-dSAFER",
+                                                    "-sFONTMAP=" + fontmap.string(),
+                                                    "--permit-file-read=" + font.parent_path().string() + "/",
+                                                    std::string("-sDEVICE=") + pair.device,
+                                                    "-r600",
+                                                    "-sOutputFile=" + (dir / "gs.out").string(),
+                                                    ps.string()};
+        std::vector<double> playerSeconds;
+        std::vector<double> gsSeconds;
+        // In turn, so that both meet the same state of the machine.
+        for (int i = 0; i < runs; ++i) {
+            const Sample p = Run(playerCommand);
+            const Sample g = Run(gsCommand);
+            if (!p.ok || !g.ok) {
+                std::fprintf(stderr, "bench_text_page: %s failed\n", !p.ok ? pair.driver : pair.device);
+                fs::remove_all(dir);
+                return 1;
+            }
+            playerSeconds.push_back(p.seconds);
+            gsSeconds.push_back(g.seconds);
+        }
+        std::error_code ec;
+        const auto playerBytes = fs::file_size(dir / "player.prn", ec);
+        const auto gsBytes = fs::file_size(dir / "gs.out", ec);
+
+        const double pt = Median(playerSeconds);
+        const double gt = Median(gsSeconds);
+        std::printf("%-34s %14s %14s\n", "", "median wall s", "output bytes");
+        std::printf("%-34s %14.3f %14ju\n", pair.playerLabel, pt, static_cast<std::uintmax_t>(playerBytes));
+        std::printf("%-34s %14.3f %14ju\n", pair.gsLabel, gt, static_cast<std::uintmax_t>(gsBytes));
+        std::printf("time vdraprint / %s:    %.3f   (target at most 0.2)\n", pair.device, pt / gt);
+        std::printf("output vdraprint / %s:  %.3f   (target at most 0.2)\n", pair.device,
+                    gsBytes > 0 ? static_cast<double>(playerBytes) / static_cast<double>(gsBytes) : 0.0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
     return 0;
 }

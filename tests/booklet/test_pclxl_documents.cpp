@@ -83,6 +83,7 @@ protected:
             ASSERT_NE(fonts, nullptr);
             std::strcpy(fonts[0].szFaceName, "Marker");
             fonts[0].iUniq = static_cast<ULONG>(page);
+            fonts[0].bHeaderSent = 1;
             Pdev(dhpdev)->cDLFontsUsed = 1;
         }
         EXPECT_TRUE(DrvSendPage(Surface(dhpdev)));

@@ -194,19 +194,13 @@ TEST(Player, AsksTheDriverForResidentFontsAsTheEngineDoes) {
     std::filesystem::path out = TempPath("vdra-resident-text.prn");
     std::filesystem::remove(out);
     for (const char* driver : kDrivers) {
-        // The face is found through the driver's own font queries. The PCL5e
-        // drivers print the text; the PCL XL ones do not yet, and the job
-        // says so.
+        // The face is found through the driver's own font queries, and both
+        // drivers print the text.
         RunResult played = RunPlayer(std::string("--driver ") + driver + " -o " + out.string() + " " + script.string());
-        if (std::string(driver).starts_with("vdra5")) {
-            EXPECT_EQ(played.status, 0) << driver << "\n" << played.output;
-            EXPECT_TRUE(std::filesystem::exists(out));
-            std::filesystem::remove(out);
-        } else {
-            EXPECT_EQ(played.status, 1) << driver << "\n" << played.output;
-            EXPECT_NE(played.output.find("line 2: the driver refused DrvTextOut"), std::string::npos) << played.output;
-            EXPECT_FALSE(std::filesystem::exists(out));
-        }
+        EXPECT_EQ(played.status, 0) << driver << "\n" << played.output;
+        EXPECT_EQ(played.output.find("refused"), std::string::npos) << played.output;
+        EXPECT_TRUE(std::filesystem::exists(out));
+        std::filesystem::remove(out);
         // With TrueType handling other than automatic no resident font is
         // offered: the string is left out and the job prints.
         RunResult left = RunPlayer(std::string("--driver ") + driver + " --set TrueTypeMode=1 -o " + out.string() +

@@ -184,19 +184,14 @@ TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
     }
 }
 
-TEST(TextJobScripts, RefusedTextIsNeverSilentlyLost) {
-    // This driver does not print text yet: the engine draws the glyphs
-    // through its blits, or the job fails and says why.
+TEST(TextJobScripts, PclXlPrintsTrueTypeTextItself) {
+    // The other driver prints the same text as a soft font of its own: the
+    // engine is not asked to draw it.
     const std::string script = "page\ntext truetype \"" + testfonts::DejaVuSans() + "\" 10 600 600 \"Hi\"\n";
     const PlayerRun run = Play("vdraxa", script, {});
-    EXPECT_NE(run.messages.find("line 2: the driver refused DrvTextOut"), std::string::npos) << run.messages;
-    if (run.status == 0) {
-        EXPECT_NE(run.messages.find("the engine drew the glyphs as images"), std::string::npos) << run.messages;
-        EXPECT_FALSE(run.bytes.empty());
-    } else {
-        EXPECT_NE(run.messages.find("the engine could not draw the glyphs"), std::string::npos) << run.messages;
-        EXPECT_TRUE(run.bytes.empty());
-    }
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_EQ(run.messages.find("refused DrvTextOut"), std::string::npos) << run.messages;
+    EXPECT_FALSE(run.bytes.empty());
 }
 
 TEST(TextJobScripts, OptionsAndTheirErrors) {

@@ -1238,6 +1238,19 @@ void Parser::CheckStructure(const Operation& o, const OperatorInfo& info) {
             }
             group_ = Group::Char;
             break;
+        case ops::SetFont:
+            // A font the stream downloaded must still be there; any other
+            // must be one the printer has.
+            if (const Value* font = o.Get(at::FontName);
+                font != nullptr && !options_.residentFonts.empty() && fonts_.count(font->Bytes()) == 0) {
+                const std::vector<std::uint8_t> bytes = font->Bytes();
+                const std::string text(bytes.begin(), bytes.end());
+                if (std::find(options_.residentFonts.begin(), options_.residentFonts.end(), text) ==
+                    options_.residentFonts.end()) {
+                    Error(o.offset, "SetFont of \"" + text + "\", neither downloaded nor resident");
+                }
+            }
+            break;
         case ops::RemoveFont:
             if (const Value* font = o.Get(at::FontName)) {
                 if (fonts_.erase(font->Bytes()) == 0) {

@@ -80,8 +80,12 @@ struct DecodeOptions {
     bool checkStructure = true;
     // The attributes each operator takes, their types and values.
     bool checkSchema = true;
+    // Not empty: the printer's resident font names; with the structure
+    // checked, every SetFont must name one of them or a font the stream
+    // downloaded and did not remove.
+    std::vector<std::string> residentFonts = {};
 
-    static DecodeOptions Fragment() { return {false, true}; }
+    static DecodeOptions Fragment() { return {false, true, {}}; }
 };
 
 struct Decoded {

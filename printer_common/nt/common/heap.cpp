@@ -38,6 +38,22 @@ void* HEAPALLOC(HEAP_LIST* list, std::size_t size) {
     return header + 1;
 }
 
+void HEAPFREE(HEAP_LIST* list, void* block) {
+    if (list == nullptr || block == nullptr) {
+        return;
+    }
+    auto* header = static_cast<BlockHeader*>(block) - 1;
+    void** link = &list->pNewest;
+    while (*link != nullptr && *link != header) {
+        link = &static_cast<BlockHeader*>(*link)->pPrevious;
+    }
+    if (*link == nullptr) {
+        return;
+    }
+    *link = header->pPrevious;
+    GlobalFree(reinterpret_cast<HGLOBAL>(header));
+}
+
 void FreeHeapList(HEAP_LIST* list) {
     if (list == nullptr) {
         return;

@@ -119,6 +119,9 @@ BOOL bValidatePDEV(const PDEV_CORE* pdev);
 // The allocation list.
 HEAP_LIST* HEAPCREATE();
 void* HEAPALLOC(HEAP_LIST* list, std::size_t size);
+// Takes one block off the list and frees it; a block the list does not
+// hold is left alone.
+void HEAPFREE(HEAP_LIST* list, void* block);
 // Frees every block of the list and the head cell. Reads nothing from pdev
 // once the sweep has started, since the PDEV is one of the blocks.
 void FreePDEVResources(PDEV_CORE* pdev);

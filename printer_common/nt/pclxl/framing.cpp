@@ -13,6 +13,7 @@
 #include "page_layout.h"
 #include "platform/system.h"
 #include "softfont_names.h"
+#include "softfonts.h"
 #include "state_cache.h"
 #include "watermark.h"
 #include "xl_writers.h"
@@ -192,16 +193,12 @@ void XL_RemoveDownloadedFonts(PDEV* pdev) {
     if (fonts == nullptr) {
         return;
     }
-    for (LONG i = 0; i < pdev->cDLFontsUsed && i < DLFONT_SLOTS; ++i) {
-        DLFONT& font = fonts[i];
-        ConstructTTFName(&font, (font.flDLFont & 1) == 0 ? TRUE : FALSE);
-        XL_AttrUByteArray(pdev->pStream, reinterpret_cast<const BYTE*>(font.szXLFontName),
-                          std::strlen(font.szXLFontName), attr::FontName);
-        XL_WriteOperator(pdev->pStream, op::RemoveFont);
+    // Only fonts the printer got are removed; every entry's arrays go.
+    for (LONG i = 0; i < DLFONT_SLOTS; ++i) {
+        RemoveSoftFont(pdev, fonts[i]);
     }
     pdev->cDLFontsUsed = 0;
     pdev->iNextDLFontSlot = 0;
-    std::memset(fonts, 0, sizeof(DLFONT) * static_cast<std::size_t>(DLFONT_SLOTS));
 }
 
 BOOL InitBooklet_Reverseprint(XL_OUTPUT_ROUTE* route) {

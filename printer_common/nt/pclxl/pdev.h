@@ -8,9 +8,13 @@ namespace vdra::pclxl {
 
 struct XL_STREAM;
 
-// One downloaded soft font; the arrays live on the PDEV's allocation list.
+// One downloaded soft font; the arrays live on the PDEV's allocation list
+// and go with the font.
 struct DLFONT : DLFONT_HEAD {
     char szXLFontName[100];
+    // 1 once the printer has the font's header: only such a font is
+    // selected, given characters or removed.
+    LONG bHeaderSent;
 };
 using PDLFONT = DLFONT*;
 
