@@ -294,7 +294,15 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     if (!PlacePage(pdev, pagesPerSheet, cell)) {
         return FALSE;
     }
-    if (priv.bReversePrint != 0 && priv.bBooklet == 0) {
+    const bool reverseOnly = priv.bReversePrint != 0 && priv.bBooklet == 0;
+    // In duplex the page size, source and media are sent once, with the
+    // first page. Reverse order sends that page last, on a back side, where
+    // a change of paper source would start a new sheet; so they go with the
+    // job header instead, as a booklet's first sheet does.
+    const bool setupWithHeader = reverseOnly && duplex != 1 && count == 0;
+    if (setupWithHeader) {
+        SetState(pdev, BOOKLET_REVERSE_START_DOC);
+    } else if (reverseOnly) {
         SetState(pdev, BOOKLET_REVERSE_START_PAGE);
     }
     if (count % pagesPerSheet == 0) {
@@ -303,7 +311,7 @@ BOOL DrvStartPage(SURFOBJ* pso) {
                 return FALSE;
             }
         }
-        if (priv.bBooklet != 0) {
+        if (priv.bBooklet != 0 || setupWithHeader) {
             SetState(pdev, BOOKLET_REVERSE_START_PAGE);
         }
         PCL_SetOrientation(pdev, pdev->sSheetOrientation);
