@@ -296,13 +296,6 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
     if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", visible.left, y)) {
         return FALSE;
     }
-    if (!PCL_WriteCommand(pdev, "\x1b*r%dT\x1b*r%dS", height, width)) {
-        return FALSE;
-    }
-    // Start raster graphics at the cursor.
-    if (!PCL_WriteString(pdev, "\x1b*r1A")) {
-        return FALSE;
-    }
     // The target's height, not the visible part's, chooses the compression.
     const bool delta = prclTrg->bottom - prclTrg->top != 1;
     const auto cbWork = static_cast<std::size_t>(2 * stride);
@@ -313,7 +306,7 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
     if (delta && !buffers.pjSeed.Allocate(cbWork)) {
         return FALSE;
     }
-    if (!PCL_WriteString(pdev, delta ? "\x1b*b3M" : "\x1b*b0M")) {
+    if (!StartRasterImage(pdev, height, width, delta)) {
         return FALSE;
     }
     const BYTE* staging = pjBuffer + firstRow * stride;
@@ -324,12 +317,18 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
         }
         if (!SendRasterRow(pdev, buffers.pjRow.Get(), buffers.pjSeed.Get(), buffers.pjCompressed.Slot(), rowBytes,
                            delta)) {
-            PCL_WriteString(pdev, "\x1b*r0C");
+            EndRasterImage(pdev);
             return FALSE;
         }
     }
-    // End raster graphics.
-    return PCL_WriteString(pdev, "\x1b*r0C");
+    return EndRasterImage(pdev);
 }
+
+BOOL StartRasterImage(PDEV* pdev, LONG rows, LONG columns, bool delta) {
+    return PCL_WriteCommand(pdev, "\x1b*r%dT\x1b*r%dS", rows, columns) && PCL_WriteString(pdev, "\x1b*r1A") &&
+           PCL_WriteString(pdev, delta ? "\x1b*b3M" : "\x1b*b0M");
+}
+
+BOOL EndRasterImage(PDEV* pdev) { return PCL_WriteString(pdev, "\x1b*r0C"); }
 
 }  // namespace vdra::pcl5e

@@ -31,6 +31,15 @@ BOOL BuildMonoBitmap(SURFOBJ* psoTrg, SURFOBJ* psoSrc, XLATEOBJ* pxlo, RECTL* pr
 BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjBuffer, LONG cjWidthBytes,
                     LONG cRows, PDEV* pdev, LONG cxWidth);
 
+// Opens a raster image of rows x columns dots at the cursor (ESC*r#T,
+// ESC*r#S, ESC*r1A) and chooses its compression: delta rows, or rows as
+// they stand. FALSE when a command cannot be written.
+BOOL StartRasterImage(PDEV* pdev, LONG rows, LONG columns, bool delta);
+
+// Closes the raster image (ESC*r0C); also after a row that failed, so that
+// the printer never stays in raster graphics.
+BOOL EndRasterImage(PDEV* pdev);
+
 // Shifts a row in place so that the pixel at visibleLeft comes first; the
 // row must hold one byte more than the visible pixels need.
 void ShiftRowForClip(LONG left, LONG width, BYTE* row, LONG visibleLeft);
