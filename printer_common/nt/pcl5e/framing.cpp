@@ -40,9 +40,7 @@ PDEV* ValidPdevOf(SURFOBJ* pso) {
     return bValidatePDEV(pdev) ? pdev : nullptr;
 }
 
-void SetState(PDEV* pdev, LONG state) {
-    pdev->iBooklet_Reverse_State = state;
-}
+void SetState(PDEV* pdev, LONG state) { pdev->iBooklet_Reverse_State = state; }
 
 LONG ToDecipoints(LONG dots, LONG resolution) {
     if (resolution <= 0) {
@@ -72,9 +70,7 @@ bool WatermarkOnThisPage(const PDEV* pdev) {
     return pdev->dm.dmPrivate.bWatermarkFirstPage == 0 || pdev->iPageCount == 1;
 }
 
-void ClearGreyPatternCache(PDEV* pdev) {
-    std::memset(pdev->GreyPatternIdCache, 0, sizeof(pdev->GreyPatternIdCache));
-}
+void ClearGreyPatternCache(PDEV* pdev) { std::memset(pdev->GreyPatternIdCache, 0, sizeof(pdev->GreyPatternIdCache)); }
 
 // The page's placement on its sheet (rclPageBox, scales, border box and
 // sheet orientation); FALSE when the N-up geometry has none.
@@ -102,8 +98,7 @@ BOOL PlacePage(PDEV* pdev, LONG pagesPerSheet, LONG cell) {
         return TRUE;
     }
     return GetPageCoordinatesForNUp(pdev, &pdev->rclPageBox, &pdev->rclBorderBox, nullptr, &pdev->fScaleX,
-                                    &pdev->fScaleY, &pdev->sSheetOrientation, pagesPerSheet, cell,
-                                    priv.iNupOrder);
+                                    &pdev->fScaleY, &pdev->sSheetOrientation, pagesPerSheet, cell, priv.iNupOrder);
 }
 
 }  // namespace
@@ -282,7 +277,9 @@ BOOL DrvStartPage(SURFOBJ* pso) {
             return FALSE;
         }
         SendPJLCommands(pdev);
-        if (!PCL_WriteString(pdev, "@PJL ENTER LANGUAGE=PCL\r\n") || !PCL_WriteString(pdev, "\x1b" "E")) {
+        if (!PCL_WriteString(pdev, "@PJL ENTER LANGUAGE=PCL\r\n") || !PCL_WriteString(pdev,
+                                                                                      "\x1b"
+                                                                                      "E")) {
             return FALSE;
         }
         PCL_WriteCommand(pdev, "\x1b*t%dR", pdev->iResolution);
