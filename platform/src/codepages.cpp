@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "internal.h"
@@ -29,13 +28,27 @@ constexpr std::array<char16_t, 32> k1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Flat tables indexed by code and by unit: built once per process, they
+// cost no allocation per entry and nothing to look up or tear down.
 struct CodePage {
     // Decoding: single bytes, and double bytes when lead[b] is set.
     std::array<char16_t, 256> single{};
     std::array<bool, 256> singleValid{};
     std::array<bool, 256> lead{};
-    std::unordered_map<std::uint16_t, char16_t> doubles;  // (lead << 8 | trail) -> unit
-    std::unordered_map<char16_t, std::uint16_t> encode;   // unit -> byte or (lead << 8 | trail)
+    // (lead << 8 | trail) -> unit, 0 where the pair has none; empty for a
+    // code page without lead bytes.
+    std::vector<char16_t> doubles;
+    // unit -> byte or (lead << 8 | trail), where encodeValid is set; the
+    // first code that decodes to a unit is the one it encodes to.
+    std::vector<std::uint16_t> encode = std::vector<std::uint16_t>(0x10000);
+    std::vector<bool> encodeValid = std::vector<bool>(0x10000);
+
+    void AddEncoding(char16_t unit, std::uint16_t code) {
+        if (!encodeValid[unit]) {
+            encodeValid[unit] = true;
+            encode[unit] = code;
+        }
+    }
 };
 
 CodePage Build1252() {
@@ -44,7 +57,7 @@ CodePage Build1252() {
         char16_t unit = (b >= 0x80 && b < 0xA0) ? k1252High[b - 0x80] : static_cast<char16_t>(b);
         cp.single[b] = unit;
         cp.singleValid[b] = true;
-        cp.encode.emplace(unit, static_cast<std::uint16_t>(b));
+        cp.AddEncoding(unit, static_cast<std::uint16_t>(b));
     }
     return cp;
 }
@@ -69,6 +82,59 @@ char16_t DecodeWithIconv(iconv_t cd, const unsigned char* bytes, std::size_t cou
     return unit;
 }
 
+// Decodes every pair of one lead byte (trail bytes 0x40..0xFC but 0x7F)
+// into cp: as few converter calls as the row's invalid pairs allow, each
+// pair getting what converting it alone would give. A stretch whose output
+// is not one unit per pair is decoded pair by pair.
+void DecodeRow(iconv_t cd, unsigned char leadByte, CodePage& cp) {
+    std::array<unsigned char, 2 * 188> in{};
+    std::size_t pairs = 0;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail != 0x7F) {
+            in[2 * pairs] = leadByte;
+            in[2 * pairs + 1] = static_cast<unsigned char>(trail);
+            ++pairs;
+        }
+    }
+    auto record = [&](std::size_t pair, char16_t unit) {
+        if (unit != 0) {
+            auto code = static_cast<std::uint16_t>(leadByte << 8 | in[2 * pair + 1]);
+            cp.doubles[code] = unit;
+            cp.AddEncoding(unit, code);
+        }
+    };
+    std::size_t next = 0;
+    while (next < pairs) {
+        std::array<char16_t, 188> out{};
+        char* inPtr = reinterpret_cast<char*>(in.data() + 2 * next);
+        char* outPtr = reinterpret_cast<char*>(out.data());
+        std::size_t inLeft = 2 * (pairs - next);
+        std::size_t outLeft = sizeof(out);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool stopped = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1);
+        const std::size_t consumed = 2 * (pairs - next) - inLeft;
+        const std::size_t units = (sizeof(out) - outLeft) / sizeof(char16_t);
+        const std::size_t done = consumed / 2;
+        if (consumed % 2 == 0 && units == done && (sizeof(out) - outLeft) % sizeof(char16_t) == 0) {
+            for (std::size_t i = 0; i < done; ++i) {
+                char16_t unit;
+                std::memcpy(&unit, out.data() + i, sizeof(unit));
+                record(next + i, unit);
+            }
+        } else {
+            for (std::size_t i = 0; i < (consumed + 1) / 2; ++i) {
+                record(next + i, DecodeWithIconv(cd, in.data() + 2 * (next + i), 2));
+            }
+        }
+        next += (consumed + 1) / 2;
+        if (stopped && consumed % 2 == 0 && next < pairs) {
+            // The pair it stopped at: as alone.
+            record(next, DecodeWithIconv(cd, in.data() + 2 * next, 2));
+            ++next;
+        }
+    }
+}
+
 CodePage Build932() {
     CodePage cp;
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
@@ -86,24 +152,13 @@ CodePage Build932() {
         if (b == 0 || unit != 0) {
             cp.single[b] = unit;
             cp.singleValid[b] = true;
-            cp.encode.emplace(unit, static_cast<std::uint16_t>(b));
+            cp.AddEncoding(unit, static_cast<std::uint16_t>(b));
         }
     }
+    cp.doubles.assign(0x10000, u'\0');
     for (int leadByte = 0x81; leadByte <= 0xFC; ++leadByte) {
-        if (!cp.lead[leadByte]) {
-            continue;
-        }
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F) {
-                continue;
-            }
-            unsigned char pair[2] = {static_cast<unsigned char>(leadByte), static_cast<unsigned char>(trail)};
-            char16_t unit = DecodeWithIconv(cd, pair, 2);
-            if (unit != 0) {
-                auto code = static_cast<std::uint16_t>(leadByte << 8 | trail);
-                cp.doubles.emplace(code, unit);
-                cp.encode.emplace(unit, code);
-            }
+        if (cp.lead[leadByte]) {
+            DecodeRow(cd, static_cast<unsigned char>(leadByte), cp);
         }
     }
     iconv_close(cd);
@@ -132,9 +187,9 @@ std::u16string Decode(const CodePage& cp, const unsigned char* bytes, std::size_
         unsigned char b = bytes[i];
         if (cp.lead[b]) {
             if (i + 1 < byteCount) {
-                auto it = cp.doubles.find(static_cast<std::uint16_t>(b << 8 | bytes[i + 1]));
-                if (it != cp.doubles.end()) {
-                    out.push_back(it->second);
+                const char16_t unit = cp.doubles[static_cast<std::uint16_t>(b << 8 | bytes[i + 1])];
+                if (unit != 0) {
+                    out.push_back(unit);
                     ++i;
                     continue;
                 }
@@ -150,15 +205,15 @@ std::u16string Decode(const CodePage& cp, const unsigned char* bytes, std::size_
 // Encodes one unit: one or two bytes; '?' (or the given default) when it has
 // no mapping.
 std::string EncodeUnit(const CodePage& cp, char16_t unit, const char* defaultChar, bool& usedDefault) {
-    auto it = cp.encode.find(unit);
-    if (it == cp.encode.end()) {
+    if (!cp.encodeValid[unit]) {
         usedDefault = true;
         return std::string(1, defaultChar != nullptr ? *defaultChar : '?');
     }
-    if (it->second > 0xFF) {
-        return std::string{static_cast<char>(it->second >> 8), static_cast<char>(it->second & 0xFF)};
+    const std::uint16_t code = cp.encode[unit];
+    if (code > 0xFF) {
+        return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
     }
-    return std::string(1, static_cast<char>(it->second));
+    return std::string(1, static_cast<char>(code));
 }
 
 std::size_t WideLength(LPCWSTR text) {
