@@ -212,10 +212,10 @@ int main(int argc, char** argv) {
 
         const double pt = Median(playerSeconds);
         const double gt = Median(gsSeconds);
-        std::printf("%-34s %14s %14s\n", "", "median wall s", "output bytes");
-        std::printf("%-34s %14.3f %14ju\n", pair.playerLabel, pt, static_cast<std::uintmax_t>(playerBytes));
-        std::printf("%-34s %14.3f\n", "  the same on a page without text", Median(emptySeconds));
-        std::printf("%-34s %14.3f %14ju\n", pair.gsLabel, gt, static_cast<std::uintmax_t>(gsBytes));
+        std::printf("%-34s %14s %14s\n", "", "median wall ms", "output bytes");
+        std::printf("%-34s %14.1f %14ju\n", pair.playerLabel, pt * 1e3, static_cast<std::uintmax_t>(playerBytes));
+        std::printf("%-34s %14.1f\n", "  the same on a page without text", Median(emptySeconds) * 1e3);
+        std::printf("%-34s %14.1f %14ju\n", pair.gsLabel, gt * 1e3, static_cast<std::uintmax_t>(gsBytes));
         std::printf("time vdraprint / %s:    %.3f   (target at most 0.2)\n", pair.device, pt / gt);
         std::printf("output vdraprint / %s:  %.3f   (target at most 0.2)\n", pair.device,
                     gsBytes > 0 ? static_cast<double>(playerBytes) / static_cast<double>(gsBytes) : 0.0);
