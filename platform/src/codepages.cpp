@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,38 +30,64 @@ constexpr std::array<char16_t, 32> k1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Flat tables indexed by code and by unit: built once per process, they
-// cost no allocation per entry and nothing to look up or tear down.
+// Flat tables indexed by code and by unit, with no allocation per entry and
+// nothing to look up or tear down. A code page's double bytes are decoded
+// the first time one is asked for, or a unit without a single byte: a job
+// that converts only single bytes never pays for them.
 struct CodePage {
     // Decoding: single bytes, and double bytes when lead[b] is set.
     std::array<char16_t, 256> single{};
     std::array<bool, 256> singleValid{};
     std::array<bool, 256> lead{};
-    // (lead << 8 | trail) -> unit, 0 where the pair has none; empty for a
-    // code page without lead bytes.
-    std::vector<char16_t> doubles;
-    // unit -> byte or (lead << 8 | trail), where encodeValid is set; the
-    // first code that decodes to a unit is the one it encodes to.
-    std::vector<std::uint16_t> encode = std::vector<std::uint16_t>(0x10000);
-    std::vector<bool> encodeValid = std::vector<bool>(0x10000);
+    // unit -> byte, where singleEncodes is set; the first byte that decodes
+    // to a unit is the one it encodes to.
+    std::vector<std::uint8_t> singleEncode = std::vector<std::uint8_t>(0x10000);
+    std::vector<bool> singleEncodes = std::vector<bool>(0x10000);
+    // Fills the double-byte tables; null for a code page without lead bytes.
+    void (*buildDoubles)(const CodePage&) = nullptr;
 
-    void AddEncoding(char16_t unit, std::uint16_t code) {
-        if (!encodeValid[unit]) {
-            encodeValid[unit] = true;
-            encode[unit] = code;
+    void AddSingle(unsigned char byte, char16_t unit) {
+        single[byte] = unit;
+        singleValid[byte] = true;
+        if (!singleEncodes[unit]) {
+            singleEncodes[unit] = true;
+            singleEncode[unit] = byte;
+        }
+    }
+
+    // (lead << 8 | trail) -> unit, 0 where the pair has none.
+    char16_t Double(std::uint16_t code) const {
+        EnsureDoubles();
+        return doubles.empty() ? u'\0' : doubles[code];
+    }
+    // unit -> (lead << 8 | trail), 0 where none decodes to it; the lowest
+    // code that does is the one it encodes to.
+    std::uint16_t DoubleEncode(char16_t unit) const {
+        EnsureDoubles();
+        return doubleEncode.empty() ? 0 : doubleEncode[unit];
+    }
+
+    // Written once, by buildDoubles, under doublesOnce.
+    mutable std::once_flag doublesOnce;
+    mutable std::vector<char16_t> doubles;
+    mutable std::vector<std::uint16_t> doubleEncode;
+
+private:
+    void EnsureDoubles() const {
+        if (buildDoubles != nullptr) {
+            std::call_once(doublesOnce, buildDoubles, *this);
         }
     }
 };
 
-CodePage Build1252() {
-    CodePage cp;
+std::unique_ptr<CodePage> Build1252() {
+    auto page = std::make_unique<CodePage>();
+    CodePage& cp = *page;
     for (int b = 0; b < 256; ++b) {
         char16_t unit = (b >= 0x80 && b < 0xA0) ? k1252High[b - 0x80] : static_cast<char16_t>(b);
-        cp.single[b] = unit;
-        cp.singleValid[b] = true;
-        cp.AddEncoding(unit, static_cast<std::uint16_t>(b));
+        cp.AddSingle(static_cast<unsigned char>(b), unit);
     }
-    return cp;
+    return page;
 }
 
 // Decodes one byte sequence with the system converter; 0 when it does not
@@ -86,7 +114,7 @@ char16_t DecodeWithIconv(iconv_t cd, const unsigned char* bytes, std::size_t cou
 // into cp: as few converter calls as the row's invalid pairs allow, each
 // pair getting what converting it alone would give. A stretch whose output
 // is not one unit per pair is decoded pair by pair.
-void DecodeRow(iconv_t cd, unsigned char leadByte, CodePage& cp) {
+void DecodeRow(iconv_t cd, unsigned char leadByte, const CodePage& cp) {
     std::array<unsigned char, 2 * 188> in{};
     std::size_t pairs = 0;
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
@@ -100,7 +128,9 @@ void DecodeRow(iconv_t cd, unsigned char leadByte, CodePage& cp) {
         if (unit != 0) {
             auto code = static_cast<std::uint16_t>(leadByte << 8 | in[2 * pair + 1]);
             cp.doubles[code] = unit;
-            cp.AddEncoding(unit, code);
+            if (cp.doubleEncode[unit] == 0) {
+                cp.doubleEncode[unit] = code;
+            }
         }
     };
     std::size_t next = 0;
@@ -135,11 +165,27 @@ void DecodeRow(iconv_t cd, unsigned char leadByte, CodePage& cp) {
     }
 }
 
-CodePage Build932() {
-    CodePage cp;
+void Build932Doubles(const CodePage& cp) {
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return cp;
+        return;
+    }
+    cp.doubles.assign(0x10000, u'\0');
+    cp.doubleEncode.assign(0x10000, 0);
+    for (int leadByte = 0x81; leadByte <= 0xFC; ++leadByte) {
+        if (cp.lead[leadByte]) {
+            DecodeRow(cd, static_cast<unsigned char>(leadByte), cp);
+        }
+    }
+    iconv_close(cd);
+}
+
+std::unique_ptr<CodePage> Build932() {
+    auto page = std::make_unique<CodePage>();
+    CodePage& cp = *page;
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return page;
     }
     for (int b = 0; b < 256; ++b) {
         bool isLead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -150,32 +196,25 @@ CodePage Build932() {
         unsigned char byte = static_cast<unsigned char>(b);
         char16_t unit = b == 0 ? u'\0' : DecodeWithIconv(cd, &byte, 1);
         if (b == 0 || unit != 0) {
-            cp.single[b] = unit;
-            cp.singleValid[b] = true;
-            cp.AddEncoding(unit, static_cast<std::uint16_t>(b));
-        }
-    }
-    cp.doubles.assign(0x10000, u'\0');
-    for (int leadByte = 0x81; leadByte <= 0xFC; ++leadByte) {
-        if (cp.lead[leadByte]) {
-            DecodeRow(cd, static_cast<unsigned char>(leadByte), cp);
+            cp.AddSingle(byte, unit);
         }
     }
     iconv_close(cd);
-    return cp;
+    cp.buildDoubles = Build932Doubles;
+    return page;
 }
 
 const CodePage* Lookup(UINT codePage) {
-    static const CodePage cp1252 = Build1252();
-    static const CodePage cp932 = Build932();
+    static const std::unique_ptr<CodePage> cp1252 = Build1252();
+    static const std::unique_ptr<CodePage> cp932 = Build932();
     if (codePage == CP_ACP) {
         codePage = gAnsiCodePage;
     }
     if (codePage == 1252) {
-        return &cp1252;
+        return cp1252.get();
     }
     if (codePage == 932) {
-        return &cp932;
+        return cp932.get();
     }
     return nullptr;
 }
@@ -187,7 +226,7 @@ std::u16string Decode(const CodePage& cp, const unsigned char* bytes, std::size_
         unsigned char b = bytes[i];
         if (cp.lead[b]) {
             if (i + 1 < byteCount) {
-                const char16_t unit = cp.doubles[static_cast<std::uint16_t>(b << 8 | bytes[i + 1])];
+                const char16_t unit = cp.Double(static_cast<std::uint16_t>(b << 8 | bytes[i + 1]));
                 if (unit != 0) {
                     out.push_back(unit);
                     ++i;
@@ -205,15 +244,14 @@ std::u16string Decode(const CodePage& cp, const unsigned char* bytes, std::size_
 // Encodes one unit: one or two bytes; '?' (or the given default) when it has
 // no mapping.
 std::string EncodeUnit(const CodePage& cp, char16_t unit, const char* defaultChar, bool& usedDefault) {
-    if (!cp.encodeValid[unit]) {
-        usedDefault = true;
-        return std::string(1, defaultChar != nullptr ? *defaultChar : '?');
+    if (cp.singleEncodes[unit]) {
+        return std::string(1, static_cast<char>(cp.singleEncode[unit]));
     }
-    const std::uint16_t code = cp.encode[unit];
-    if (code > 0xFF) {
+    if (const std::uint16_t code = cp.DoubleEncode(unit); code != 0) {
         return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
     }
-    return std::string(1, static_cast<char>(code));
+    usedDefault = true;
+    return std::string(1, defaultChar != nullptr ? *defaultChar : '?');
 }
 
 std::size_t WideLength(LPCWSTR text) {
