@@ -218,8 +218,9 @@ TEST_F(CodePageTest, EveryDoubleByteCodeOf932AsTheSystemConverterHasIt) {
     for (const auto& [unit, code] : firstCode) {
         char back[4] = {};
         const int n = WideCharToMultiByte(932, 0, &unit, 1, back, sizeof(back), nullptr, nullptr);
-        const unsigned gotCode = n == 1 ? static_cast<unsigned char>(back[0])
-                                        : (static_cast<unsigned char>(back[0]) << 8 | static_cast<unsigned char>(back[1]));
+        const unsigned gotCode = n == 1
+                                     ? static_cast<unsigned char>(back[0])
+                                     : (static_cast<unsigned char>(back[0]) << 8 | static_cast<unsigned char>(back[1]));
         ASSERT_EQ(gotCode, code) << std::hex << static_cast<unsigned>(unit);
     }
 }
