@@ -212,6 +212,29 @@ TEST(XlTextJobScripts, GlyphImagesInkTheTextAndNothingElse) {
         }
         EXPECT_GT(inside, 10000u) << raster;
         EXPECT_EQ(outside, 0u) << raster;
+        // And on the page: the brush's black where the glyphs are set,
+        // white paper everywhere else.
+        const xlcheck::Raster page = xlcheck::RenderPage(model, 0, 1200, 600);
+        std::size_t black = 0;
+        std::size_t between = 0;
+        std::size_t stray = 0;
+        for (std::size_t y = 0; y < page.height; ++y) {
+            for (std::size_t x = 0; x < page.width; ++x) {
+                const std::uint8_t grey = page.At(x, y);
+                const bool text = x >= 200 && x < 1000 && y >= 220 && y < 420;
+                if (!text) {
+                    stray += grey != 255 ? 1 : 0;
+                } else if (grey == 0) {
+                    ++black;
+                } else if (grey != 255) {
+                    ++between;
+                }
+            }
+        }
+        EXPECT_GT(black, 10000u) << raster;
+        EXPECT_LE(black, inside) << raster;
+        EXPECT_EQ(between, 0u) << raster;
+        EXPECT_EQ(stray, 0u) << raster;
     }
 }
 
