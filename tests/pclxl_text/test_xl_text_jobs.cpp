@@ -238,6 +238,47 @@ TEST(XlTextJobScripts, GlyphImagesInkTheTextAndNothingElse) {
     }
 }
 
+// A resident string keeps the size the job asked for whatever the page's
+// orientation and resolution: its SetFont's CharSize is the points at the
+// job's resolution, as in portrait.
+TEST(XlTextJobScripts, ResidentTextKeepsItsSizeOnALandscapePage) {
+    struct Case {
+        std::vector<std::string> settings;
+        std::string face;
+        std::string points;
+        float charSize;
+    };
+    const Case cases[] = {
+        {{}, "Courier", "10", 10.0f * 600.0f / 72.0f},
+        {{"dmOrientation=2"}, "Courier", "10", 10.0f * 600.0f / 72.0f},
+        {{"dmOrientation=2", "dmPrintQuality=300"}, "Courier", "10", 10.0f * 300.0f / 72.0f},
+        {{"dmOrientation=2", "dmPaperSize=9"}, "Arial", "14", 14.0f * 600.0f / 72.0f},
+        {{"dmOrientation=2", "iGraphicsMode=1"}, "Arial", "12", 100.0f},
+    };
+    for (const Case& c : cases) {
+        std::string what = c.face + " " + c.points;
+        for (const std::string& setting : c.settings) {
+            what += " " + setting;
+        }
+        SCOPED_TRACE(what);
+        const PlayerRun run =
+            Play("vdraxa", "page\ntext resident \"" + c.face + "\" " + c.points + " 600 1200 \"Size\"\n", c.settings);
+        ASSERT_EQ(run.status, 0) << run.messages;
+        const xlcheck::Decoded job = xlcheck::DecodeJob(run.bytes, WithResidentFonts());
+        ASSERT_TRUE(job.ok()) << job.Report();
+        std::vector<float> sizes;
+        for (const xlcheck::Operation& o : job.operations) {
+            if (o.op == op::SetFont) {
+                const xlcheck::Value* size = o.Get(vdra::pclxl::attr::CharSize);
+                ASSERT_NE(size, nullptr);
+                sizes.push_back(size->Real(0));
+            }
+        }
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_FLOAT_EQ(sizes[0], c.charSize);
+    }
+}
+
 TEST(XlTextJobScripts, TheDemoPrintsItsTextInBothModes) {
     for (const char* raster : {"iGraphicsMode=0", "iGraphicsMode=1"}) {
         const PlayerRun run = Play("vdraxa", "", {raster});
