@@ -221,4 +221,53 @@ TEST(TextJobScripts, OptionsAndTheirErrors) {
     }
 }
 
+// A resident string keeps the size the job asked for whatever the page's
+// orientation and resolution: the select string's height (and, for a fixed
+// pitch, its pitch) is that of portrait text at 600 dpi.
+TEST(TextJobScripts, ResidentTextKeepsItsSizeOnALandscapePage) {
+    struct Case {
+        std::vector<std::string> settings;
+        std::string face;
+        std::string points;
+        std::string height;  // the value of ESC(s#V as written
+        int pitch;           // ESC(s#H, 0 for none
+    };
+    const Case cases[] = {
+        {{}, "Courier", "10", "10.0", 12},
+        {{"dmOrientation=2"}, "Courier", "10", "10.0", 12},
+        {{"dmOrientation=2", "dmPrintQuality=300"}, "Courier", "10", "10.0", 12},
+        {{"dmOrientation=2", "dmPaperSize=9"}, "Courier", "12", "12.0", 10},
+        {{"dmOrientation=2"}, "Arial", "14", "14.0", 0},
+        {{"dmOrientation=2", "iGraphicsMode=1"}, "Arial", "12", "12.0", 0},
+    };
+    for (const Case& c : cases) {
+        std::string what = c.face + " " + c.points;
+        for (const std::string& setting : c.settings) {
+            what += " " + setting;
+        }
+        SCOPED_TRACE(what);
+        const PlayerRun run =
+            Play("vdra5a", "page\ntext resident \"" + c.face + "\" " + c.points + " 600 1200 \"Size\"\n", c.settings);
+        ASSERT_EQ(run.status, 0) << run.messages;
+        const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+        ASSERT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+        std::vector<std::string> heights;
+        std::vector<int> pitches;
+        for (const pcl_reader::Token& token : model.tokens) {
+            if (!Is(token, '(', 's', 'V') && !Is(token, '(', 's', 'H')) {
+                continue;
+            }
+            for (const pcl_reader::PclParameter& p : token.parameters) {
+                if (p.key() == 'V' && p.value) {
+                    heights.push_back(p.value->text);
+                } else if (p.key() == 'H') {
+                    pitches.push_back(p.int_value());
+                }
+            }
+        }
+        EXPECT_EQ(heights, std::vector<std::string>{c.height});
+        EXPECT_EQ(pitches, c.pitch == 0 ? std::vector<int>{} : std::vector<int>{c.pitch});
+    }
+}
+
 }  // namespace

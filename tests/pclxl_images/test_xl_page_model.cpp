@@ -1,10 +1,12 @@
 // The page model on a stream of another writer: Ghostscript's pxlmono
 // device draws a small PostScript page, and the page the model draws from
 // it has the ink where the PostScript put it. A model that only knew our
-// encoder's habits would fail here.
+// encoder's habits would fail here. And direct grey pixels of every depth
+// read as a printer reads them, written here byte by byte.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +64,63 @@ TEST(XlPageModel, AForeignStreamDrawsWhereItsPostScriptDid) {
     EXPECT_LT(page.At(620, 2250), 60);
     EXPECT_GT(page.At(1180, 2250), 200);
     EXPECT_EQ(page.At(300, 300), 255);
+}
+
+// A 4 x 1 direct grey image at (2, 1) of the given depth (0 1-bit, 1
+// 4-bit, 2 8-bit) and row, drawn with a black brush and ROP3 0xE2 (the
+// brush where the source is set, the page where it is clear).
+std::vector<std::uint8_t> DirectGreyImage(std::uint8_t depth, const std::vector<std::uint8_t>& row) {
+    std::vector<std::uint8_t> s = {
+        0xC0, 0x01, 0xF8, 0x03, 0x6A,                                            // SetColorSpace eGray
+        0xC0, 0x00, 0xF8, 0x09, 0x63,                                            // SetBrushSource GrayLevel 0
+        0xC0, 0xE2, 0xF8, 0x2C, 0x7B,                                            // SetROP 0xE2
+        0xD3, 0x02, 0x00, 0x01, 0x00, 0xF8, 0x4C, 0x6B,                          // SetCursor (2, 1)
+        0xC0, 0x00, 0xF8, 0x64, 0xC0, depth, 0xF8, 0x62, 0xC1, 0x04, 0x00, 0xF8, 0x6C,
+        0xC1, 0x01, 0x00, 0xF8, 0x6B, 0xD1, 0x04, 0x00, 0x01, 0x00, 0xF8, 0x67, 0xB0,  // BeginImage
+        0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63, 0xC0, 0x00, 0xF8, 0x65,
+        0xC0, 0x01, 0xF8, 0x6E, 0xC2, static_cast<std::uint8_t>(row.size()), 0x00, 0x00, 0x00, 0xF8, 0x6F,
+        0xB1, 0xFB, static_cast<std::uint8_t>(row.size()),  // ReadImage and its data
+    };
+    s.insert(s.end(), row.begin(), row.end());
+    s.push_back(0xB2);  // EndImage
+    return s;
+}
+
+// Direct grey of fewer than 8 bits spans black to white as 8-bit grey does:
+// 1-bit 0 and 1 are 0 and 255, 4-bit 0..15 are 0..255 in steps of 17.
+TEST(XlPageModel, DirectGreyPixelsOfEveryDepthSpanBlackToWhite) {
+    struct Case {
+        const char* name;
+        std::uint8_t depth;
+        std::vector<std::uint8_t> row;
+        std::uint8_t grey[4];
+    };
+    const Case cases[] = {
+        {"1-bit", 0, {0xA0}, {255, 0, 255, 0}},
+        {"4-bit", 1, {0x0F, 0x81}, {0, 255, 136, 17}},
+        {"8-bit", 2, {0x00, 0x40, 0x80, 0xFF}, {0, 64, 128, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const xlcheck::Decoded body = xlcheck::DecodeBody(DirectGreyImage(c.depth, c.row));
+        ASSERT_TRUE(body.ok()) << body.Report();
+        const xlcheck::PageModel model = xlcheck::BuildPageModel(body);
+        ASSERT_TRUE(model.ok()) << model.Report();
+        ASSERT_EQ(model.images.size(), 1u);
+        const xlcheck::ImageMark& image = model.images[0];
+        ASSERT_EQ(image.pixels.width, 4u);
+        ASSERT_EQ(image.pixels.height, 1u);
+        const xlcheck::Raster page = xlcheck::RenderPage(model, 0, 8, 3);
+        for (std::size_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(image.pixels.At(x, 0), c.grey[x]) << "pixel " << x;
+            // A black brush through 0xE2 on white paper: the source's
+            // complement.
+            EXPECT_EQ(page.At(2 + x, 1), 255 - c.grey[x]) << "page at " << 2 + x;
+        }
+        EXPECT_EQ(page.At(1, 1), 255);
+        EXPECT_EQ(page.At(6, 1), 255);
+        EXPECT_EQ(page.At(3, 0), 255);
+    }
 }
 
 }  // namespace

@@ -212,6 +212,70 @@ TEST(XlTextJobScripts, GlyphImagesInkTheTextAndNothingElse) {
         }
         EXPECT_GT(inside, 10000u) << raster;
         EXPECT_EQ(outside, 0u) << raster;
+        // And on the page: the brush's black where the glyphs are set,
+        // white paper everywhere else.
+        const xlcheck::Raster page = xlcheck::RenderPage(model, 0, 1200, 600);
+        std::size_t black = 0;
+        std::size_t between = 0;
+        std::size_t stray = 0;
+        for (std::size_t y = 0; y < page.height; ++y) {
+            for (std::size_t x = 0; x < page.width; ++x) {
+                const std::uint8_t grey = page.At(x, y);
+                const bool text = x >= 200 && x < 1000 && y >= 220 && y < 420;
+                if (!text) {
+                    stray += grey != 255 ? 1 : 0;
+                } else if (grey == 0) {
+                    ++black;
+                } else if (grey != 255) {
+                    ++between;
+                }
+            }
+        }
+        EXPECT_GT(black, 10000u) << raster;
+        EXPECT_LE(black, inside) << raster;
+        EXPECT_EQ(between, 0u) << raster;
+        EXPECT_EQ(stray, 0u) << raster;
+    }
+}
+
+// A resident string keeps the size the job asked for whatever the page's
+// orientation and resolution: its SetFont's CharSize is the points at the
+// job's resolution, as in portrait.
+TEST(XlTextJobScripts, ResidentTextKeepsItsSizeOnALandscapePage) {
+    struct Case {
+        std::vector<std::string> settings;
+        std::string face;
+        std::string points;
+        float charSize;
+    };
+    const Case cases[] = {
+        {{}, "Courier", "10", 10.0f * 600.0f / 72.0f},
+        {{"dmOrientation=2"}, "Courier", "10", 10.0f * 600.0f / 72.0f},
+        {{"dmOrientation=2", "dmPrintQuality=300"}, "Courier", "10", 10.0f * 300.0f / 72.0f},
+        {{"dmOrientation=2", "dmPaperSize=9"}, "Arial", "14", 14.0f * 600.0f / 72.0f},
+        {{"dmOrientation=2", "iGraphicsMode=1"}, "Arial", "12", 100.0f},
+    };
+    for (const Case& c : cases) {
+        std::string what = c.face + " " + c.points;
+        for (const std::string& setting : c.settings) {
+            what += " " + setting;
+        }
+        SCOPED_TRACE(what);
+        const PlayerRun run =
+            Play("vdraxa", "page\ntext resident \"" + c.face + "\" " + c.points + " 600 1200 \"Size\"\n", c.settings);
+        ASSERT_EQ(run.status, 0) << run.messages;
+        const xlcheck::Decoded job = xlcheck::DecodeJob(run.bytes, WithResidentFonts());
+        ASSERT_TRUE(job.ok()) << job.Report();
+        std::vector<float> sizes;
+        for (const xlcheck::Operation& o : job.operations) {
+            if (o.op == op::SetFont) {
+                const xlcheck::Value* size = o.Get(vdra::pclxl::attr::CharSize);
+                ASSERT_NE(size, nullptr);
+                sizes.push_back(size->Real(0));
+            }
+        }
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_FLOAT_EQ(sizes[0], c.charSize);
     }
 }
 

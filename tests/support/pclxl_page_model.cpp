@@ -441,7 +441,9 @@ private:
                 const std::size_t bit = x * bits_;
                 const unsigned v = (in[bit / 8] >> (8 - bits_ - bit % 8)) & ((1u << bits_) - 1);
                 if (!indexed) {
-                    out[x] = static_cast<std::uint8_t>(v);
+                    // Direct grey of fewer than 8 bits spans the whole
+                    // range: 1-bit 0/1 is 0/255, 4-bit 0..15 is 0..255.
+                    out[x] = static_cast<std::uint8_t>(v * 255u / ((1u << bits_) - 1u));
                 } else if (v < image_.palette.size()) {
                     out[x] = image_.palette[v];
                 } else {

@@ -1,5 +1,6 @@
 // What a decoded PCL XL stream draws: its images (CompressMode 0 and 1 read
-// back into grey pixels through their palette), raster patterns,
+// back into grey pixels through their palette, or, direct, scaled from
+// their depth to 0..255), raster patterns,
 // rectangles and paths, each with the brush, pen, ROP and clip in force,
 // page by page; and a grey raster of a page drawn from them.
 //
