@@ -272,6 +272,7 @@ std::string DrawingDemo() {
            "rect 300 1800 2300 2800\n"
            "brush hatch fdiagonal 000000\n"
            "rect 2600 1800 4600 2800\n"
+           "brush solid 000000\n"
            "line 300 3200 4600 3200\n"
            "line 300 3300 4600 5800\n"
            "text resident \"Courier\" 12 300 6050 \"Courier 12: resident, fixed pitch\"\n"
