@@ -191,12 +191,12 @@ TEST(VectorModeJob, TheSameShapesReadBackAsHpgl2) {
     ASSERT_TRUE(played.ok) << played.messages;
     pcl_reader::TokenStream stream = pcl_reader::tokenize(played.bytes);
     ASSERT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
-    pcl_reader::HpglDrawing drawing = pcl_reader::read_hpgl_drawing(stream.tokens);
+    pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
     EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::describe(drawing.errors);
     EXPECT_FALSE(drawing.polygon_mode_open);
     int rects = 0;
     int fills = 0;
-    std::vector<std::vector<pcl_reader::Point>> lines = pcl_reader::joined_lines(drawing);
+    std::vector<std::vector<pcl_reader::Point>> lines = pcl_reader::JoinedLines(drawing);
     for (const pcl_reader::Mark& mark : drawing.marks) {
         rects += mark.kind == pcl_reader::MarkKind::FillRect;
         fills += mark.kind == pcl_reader::MarkKind::Fill;

@@ -82,7 +82,7 @@ Point Dot(POINTFIX p) { return Point{Dots(p.x), Dots(p.y)}; }
 pcl_reader::HpglDrawing Read(const std::string& bytes) {
     pcl_reader::TokenStream stream = pcl_reader::tokenize("\x1b%1B" + bytes);
     EXPECT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
-    pcl_reader::HpglDrawing drawing = pcl_reader::read_hpgl_drawing(stream.tokens);
+    pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
     EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::describe(drawing.errors);
     return drawing;
 }
@@ -580,11 +580,11 @@ TEST_F(HpglPathTest, FillsAndScreenedLinesAfterAWhiteLineDrawInTheBlackPen) {
     ASSERT_TRUE(DrvEndDoc(pso_, 0));
     pcl_reader::TokenStream stream = pcl_reader::tokenize(Output().substr(start));
     ASSERT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
-    pcl_reader::HpglDrawing drawing = pcl_reader::read_hpgl_drawing(stream.tokens);
+    pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
     EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::describe(drawing.errors);
     std::vector<Ink> inks;
     for (const pcl_reader::Mark& mark : drawing.marks) {
-        inks.push_back(pcl_reader::ink_of(mark));
+        inks.push_back(pcl_reader::InkOf(mark));
     }
     const std::vector<Ink> shapes{Ink::Black, Ink::Pattern, Ink::Pattern, Ink::Pattern, Ink::Black};
     std::vector<Ink> expected{Ink::White};
