@@ -254,11 +254,11 @@ private:
                 std::copy_n(p.data.begin(), std::min(p.data.size(), seed_.size()), seed_.begin());
                 break;
             case 2:
-                row_fault = decode_packbits(p.data, seed_);
+                row_fault = DecodePackBits(p.data, seed_);
                 break;
             case 3:
                 if (p.data.empty()) ++image.repeated_rows;
-                row_fault = apply_delta_row(p.data, seed_);
+                row_fault = ApplyDeltaRow(p.data, seed_);
                 break;
             default:
                 fault(token.offset, "compression method " + std::to_string(compression_) + " is not modelled");
