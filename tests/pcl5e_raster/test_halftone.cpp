@@ -374,7 +374,7 @@ TEST_P(HalftoneModelTest, EveryPixelAsTheModelSays) {
     };
     const MonoBitmap expected = ExpectedHalftone(grey, kRectWidth, kRectHeight, c.topDown, c.dstWidth, c.dstHeight,
                                                  c.xOrigin, c.yOrigin, Thresholds(c.density));
-    EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "");
+    EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "");
 }
 
 // One-to-one copies wide enough that the vector loops of the row kernels
@@ -397,7 +397,7 @@ TEST(HalftoneModel, WideOneToOneRowsAsTheModelSays) {
                     };
                     const MonoBitmap expected = ExpectedHalftone(grey, width, kHeight, true, width, kHeight, xOrigin,
                                                                  4, Thresholds(0));
-                    EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "")
+                    EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "")
                         << bpp << " bpp, left " << left << ", width " << width << ", origin " << xOrigin;
                 }
             }
@@ -537,7 +537,7 @@ TEST(HalftoneEdges, SourceRectangleIsCutToTheBitmap) {
             }
             ASSERT_GT(drawn, 0);
             ASSERT_LT(drawn, c.dstWidth * c.dstHeight);
-            EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "")
+            EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "")
                 << (c.topDown ? "top-down" : "bottom-up") << " rectangle " << c.left << ", " << c.top << ", "
                 << c.width << " x " << c.height << " to " << c.dstWidth << " x " << c.dstHeight << ", buffer "
                 << int{fill};

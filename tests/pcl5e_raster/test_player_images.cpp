@@ -124,7 +124,7 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
         EXPECT_FALSE(played.written) << "no output passed off as complete";
         return;
     }
-    raster_check::RasterModel model = raster_check::model_raster(played.output, raster_check::PageOptions{200, 1300, 600});
+    raster_check::RasterModel model = raster_check::ModelRaster(played.output, raster_check::PageOptions{200, 1300, 600});
     ASSERT_TRUE(model.ok()) << model.report();
     ASSERT_EQ(model.pages.size(), 1u);
     const MonoBitmap& page = model.pages[0];
@@ -133,7 +133,7 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
         const MonoBitmap expected = rastertest::ExpectedHalftone(p.picture->grey, p.picture->width, p.picture->height,
                                                                  false, p.picture->width, p.picture->height, p.x, p.y,
                                                                  rastertest::Thresholds(0));
-        EXPECT_EQ(raster_check::describe_difference(expected,
+        EXPECT_EQ(raster_check::DescribeDifference(expected,
                                                     page.crop(p.x, p.y, p.picture->width, p.picture->height)),
                   "")
             << p.picture->file;

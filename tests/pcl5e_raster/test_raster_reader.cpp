@@ -95,7 +95,7 @@ TEST(RasterReaderOnGhostscript, Ljet4PageIsTheRenderedPage) {
     fs::remove_all(dir, ignored);
     ASSERT_TRUE(reference);
 
-    raster_check::RasterModel model = raster_check::model_raster(pcl, raster_check::PageOptions{1600, 1200, 600});
+    raster_check::RasterModel model = raster_check::ModelRaster(pcl, raster_check::PageOptions{1600, 1200, 600});
     ASSERT_TRUE(model.ok()) << model.report();
     ASSERT_EQ(model.pages.size(), 1u);
     ASSERT_FALSE(model.images.empty());
@@ -115,7 +115,7 @@ TEST(RasterReaderOnGhostscript, Ljet4PageIsTheRenderedPage) {
     ASSERT_GT(a.width, 0);
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
-    EXPECT_EQ(raster_check::describe_difference(reference->crop(a.left, a.top, a.width, a.height),
+    EXPECT_EQ(raster_check::DescribeDifference(reference->crop(a.left, a.top, a.width, a.height),
                                                 model.pages[0].crop(b.left, b.top, b.width, b.height)),
               "");
 }

@@ -165,7 +165,7 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
     // The grey square, filled in the brush through the triangle's region:
     // grey, and its pattern runs on across the boundary at 1100.
     ExpectOnce(Region(page, 3000, 1070, 3120, 1130), "grey");
-    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
+    const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
     ASSERT_TRUE(model.ok()) << model.report();
     ASSERT_GE(model.pages.size(), 1u);
     const raster_check::MonoBitmap grey = model.pages.front().crop(3000, 1070, 120, 60);
@@ -228,7 +228,7 @@ TEST_P(RefusedFillTest, OnlyTheShapeTakesTheBrush) {
                                "\nfill M 200 1000 L 1000 1000 L 600 1300 Z\n";
     Played played = Play({"iGraphicsMode=1"}, script);
     ASSERT_TRUE(played.ok) << played.messages;
-    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
+    const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
     ASSERT_TRUE(model.ok()) << model.report();
     ASSERT_GE(model.pages.size(), 1u);
     const raster_check::MonoBitmap& page = model.pages.front();
@@ -293,7 +293,7 @@ TEST(RefusedFill, AMixOfThePageIsDrawnOverTheReadBack) {
     const std::string script = "page\nbrush solid FFFFFF\nmix xorpen\nfill M 200 1000 L 1000 1000 L 600 1300 Z\n";
     Played played = Play({"iGraphicsMode=1"}, script);
     ASSERT_TRUE(played.ok) << played.messages;
-    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
+    const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
     ASSERT_TRUE(model.ok()) << model.report();
     ASSERT_GE(model.pages.size(), 1u);
     const raster_check::MonoBitmap& page = model.pages.front();

@@ -619,7 +619,7 @@ TEST_P(BandLineColourTest, LinesPrintAsTheirBrushUnderTheirMix) {
     raster_check::PageOptions options;
     options.width = static_cast<int>(pdev_->ulHorzRes);
     options.height = 400;
-    raster_check::RasterModel model = raster_check::model_raster(bytes, options);
+    raster_check::RasterModel model = raster_check::ModelRaster(bytes, options);
     ASSERT_TRUE(model.ok()) << model.report();
     ASSERT_EQ(model.pages.size(), 1u);
     const raster_check::MonoBitmap& page = model.pages.front();

@@ -40,7 +40,7 @@ std::size_t MonoBitmap::black_pixels() const {
     return count;
 }
 
-std::string describe_difference(const MonoBitmap& expected, const MonoBitmap& actual) {
+std::string DescribeDifference(const MonoBitmap& expected, const MonoBitmap& actual) {
     if (expected.width != actual.width || expected.height != actual.height) {
         return "size " + std::to_string(actual.width) + " x " + std::to_string(actual.height) + ", expected " +
                std::to_string(expected.width) + " x " + std::to_string(expected.height);
@@ -490,12 +490,12 @@ private:
 
 }  // namespace
 
-RasterModel model_raster(std::span<const std::uint8_t> bytes, const PageOptions& options) {
+RasterModel ModelRaster(std::span<const std::uint8_t> bytes, const PageOptions& options) {
     return Model(options).run(bytes);
 }
 
-RasterModel model_raster(std::string_view bytes, const PageOptions& options) {
-    return model_raster(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+RasterModel ModelRaster(std::string_view bytes, const PageOptions& options) {
+    return ModelRaster(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                         options);
 }
 

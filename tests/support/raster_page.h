@@ -53,7 +53,7 @@ struct MonoBitmap {
 
 // A description of the first difference for test messages; empty when the
 // two are equal.
-std::string describe_difference(const MonoBitmap& expected, const MonoBitmap& actual);
+std::string DescribeDifference(const MonoBitmap& expected, const MonoBitmap& actual);
 
 struct RasterImage {
     std::size_t offset = 0;  // of ESC*r#A in the stream
@@ -105,7 +105,7 @@ struct RasterModel {
     std::string report() const;
 };
 
-RasterModel model_raster(std::span<const std::uint8_t> bytes, const PageOptions& options = {});
-RasterModel model_raster(std::string_view bytes, const PageOptions& options = {});
+RasterModel ModelRaster(std::span<const std::uint8_t> bytes, const PageOptions& options = {});
+RasterModel ModelRaster(std::string_view bytes, const PageOptions& options = {});
 
 }  // namespace raster_check
