@@ -423,7 +423,7 @@ TEST_P(DuplexPlacementTest, BackSidesPlaceThePagesAsTheFront) {
     user.dmPrivate.iBindingSide = c.bindingSide;
     user.dmPublic.dmOrientation = c.orientation;
     ASSERT_NE(Open(user), nullptr);
-    const pcl_reader::PageModel model = pcl_reader::read_print_stream(PrintBlankPages(2 * c.pagesPerSheet));
+    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(PrintBlankPages(2 * c.pagesPerSheet));
     ASSERT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
     ASSERT_FALSE(model.pages[0].back_side);

@@ -104,7 +104,7 @@ TEST_P(TextJobs, TheSoftFontHoldsTheTextsCharactersAtTheEnginesPlaces) {
     const std::string script = "page\ntext truetype \"" + testfonts::DejaVuSans() + "\" 10 600 2400 \"Hello, world\"\n";
     const PlayerRun run = Play("vdra5a", script, {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
-    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
     EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
 
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, TextJobs, ::testing::Values("iGraphicsMode=0", "
 TEST_P(TextJobs, TheDemoJobCarriesTextOnEveryPage) {
     const PlayerRun run = Play("vdra5a", "", {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
-    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
     EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     for (std::size_t n = 0; n < model.pages.size(); ++n) {
@@ -164,7 +164,7 @@ TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
     for (const std::string& line : lines) {
         const PlayerRun run = Play("vdra5a", "page\n" + line + "\n", {"iGraphicsMode=1"});
         ASSERT_EQ(run.status, 0) << run.messages;
-        const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+        const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
         EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
         std::vector<std::vector<int>> windows;
         int labels = 0;

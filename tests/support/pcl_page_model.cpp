@@ -274,7 +274,7 @@ private:
 
 }  // namespace
 
-std::string_view to_string(PageEnd end) {
+std::string_view ToString(PageEnd end) {
     switch (end) {
         case PageEnd::FormFeed:
             return "form feed";
@@ -290,7 +290,7 @@ std::string_view to_string(PageEnd end) {
     return "?";
 }
 
-PageModel model_pages(TokenStream stream) {
+PageModel ModelPages(TokenStream stream) {
     PageModel model;
     model.tokens = std::move(stream.tokens);
     model.errors = std::move(stream.errors);
@@ -299,8 +299,8 @@ PageModel model_pages(TokenStream stream) {
     return model;
 }
 
-PageModel read_print_stream(std::span<const std::uint8_t> bytes) { return model_pages(tokenize(bytes)); }
+PageModel ReadPrintStream(std::span<const std::uint8_t> bytes) { return ModelPages(tokenize(bytes)); }
 
-PageModel read_print_stream(std::string_view bytes) { return model_pages(tokenize(bytes)); }
+PageModel ReadPrintStream(std::string_view bytes) { return ModelPages(tokenize(bytes)); }
 
 }  // namespace pcl_reader

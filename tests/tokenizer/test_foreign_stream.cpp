@@ -54,7 +54,7 @@ TEST(GhostscriptLjet4, TwoPagePostScriptReadsAsTwoLetterPages) {
     const std::vector<std::uint8_t> bytes = programs::ReadFile(output);
     ASSERT_FALSE(bytes.empty()) << "gs wrote nothing";
 
-    const PageModel model = read_print_stream(bytes);
+    const PageModel model = ReadPrintStream(bytes);
     ASSERT_TRUE(model.ok()) << describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
 

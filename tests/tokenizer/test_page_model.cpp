@@ -22,7 +22,7 @@ std::vector<PageEnd> page_ends(const PageModel& model) {
 
 TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
     const std::string job = pcltest::one_page_job();
-    const PageModel model = read_print_stream(job);
+    const PageModel model = ReadPrintStream(job);
     ASSERT_TRUE(model.ok()) << describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
 
@@ -46,7 +46,7 @@ TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
 }
 
 TEST(OnePageJobModel, KeepsThePjlSettingsAndLanguageSwitches) {
-    const PageModel model = read_print_stream(pcltest::one_page_job());
+    const PageModel model = ReadPrintStream(pcltest::one_page_job());
     const std::map<std::string, std::string> expected = {
         {"DUPLEX", "OFF"},      {"FINISH", "NONE"},    {"ECONOMODE", "OFF"}, {"OUTBIN", "UPPER"},
         {"PAPER", "LETTER"},    {"RESOLUTION", "600"}, {"INTRAY", "AUTO"},   {"COPIES", "1"},
@@ -68,7 +68,7 @@ void PrintTo(const Ejects& c, std::ostream* os) { *os << c.what; }
 class PageEject : public ::testing::TestWithParam<Ejects> {};
 
 TEST_P(PageEject, FollowsThePrinterRules) {
-    const PageModel model = read_print_stream(GetParam().bytes);
+    const PageModel model = ReadPrintStream(GetParam().bytes);
     ASSERT_TRUE(model.ok()) << describe(model.errors);
     EXPECT_EQ(page_ends(model), GetParam().ends);
 }
@@ -100,7 +100,7 @@ const Ejects kEjects[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, PageEject, ::testing::ValuesIn(kEjects));
 
 TEST(PageSetupModel, EachPageKeepsTheSetupItWasPrintedWith) {
-    const PageModel model = read_print_stream(
+    const PageModel model = ReadPrintStream(
         "\033E\033&l2a1o3X\033&l7H\033&l48u-24Zx\f"
         "\033&l26Ay\f"
         "\033E\033&n6WdThickz\f");
@@ -126,7 +126,7 @@ TEST(PageSetupModel, EachPageKeepsTheSetupItWasPrintedWith) {
 }
 
 TEST(PageSetupModel, ASettingThatEjectsStartsTheNextPage) {
-    const PageModel model = read_print_stream("x\033&l26A\033&l1Oy\f");
+    const PageModel model = ReadPrintStream("x\033&l26A\033&l1Oy\f");
     ASSERT_TRUE(model.ok()) << describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
     EXPECT_EQ(model.pages[0].setup.paper_size, std::nullopt);
@@ -138,7 +138,7 @@ TEST(PageSetupModel, ASettingThatEjectsStartsTheNextPage) {
 }
 
 TEST(PjlSettingsModel, TheLastValueOfEachNameCounts) {
-    const PageModel model = read_print_stream(
+    const PageModel model = ReadPrintStream(
         "\033%-12345X@PJL SET COPIES = 1\r\n@PJL SET copies=3\r\n@PJL SET LPARM:PCL  symset = ROMAN8\r\n"
         "@PJL SET INTRAY =TRAY2\r\n@PJL JOB NAME = \"x\"\r\n@PJL ENTER LANGUAGE=PCL\r\n\033E");
     ASSERT_TRUE(model.ok()) << describe(model.errors);
@@ -148,7 +148,7 @@ TEST(PjlSettingsModel, TheLastValueOfEachNameCounts) {
 }
 
 TEST(PageModelErrors, AreTheTokenizerErrors) {
-    const PageModel model = read_print_stream("abc\033*b5W\001");
+    const PageModel model = ReadPrintStream("abc\033*b5W\001");
     ASSERT_EQ(model.errors.size(), 1u);
     EXPECT_EQ(model.errors[0].offset, 8u);
     ASSERT_EQ(model.pages.size(), 1u) << "the text before the cut-off row still prints";
@@ -182,7 +182,7 @@ TEST_P(DuplexSides, TurnTheRegistrationOverTheBindingEdge) {
             job += std::string(offset) + "\033*p10x20Y\033*c30a40b0P\f";
         }
     }
-    const PageModel model = read_print_stream(job + "\033%-12345X");
+    const PageModel model = ReadPrintStream(job + "\033%-12345X");
     ASSERT_TRUE(model.ok()) << describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     const double* expected[] = {c.left_front, c.left_back, c.top_front, c.top_back};
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DuplexSides, AJobOrAResetStartsOnAFront) {
     const std::string front_back = "\033&l1Sx\fy\f";
-    const PageModel model = read_print_stream("\033E" + front_back + "z\f\033E" + front_back);
+    const PageModel model = ReadPrintStream("\033E" + front_back + "z\f\033E" + front_back);
     ASSERT_TRUE(model.ok()) << describe(model.errors);
     ASSERT_EQ(model.pages.size(), 5u);
     const bool backs[] = {false, true, false, false, true};

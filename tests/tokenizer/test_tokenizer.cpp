@@ -372,7 +372,7 @@ void expect_bounded(const std::string& bytes) {
     }
     for (const Error& error : stream.errors) ASSERT_LE(error.offset, bytes.size());
     for (const LanguageSwitch& s : stream.switches) ASSERT_LT(s.offset, bytes.size());
-    const PageModel model = model_pages(stream);
+    const PageModel model = ModelPages(stream);
     for (const Page& page : model.pages) {
         ASSERT_LE(page.first_token, page.end_token);
         ASSERT_LE(page.end_token, model.tokens.size());
