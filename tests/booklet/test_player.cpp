@@ -76,7 +76,7 @@ TEST_P(Pcl5ePlayerTest, SidesComeInTheOrderOfTheSheets) {
     const Pcl5eJob& c = GetParam();
     const std::string printed = Play("vdra5a", c.settings, c.pages);
     pcl_reader::PageModel model = pcl_reader::ReadPrintStream(printed);
-    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), c.sides);
     std::vector<int> sources;
     std::vector<int> lefts;

@@ -424,7 +424,7 @@ TEST_P(DuplexPlacementTest, BackSidesPlaceThePagesAsTheFront) {
     user.dmPublic.dmOrientation = c.orientation;
     ASSERT_NE(Open(user), nullptr);
     const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(PrintBlankPages(2 * c.pagesPerSheet));
-    ASSERT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    ASSERT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
     ASSERT_FALSE(model.pages[0].back_side);
     ASSERT_TRUE(model.pages[1].back_side);

@@ -105,7 +105,7 @@ TEST_P(TextJobs, TheSoftFontHoldsTheTextsCharactersAtTheEnginesPlaces) {
     const PlayerRun run = Play("vdra5a", script, {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
     const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
 
     const Layout expected = LayOut(text, 10, POINTL{600, 2400});
@@ -140,7 +140,7 @@ TEST_P(TextJobs, TheDemoJobCarriesTextOnEveryPage) {
     const PlayerRun run = Play("vdra5a", "", {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
     const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     for (std::size_t n = 0; n < model.pages.size(); ++n) {
         int characters = 0;
@@ -165,7 +165,7 @@ TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
         const PlayerRun run = Play("vdra5a", "page\n" + line + "\n", {"iGraphicsMode=1"});
         ASSERT_EQ(run.status, 0) << run.messages;
         const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
-        EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+        EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
         std::vector<std::vector<int>> windows;
         int labels = 0;
         int characters = 0;

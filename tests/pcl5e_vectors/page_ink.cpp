@@ -18,7 +18,7 @@ public:
                 out_.pages.emplace_back();
                 continue;
             }
-            if (pcl_reader::is_two_character_escape(t, 'E')) {
+            if (pcl_reader::IsTwoCharacterEscape(t, 'E')) {
                 raster_ = false;
                 continue;
             }
@@ -181,7 +181,7 @@ std::vector<std::pair<int, int>> InkPage::Dots() const {
 InkReading ReadInk(const std::vector<Token>& tokens) { return Reader().Run(tokens); }
 
 InkReading ReadInk(const std::string& bytes) {
-    pcl_reader::TokenStream stream = pcl_reader::tokenize(bytes);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
     InkReading reading = ReadInk(stream.tokens);
     for (const pcl_reader::Error& e : stream.errors) {
         reading.errors.push_back("offset " + std::to_string(e.offset) + ": " + e.message);

@@ -189,10 +189,10 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
 TEST(VectorModeJob, TheSameShapesReadBackAsHpgl2) {
     Played played = Play({"iGraphicsMode=0"});
     ASSERT_TRUE(played.ok) << played.messages;
-    pcl_reader::TokenStream stream = pcl_reader::tokenize(played.bytes);
-    ASSERT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize(played.bytes);
+    ASSERT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
     pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
-    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::describe(drawing.errors);
+    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::Describe(drawing.errors);
     EXPECT_FALSE(drawing.polygon_mode_open);
     int rects = 0;
     int fills = 0;

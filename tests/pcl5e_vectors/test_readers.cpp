@@ -11,8 +11,8 @@ using pcl_reader::MarkKind;
 using pcl_reader::Point;
 
 pcl_reader::HpglDrawing Draw(const std::string& hpgl) {
-    pcl_reader::TokenStream stream = pcl_reader::tokenize("\x1b%1B" + hpgl);
-    EXPECT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize("\x1b%1B" + hpgl);
+    EXPECT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
     return pcl_reader::ReadHpglDrawing(stream.tokens);
 }
 

@@ -150,7 +150,7 @@ private:
     }
 
     void encoded(const Token& t) {
-        const PeData data = decode_pe(t.text);
+        const PeData data = DecodePe(t.text);
         if (data.error) {
             fail(t, data.error->message);
             return;

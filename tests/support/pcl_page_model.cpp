@@ -26,7 +26,7 @@ constexpr DrawingCommand kDrawingCommands[] = {
 
 // Coordinate pairs of PE data not lifted by a '<' flag.
 std::size_t drawn_pairs(std::string_view data) {
-    const PeData pe = decode_pe(data);
+    const PeData pe = DecodePe(data);
     std::size_t drawn = 0;
     bool pen_up = false;
     bool number_is_value = false;  // the number after ':' or '>'
@@ -156,7 +156,7 @@ private:
     }
 
     void take_escape(std::size_t i, const Token& token) {
-        if (is_two_character_escape(token, 'E')) {
+        if (IsTwoCharacterEscape(token, 'E')) {
             eject_if_marked(i + 1, PageEnd::Reset, token.offset);
             reset();
             return;
@@ -299,8 +299,8 @@ PageModel ModelPages(TokenStream stream) {
     return model;
 }
 
-PageModel ReadPrintStream(std::span<const std::uint8_t> bytes) { return ModelPages(tokenize(bytes)); }
+PageModel ReadPrintStream(std::span<const std::uint8_t> bytes) { return ModelPages(Tokenize(bytes)); }
 
-PageModel ReadPrintStream(std::string_view bytes) { return ModelPages(tokenize(bytes)); }
+PageModel ReadPrintStream(std::string_view bytes) { return ModelPages(Tokenize(bytes)); }
 
 }  // namespace pcl_reader

@@ -85,7 +85,7 @@ public:
     explicit Model(const PageOptions& options) : options_(options), page_(options.width, options.height) {}
 
     RasterModel run(std::span<const std::uint8_t> bytes) {
-        pcl_reader::TokenStream stream = pcl_reader::tokenize(bytes);
+        pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
         for (const pcl_reader::Error& error : stream.errors) fault(error.offset, "stream: " + error.message);
         for (const Token& token : stream.tokens) {
             if (token.kind == TokenKind::UniversalExit) {

@@ -23,7 +23,7 @@ std::vector<PageEnd> page_ends(const PageModel& model) {
 TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
     const std::string job = pcltest::one_page_job();
     const PageModel model = ReadPrintStream(job);
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
 
     const Page& page = model.pages.front();
@@ -42,7 +42,7 @@ TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
     // The page runs from the first token to the form feed; the closing UEL is not part of it.
     EXPECT_EQ(page.first_token, 0u);
     ASSERT_EQ(page.end_token + 1, model.tokens.size());
-    EXPECT_EQ(describe(model.tokens[page.end_token - 1]), "FF");
+    EXPECT_EQ(Describe(model.tokens[page.end_token - 1]), "FF");
 }
 
 TEST(OnePageJobModel, KeepsThePjlSettingsAndLanguageSwitches) {
@@ -69,7 +69,7 @@ class PageEject : public ::testing::TestWithParam<Ejects> {};
 
 TEST_P(PageEject, FollowsThePrinterRules) {
     const PageModel model = ReadPrintStream(GetParam().bytes);
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     EXPECT_EQ(page_ends(model), GetParam().ends);
 }
 
@@ -104,7 +104,7 @@ TEST(PageSetupModel, EachPageKeepsTheSetupItWasPrintedWith) {
         "\033E\033&l2a1o3X\033&l7H\033&l48u-24Zx\f"
         "\033&l26Ay\f"
         "\033E\033&n6WdThickz\f");
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 3u);
 
     PageSetup first;
@@ -127,13 +127,13 @@ TEST(PageSetupModel, EachPageKeepsTheSetupItWasPrintedWith) {
 
 TEST(PageSetupModel, ASettingThatEjectsStartsTheNextPage) {
     const PageModel model = ReadPrintStream("x\033&l26A\033&l1Oy\f");
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
     EXPECT_EQ(model.pages[0].setup.paper_size, std::nullopt);
     EXPECT_EQ(model.pages[1].setup.paper_size, 26);
     EXPECT_EQ(model.pages[1].setup.orientation, 1);
     EXPECT_EQ(model.pages[0].end_token, model.pages[1].first_token);
-    EXPECT_EQ(describe(model.tokens[model.pages[1].first_token]), "ESC &l26A");
+    EXPECT_EQ(Describe(model.tokens[model.pages[1].first_token]), "ESC &l26A");
     EXPECT_EQ(model.pages[0].eject_offset, 1u);
 }
 
@@ -141,7 +141,7 @@ TEST(PjlSettingsModel, TheLastValueOfEachNameCounts) {
     const PageModel model = ReadPrintStream(
         "\033%-12345X@PJL SET COPIES = 1\r\n@PJL SET copies=3\r\n@PJL SET LPARM:PCL  symset = ROMAN8\r\n"
         "@PJL SET INTRAY =TRAY2\r\n@PJL JOB NAME = \"x\"\r\n@PJL ENTER LANGUAGE=PCL\r\n\033E");
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     const std::map<std::string, std::string> expected = {
         {"COPIES", "3"}, {"LPARM:PCL SYMSET", "ROMAN8"}, {"INTRAY", "TRAY2"}};
     EXPECT_EQ(model.pjl_settings, expected);
@@ -183,7 +183,7 @@ TEST_P(DuplexSides, TurnTheRegistrationOverTheBindingEdge) {
         }
     }
     const PageModel model = ReadPrintStream(job + "\033%-12345X");
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     const double* expected[] = {c.left_front, c.left_back, c.top_front, c.top_back};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DuplexSides, AJobOrAResetStartsOnAFront) {
     const std::string front_back = "\033&l1Sx\fy\f";
     const PageModel model = ReadPrintStream("\033E" + front_back + "z\f\033E" + front_back);
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 5u);
     const bool backs[] = {false, true, false, false, true};
     for (std::size_t i = 0; i < 5; ++i) {

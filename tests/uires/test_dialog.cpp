@@ -148,7 +148,7 @@ Box visible_box(const pe::DialogControl& c) {
     return {c.x, c.y, c.x + c.cx, c.y + height};
 }
 
-std::string describe(const pe::DialogControl& c) {
+std::string Describe(const pe::DialogControl& c) {
     return "control " + std::to_string(c.id) + " \"" + utf8(c.text.text) + "\"";
 }
 
@@ -159,20 +159,20 @@ TEST_P(Dialogs, ControlsLieInsideAndDoNotOverlap) {
     for (std::size_t i = 0; i < d.controls.size(); ++i) {
         const pe::DialogControl& a = d.controls[i];
         const Box box_a = visible_box(a);
-        EXPECT_GT(a.cx, 0) << describe(a);
-        EXPECT_GT(a.cy, 0) << describe(a);
-        EXPECT_TRUE(client.contains(box_a)) << describe(a) << " leaves the dialog";
+        EXPECT_GT(a.cx, 0) << Describe(a);
+        EXPECT_GT(a.cy, 0) << Describe(a);
+        EXPECT_TRUE(client.contains(box_a)) << Describe(a) << " leaves the dialog";
         for (std::size_t j = i + 1; j < d.controls.size(); ++j) {
             const pe::DialogControl& b = d.controls[j];
             const Box box_b = visible_box(b);
             if (!box_a.intersects(box_b)) continue;
             // A group box frames whole controls, and nests whole inside others.
             if (is_group_box(a))
-                EXPECT_TRUE(box_a.contains(box_b)) << describe(b) << " straddles group " << describe(a);
+                EXPECT_TRUE(box_a.contains(box_b)) << Describe(b) << " straddles group " << Describe(a);
             else if (is_group_box(b))
-                EXPECT_TRUE(box_b.contains(box_a)) << describe(a) << " straddles group " << describe(b);
+                EXPECT_TRUE(box_b.contains(box_a)) << Describe(a) << " straddles group " << Describe(b);
             else
-                ADD_FAILURE() << describe(a) << " overlaps " << describe(b);
+                ADD_FAILURE() << Describe(a) << " overlaps " << Describe(b);
         }
     }
 }
@@ -194,7 +194,7 @@ TEST_P(Dialogs, TextsFitTheirControls) {
         int needed = static_cast<int>(shown) * 4;
         if (cls == "button" && (kind == 2 || kind == 3 || kind == 4 || kind == 9)) needed += 12;
         if (cls == "button" && kind == 7) needed += 8;  // the frame's corners
-        EXPECT_LE(needed, control.cx) << describe(control) << " is clipped";
+        EXPECT_LE(needed, control.cx) << Describe(control) << " is clipped";
     }
 }
 
