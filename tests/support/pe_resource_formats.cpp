@@ -68,7 +68,7 @@ VersionNode read_version_node(const ByteView& v, std::size_t offset, std::size_t
 
 }  // namespace
 
-std::array<std::u16string, 16> decode_string_block(std::span<const std::uint8_t> data) {
+std::array<std::u16string, 16> DecodeStringBlock(std::span<const std::uint8_t> data) {
     const ByteView v(data);
     std::array<std::u16string, 16> out;
     std::size_t at = 0;
@@ -117,7 +117,7 @@ const DialogControl* DialogTemplate::control(std::uint32_t id) const {
     return nullptr;
 }
 
-DialogTemplate decode_dialog(std::span<const std::uint8_t> data) {
+DialogTemplate DecodeDialog(std::span<const std::uint8_t> data) {
     const ByteView v(data);
     DialogTemplate d;
     std::size_t at = 0;
@@ -214,12 +214,12 @@ std::optional<std::u16string> VersionNode::text() const {
     return s;
 }
 
-VersionNode decode_version(std::span<const std::uint8_t> data) {
+VersionNode DecodeVersion(std::span<const std::uint8_t> data) {
     std::size_t end = 0;
     return read_version_node(ByteView(data), 0, end);
 }
 
-FixedFileInfo decode_fixed_file_info(const VersionNode& root) {
+FixedFileInfo DecodeFixedFileInfo(const VersionNode& root) {
     if (root.value.size() != 52) throw FormatError("fixed file info is not 52 bytes");
     const ByteView v(root.value);
     FixedFileInfo f;
@@ -239,7 +239,7 @@ FixedFileInfo decode_fixed_file_info(const VersionNode& root) {
     return f;
 }
 
-std::vector<DialogInitEntry> decode_dialog_init(std::span<const std::uint8_t> data) {
+std::vector<DialogInitEntry> DecodeDialogInit(std::span<const std::uint8_t> data) {
     const ByteView v(data);
     std::vector<DialogInitEntry> out;
     for (std::size_t at = 0;;) {
@@ -255,7 +255,7 @@ std::vector<DialogInitEntry> decode_dialog_init(std::span<const std::uint8_t> da
     }
 }
 
-BitmapInfo decode_bitmap_info(std::span<const std::uint8_t> data, bool icon) {
+BitmapInfo DecodeBitmapInfo(std::span<const std::uint8_t> data, bool icon) {
     const ByteView v(data);
     const std::uint32_t header_size = v.u32(0);
     if (header_size < 40) throw FormatError("bitmap header shorter than BITMAPINFOHEADER");
@@ -283,7 +283,7 @@ BitmapInfo decode_bitmap_info(std::span<const std::uint8_t> data, bool icon) {
     return b;
 }
 
-std::vector<GroupIconEntry> decode_group_icon(std::span<const std::uint8_t> data) {
+std::vector<GroupIconEntry> DecodeGroupIcon(std::span<const std::uint8_t> data) {
     const ByteView v(data);
     if (v.u16(0) != 0 || v.u16(2) != 1) throw FormatError("not an icon group");
     const std::uint16_t count = v.u16(4);

@@ -94,7 +94,7 @@ const std::vector<DialogCase>& dialog_cases() {
 pe::DialogTemplate dialog(std::uint16_t id, std::uint16_t language) {
     const pe::Resource* r = library("vdru5a").find(pe::kRtDialog, id, language);
     if (r == nullptr) throw std::runtime_error("no dialog " + std::to_string(id));
-    return pe::decode_dialog(r->data);
+    return pe::DecodeDialog(r->data);
 }
 
 std::uint16_t language_of(std::uint16_t id) {

@@ -62,7 +62,7 @@ TEST_P(Library, AboutDialogsNameTheVariant) {
     for (auto [dialog, control] : {std::pair<std::uint16_t, std::uint32_t>{100, 701}, {140, 1027}}) {
         const pe::Resource* r = library(v.library).find(pe::kRtDialog, dialog, kEnglish);
         ASSERT_NE(r, nullptr) << dialog;
-        const pe::DialogTemplate d = pe::decode_dialog(r->data);
+        const pe::DialogTemplate d = pe::DecodeDialog(r->data);
         const pe::DialogControl* c = d.control(control);
         ASSERT_NE(c, nullptr) << dialog;
         EXPECT_EQ(utf8(c->text.text), product_line) << dialog;
@@ -120,7 +120,7 @@ TEST(Libraries, AboutDialogsDifferOnlyInTheProductLine) {
     };
     for (const About about : {About{100, 701}, About{140, 1027}}) {
         const auto decode = [&](const char* lib) {
-            return pe::decode_dialog(library(lib).find(pe::kRtDialog, about.dialog, kEnglish)->data);
+            return pe::DecodeDialog(library(lib).find(pe::kRtDialog, about.dialog, kEnglish)->data);
         };
         const pe::DialogTemplate a = decode("vdru5a"), b = decode("vdruxc");
         ASSERT_EQ(a.controls.size(), b.controls.size());

@@ -133,14 +133,14 @@ struct DecoderCase {
 TEST(ResourceDecoders, RefuseTruncatedData) {
     using namespace uires_test;
     const DecoderCase cases[] = {
-        {"string block", pe::kRtString, 1, kItalian, [](auto d) { pe::decode_string_block(d); }},
-        {"classic dialog", pe::kRtDialog, 104, kEnglish, [](auto d) { pe::decode_dialog(d); }},
-        {"extended dialog", pe::kRtDialog, 132, kJapanese, [](auto d) { pe::decode_dialog(d); }},
-        {"version block", pe::kRtVersion, 1, kEnglish, [](auto d) { pe::decode_version(d); }},
-        {"dialog init list", kRtDialogInit, 2000, kJapanese, [](auto d) { pe::decode_dialog_init(d); }},
-        {"bitmap", pe::kRtBitmap, 219, kEnglish, [](auto d) { pe::decode_bitmap_info(d); }},
-        {"icon image", pe::kRtIcon, 5, kEnglish, [](auto d) { pe::decode_bitmap_info(d, true); }},
-        {"icon group", pe::kRtGroupIcon, 105, kEnglish, [](auto d) { pe::decode_group_icon(d); }},
+        {"string block", pe::kRtString, 1, kItalian, [](auto d) { pe::DecodeStringBlock(d); }},
+        {"classic dialog", pe::kRtDialog, 104, kEnglish, [](auto d) { pe::DecodeDialog(d); }},
+        {"extended dialog", pe::kRtDialog, 132, kJapanese, [](auto d) { pe::DecodeDialog(d); }},
+        {"version block", pe::kRtVersion, 1, kEnglish, [](auto d) { pe::DecodeVersion(d); }},
+        {"dialog init list", kRtDialogInit, 2000, kJapanese, [](auto d) { pe::DecodeDialogInit(d); }},
+        {"bitmap", pe::kRtBitmap, 219, kEnglish, [](auto d) { pe::DecodeBitmapInfo(d); }},
+        {"icon image", pe::kRtIcon, 5, kEnglish, [](auto d) { pe::DecodeBitmapInfo(d, true); }},
+        {"icon group", pe::kRtGroupIcon, 105, kEnglish, [](auto d) { pe::DecodeGroupIcon(d); }},
     };
     const pe::Image& image = library("vdru5a");
     for (const DecoderCase& c : cases) {
@@ -157,14 +157,14 @@ TEST(ResourceDecoders, RefuseCorruptLengths) {
     // A version node claiming more bytes than there are, a dialog-init entry
     // whose length runs off the end, a string count past the block.
     const Bytes version = {0xFF, 0x7F, 0, 0, 0, 0, 'V', 0, 0, 0};
-    EXPECT_THROW(pe::decode_version(version), pe::FormatError);
+    EXPECT_THROW(pe::DecodeVersion(version), pe::FormatError);
     const Bytes shorter_than_header = {4, 0, 0, 0, 0, 0};
-    EXPECT_THROW(pe::decode_version(shorter_than_header), pe::FormatError);
+    EXPECT_THROW(pe::DecodeVersion(shorter_than_header), pe::FormatError);
     const Bytes init = {0x10, 0x00, 0x03, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 0, 0, 0};
-    EXPECT_THROW(pe::decode_dialog_init(init), pe::FormatError);
+    EXPECT_THROW(pe::DecodeDialogInit(init), pe::FormatError);
     Bytes block(32, 0);
     block[0] = 0xFF;
-    EXPECT_THROW(pe::decode_string_block(block), pe::FormatError);
+    EXPECT_THROW(pe::DecodeStringBlock(block), pe::FormatError);
 }
 
 }  // namespace

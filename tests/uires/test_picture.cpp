@@ -79,7 +79,7 @@ Rgb pixel(const std::vector<std::uint8_t>& data, const pe::BitmapInfo& info, int
 }
 
 std::map<Rgb, int> colour_counts(const pe::Resource& r) {
-    const pe::BitmapInfo info = pe::decode_bitmap_info(r.data);
+    const pe::BitmapInfo info = pe::DecodeBitmapInfo(r.data);
     std::map<Rgb, int> counts;
     for (int y = 0; y < info.height; ++y)
         for (int x = 0; x < info.width; ++x) ++counts[pixel(r.data, info, x, y)];
@@ -102,7 +102,7 @@ TEST(Bitmaps, HaveTheirSizeAndDepth) {
     for (const BitmapCase& c : cases) {
         const pe::Resource* r = image.find(pe::kRtBitmap, c.id, c.language);
         ASSERT_NE(r, nullptr) << "bitmap " << c.id << " in language " << c.language;
-        const pe::BitmapInfo info = pe::decode_bitmap_info(r->data);
+        const pe::BitmapInfo info = pe::DecodeBitmapInfo(r->data);
         EXPECT_EQ(info.width, c.width) << c.id;
         EXPECT_EQ(info.height, c.height) << c.id << " (positive: stored bottom-up)";
         EXPECT_EQ(info.planes, 1) << c.id;
@@ -154,7 +154,7 @@ TEST(Icons, EachGroupHoldsOne32x32ImageOf16Colours) {
     for (const auto& [group_id, language] : groups) {
         const pe::Resource* group = image.find(pe::kRtGroupIcon, group_id, language);
         ASSERT_NE(group, nullptr) << "icon group " << group_id;
-        const auto entries = pe::decode_group_icon(group->data);
+        const auto entries = pe::DecodeGroupIcon(group->data);
         ASSERT_EQ(entries.size(), 1u) << group_id;
         const pe::GroupIconEntry& e = entries[0];
         EXPECT_EQ(e.width, 32) << group_id;
@@ -168,7 +168,7 @@ TEST(Icons, EachGroupHoldsOne32x32ImageOf16Colours) {
         const pe::Resource* icon = image.find(pe::kRtIcon, e.icon_id, language);
         ASSERT_NE(icon, nullptr) << "group " << group_id << " names image " << e.icon_id;
         EXPECT_EQ(icon->data.size(), e.bytes_in_resource) << group_id;
-        const pe::BitmapInfo info = pe::decode_bitmap_info(icon->data, true);
+        const pe::BitmapInfo info = pe::DecodeBitmapInfo(icon->data, true);
         EXPECT_EQ(info.width, 32) << group_id;
         EXPECT_EQ(info.height, 64) << group_id << " (colour image and mask)";
         EXPECT_EQ(info.bit_count, 4) << group_id;

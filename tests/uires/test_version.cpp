@@ -16,14 +16,14 @@ protected:
     pe::VersionNode root() const {
         const pe::Resource* r = library(GetParam().library).find(pe::kRtVersion, 1, kEnglish);
         if (r == nullptr) throw std::runtime_error("no version block");
-        return pe::decode_version(r->data);
+        return pe::DecodeVersion(r->data);
     }
 };
 
 TEST_P(VersionBlock, FixedPart) {
     const pe::VersionNode v = root();
     EXPECT_EQ(utf8(v.key), "VS_VERSION_INFO");
-    const pe::FixedFileInfo f = pe::decode_fixed_file_info(v);
+    const pe::FixedFileInfo f = pe::DecodeFixedFileInfo(v);
     EXPECT_EQ(f.signature, 0xFEEF04BDu);
     EXPECT_EQ(f.file_version_ms, 0x00010000u);  // 1.0
     EXPECT_EQ(f.file_version_ls, 0u);           // .0.0
