@@ -71,17 +71,17 @@ std::string Events(const std::string& bytes, const Names& places) {
                 events.push_back("O");
             }
             if (const auto* u = pcl_reader::FindParameter(token, '&', 'l', 'U')) {
-                left = u->int_value();
+                left = u->IntValue();
             }
             if (const auto* z = pcl_reader::FindParameter(token, '&', 'l', 'Z')) {
-                std::string key = std::to_string(left) + "," + std::to_string(z->int_value());
+                std::string key = std::to_string(left) + "," + std::to_string(z->IntValue());
                 auto it = places.find(key);
                 events.push_back(it != places.end() ? it->second : "r(" + key + ")");
             }
             const auto* id = pcl_reader::FindParameter(token, '*', 'c', 'D');
             const auto* control = pcl_reader::FindParameter(token, '*', 'c', 'F');
-            if (id != nullptr && control != nullptr && control->int_value() == 2) {
-                events.push_back("D" + std::to_string(id->int_value()));
+            if (id != nullptr && control != nullptr && control->IntValue() == 2) {
+                events.push_back("D" + std::to_string(id->IntValue()));
             }
         }
     }

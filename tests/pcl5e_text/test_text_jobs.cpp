@@ -57,13 +57,13 @@ PlayerRun Play(const std::string& driver, const std::string& script, const std::
 
 bool Is(const pcl_reader::Token& token, char parameterized, char group, char letter) {
     return token.kind == pcl_reader::TokenKind::PclEscape && token.parameterized == parameterized &&
-           token.group == group && !token.parameters.empty() && token.parameters.back().key() == letter;
+           token.group == group && !token.parameters.empty() && token.parameters.back().Key() == letter;
 }
 
 int ValueOf(const pcl_reader::Token& token, char letter) {
     for (const pcl_reader::PclParameter& p : token.parameters) {
-        if (p.key() == letter) {
-            return p.int_value();
+        if (p.Key() == letter) {
+            return p.IntValue();
         }
     }
     return -1;

@@ -42,12 +42,12 @@ private:
     }
 
     void Cursor(int& coordinate, const PclParameter& p) {
-        coordinate = Signed(p) ? coordinate + p.int_value() : p.int_value();
+        coordinate = Signed(p) ? coordinate + p.IntValue() : p.IntValue();
     }
 
     void Parameter(char group, const PclParameter& p) {
-        const char key = p.key();
-        const int v = p.int_value();
+        const char key = p.Key();
+        const int v = p.IntValue();
         if (group == 'p' && key == 'X') {
             Cursor(x_, p);
         } else if (group == 'p' && key == 'Y') {

@@ -81,11 +81,11 @@ Families Read(const std::string& bytes) {
             f.mergeControls += t.mnemonic == "MC";
         }
         if (const pcl_reader::PclParameter* p = pcl_reader::FindParameter(t, '*', 'r', 'A')) {
-            f.rasterImages += p->int_value() == 1;
+            f.rasterImages += p->IntValue() == 1;
         }
         f.pclFills += pcl_reader::FindParameter(t, '*', 'c', 'P') != nullptr;
         if (const pcl_reader::PclParameter* p = pcl_reader::FindParameter(t, '*', 'l', 'O')) {
-            f.logicalOps.push_back(p->int_value());
+            f.logicalOps.push_back(p->IntValue());
         }
         f.patternTypes += pcl_reader::FindParameter(t, '*', 'v', 'T') != nullptr;
     }

@@ -165,9 +165,9 @@ private:
             return token.parameterized == parameterized && token.group == group;
         };
         for (const PclParameter& p : token.parameters) {
-            const char key = p.key();
+            const char key = p.Key();
             if (is('&', 'l')) {
-                take_page_control(i, token, key, p.int_value());
+                take_page_control(i, token, key, p.IntValue());
             } else if (is('&', 'n') && key == 'W') {
                 // The first data byte is the operation; 'd' (100) names the media type.
                 if (!p.data.empty() && p.data.front() == 'd') {
@@ -182,14 +182,14 @@ private:
                 rect_width_ = p.value ? p.value->value : 0;
             } else if (is('*', 'c') && key == 'B') {
                 rect_height_ = p.value ? p.value->value : 0;
-            } else if (is('*', 'c') && key == 'T' && p.int_value() == 0) {
+            } else if (is('*', 'c') && key == 'T' && p.IntValue() == 0) {
                 place(Placement::Kind::PictureFrame, 0, 0);
             } else if (is('*', 'p') && key == 'X') {
                 cursor_x_ = moved(cursor_x_, p);
             } else if (is('*', 'p') && key == 'Y') {
                 cursor_y_ = moved(cursor_y_, p);
             } else if (is('&', 'u') && key == 'D') {
-                if (p.int_value() > 0) unit_ = p.int_value();
+                if (p.IntValue() > 0) unit_ = p.IntValue();
             } else if (is('&', 'p') && key == 'X') {
                 if (!p.data.empty()) marked_ = true;
             }

@@ -296,7 +296,7 @@ private:
         const bool to_pcl = FindParameter(*token, '%', 0, 'A') != nullptr;
         const bool to_hpgl = FindParameter(*token, '%', 0, 'B') != nullptr;
         if (const PclParameter* parsing = FindParameter(*token, '&', 't', 'P')) {
-            two_byte_text_ = parsing->int_value() == 21 || parsing->int_value() == 31 || parsing->int_value() == 38;
+            two_byte_text_ = parsing->IntValue() == 21 || parsing->IntValue() == 31 || parsing->IntValue() == 38;
         }
         if (reset || uel) {
             two_byte_text_ = false;
@@ -361,7 +361,7 @@ private:
             parameter.letter = static_cast<char>(letter);
             ++pos_;
             check_pcl_value(token, parameter, value_start);
-            const DataEscape* data = FindDataEscape(token.parameterized, token.group, parameter.key());
+            const DataEscape* data = FindDataEscape(token.parameterized, token.group, parameter.Key());
             if (data != nullptr && !read_data(*data, parameter, value_start)) return std::nullopt;
             token.parameters.push_back(std::move(parameter));
             if (letter < 0x60) break;
@@ -412,7 +412,7 @@ private:
     // 16-bit codes of large soft fonts.
     void check_pcl_value(const Token& token, const PclParameter& parameter, std::size_t start) {
         if (!parameter.value) return;
-        const bool code = token.parameterized == '*' && token.group == 'c' && parameter.key() == 'E';
+        const bool code = token.parameterized == '*' && token.group == 'c' && parameter.Key() == 'E';
         const double limit = code ? 65535 : kPclValueLimit;
         const std::string& text = parameter.value->text;
         if (std::fabs(parameter.value->value) > limit) {
@@ -662,9 +662,9 @@ std::string control_name(unsigned char c) {
 
 }  // namespace
 
-char PclParameter::key() const { return upper(letter); }
+char PclParameter::Key() const { return upper(letter); }
 
-int PclParameter::int_value() const {
+int PclParameter::IntValue() const {
     if (!value) return 0;
     const double v = std::trunc(value->value);
     if (v > kHpglValueLimit) return static_cast<int>(kHpglValueLimit);
@@ -720,7 +720,7 @@ std::string Describe(const Token& token) {
     for (const PclParameter& p : token.parameters) {
         if (p.value) out += p.value->text;
         out += p.letter;
-        if (FindDataEscape(token.parameterized, token.group, p.key()) != nullptr) {
+        if (FindDataEscape(token.parameterized, token.group, p.Key()) != nullptr) {
             out += '{';
             append_escaped(out, std::string_view(reinterpret_cast<const char*>(p.data.data()), p.data.size()));
             out += '}';
@@ -748,7 +748,7 @@ const PclParameter* FindParameter(const Token& token, char parameterized, char g
         return nullptr;
     }
     for (const PclParameter& p : token.parameters) {
-        if (p.key() == key) return &p;
+        if (p.Key() == key) return &p;
     }
     return nullptr;
 }

@@ -39,8 +39,8 @@ struct PclParameter {
     std::optional<Number> value;     // absent in e.g. ESC*rB
     std::vector<std::uint8_t> data;  // the binary block of a data-carrying parameter
 
-    char key() const;       // the letter in upper case
-    int int_value() const;  // the value truncated toward zero; 0 when absent
+    char Key() const;      // the letter in upper case
+    int IntValue() const;  // the value truncated toward zero; 0 when absent
 };
 
 struct Token {

@@ -152,10 +152,10 @@ private:
     void parameter(const Token& token, const PclParameter& p) {
         const char family = token.parameterized;
         const char group = token.group;
-        const char key = p.key();
+        const char key = p.Key();
         const double value = p.value ? p.value->value : 0;
         const bool relative = p.value && !p.value->text.empty() && (p.value->text[0] == '+' || p.value->text[0] == '-');
-        const int v = p.int_value();
+        const int v = p.IntValue();
         if (family == '&' && group == 'u' && key == 'D') {
             if (v > 0) units_ = v;
         } else if (family == '*' && group == 't' && key == 'R') {

@@ -9,7 +9,7 @@ namespace {
 
 std::uint16_t Be16(const Bytes& b, std::size_t at) { return sfnt::Get16(b, at); }
 
-int ValueOf(const pcl_reader::PclParameter& p) { return p.int_value(); }
+int ValueOf(const pcl_reader::PclParameter& p) { return p.IntValue(); }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ Reading ReadSoftFonts(const std::string& stream) {
             continue;
         }
         for (const pcl_reader::PclParameter& p : t.parameters) {
-            const char key = p.key();
+            const char key = p.Key();
             if (t.parameterized == '*' && t.group == 'c') {
                 if (key == 'D' && pcl_reader::FindParameter(t, '*', 'c', 'F') == nullptr) {
                     currentId = static_cast<std::uint32_t>(ValueOf(p));

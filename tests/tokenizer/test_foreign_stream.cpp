@@ -61,7 +61,7 @@ TEST(GhostscriptLjet4, TwoPagePostScriptReadsAsTwoLetterPages) {
     bool resolution_600 = false;
     for (const Token& token : model.tokens) {
         const PclParameter* r = FindParameter(token, '*', 't', 'R');
-        if (r != nullptr && r->int_value() == 600) resolution_600 = true;
+        if (r != nullptr && r->IntValue() == 600) resolution_600 = true;
     }
     EXPECT_TRUE(resolution_600) << "no ESC*t600R in the stream";
 

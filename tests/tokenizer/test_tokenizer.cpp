@@ -128,11 +128,11 @@ TEST(OnePageJob, ValuesAndDataAreParsed) {
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->parameters.size(), 3u);
     EXPECT_EQ(frame->parameters[0].letter, 'x');
-    EXPECT_EQ(frame->parameters[0].int_value(), 5880);
+    EXPECT_EQ(frame->parameters[0].IntValue(), 5880);
     EXPECT_EQ(frame->parameters[1].letter, 'y');
-    EXPECT_EQ(frame->parameters[1].int_value(), 7680);
+    EXPECT_EQ(frame->parameters[1].IntValue(), 7680);
     EXPECT_EQ(frame->parameters[2].letter, 'T');
-    EXPECT_EQ(frame->parameters[2].int_value(), 0);
+    EXPECT_EQ(frame->parameters[2].IntValue(), 0);
 
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(std::string(media->parameters[0].data.begin(), media->parameters[0].data.end()), "dPlain");
@@ -335,7 +335,7 @@ TEST(SoftFontCommands, SixteenBitCodesAndContinuationBlocksAreRead) {
     const TokenStream tokens = Tokenize(stream);
     EXPECT_TRUE(tokens.ok()) << Describe(tokens.errors);
     ASSERT_EQ(tokens.tokens.size(), 3u);
-    EXPECT_EQ(FindParameter(tokens.tokens[0], '*', 'c', 'E')->int_value(), 65535);
+    EXPECT_EQ(FindParameter(tokens.tokens[0], '*', 'c', 'E')->IntValue(), 65535);
     EXPECT_EQ(FindParameter(tokens.tokens[1], '(', 's', 'W')->data.size(), 6u);
     const PclParameter* continuation = FindParameter(tokens.tokens[2], '(', 's', 'W');
     ASSERT_NE(continuation, nullptr);
