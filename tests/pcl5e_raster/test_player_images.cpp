@@ -125,7 +125,7 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
         return;
     }
     raster_check::RasterModel model = raster_check::ModelRaster(played.output, raster_check::PageOptions{200, 1300, 600});
-    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
     const MonoBitmap& page = model.pages[0];
     std::size_t inked = 0;
@@ -134,12 +134,12 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
                                                                  false, p.picture->width, p.picture->height, p.x, p.y,
                                                                  rastertest::Thresholds(0));
         EXPECT_EQ(raster_check::DescribeDifference(expected,
-                                                    page.crop(p.x, p.y, p.picture->width, p.picture->height)),
+                                                    page.Crop(p.x, p.y, p.picture->width, p.picture->height)),
                   "")
             << p.picture->file;
-        inked += expected.black_pixels();
+        inked += expected.BlackPixels();
     }
-    EXPECT_EQ(page.black_pixels(), inked) << "nothing printed outside the pictures";
+    EXPECT_EQ(page.BlackPixels(), inked) << "nothing printed outside the pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -133,9 +133,9 @@ TEST_F(SendMonoBitmapTest, LeftClipShiftsEveryRow) {
     const std::string start = Esc("*p13x20Y") + Esc("*r3T") + Esc("*r18S") + Esc("*r1A") + Esc("*b3M");
     EXPECT_EQ(sent.substr(0, start.size()), start);
     raster_check::RasterModel model = Decode(sent);
-    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
-    EXPECT_EQ(raster_check::DescribeDifference(staging.pixels().crop(3, 0, 18, 3), model.pages[0].crop(13, 20, 18, 3)),
+    EXPECT_EQ(raster_check::DescribeDifference(staging.pixels().Crop(3, 0, 18, 3), model.pages[0].Crop(13, 20, 18, 3)),
               "");
 }
 
@@ -152,9 +152,9 @@ TEST_F(SendMonoBitmapTest, AnImageOffThePageStartsAtItsEdge) {
     const std::string start = Esc("*p0x0Y") + Esc("*r3T") + Esc("*r18S") + Esc("*r1A") + Esc("*b3M");
     EXPECT_EQ(sent.substr(0, start.size()), start);
     raster_check::RasterModel model = Decode(sent);
-    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
-    EXPECT_EQ(raster_check::DescribeDifference(staging.pixels().crop(3, 2, 18, 3), model.pages[0].crop(0, 0, 18, 3)),
+    EXPECT_EQ(raster_check::DescribeDifference(staging.pixels().Crop(3, 2, 18, 3), model.pages[0].Crop(0, 0, 18, 3)),
               "");
 
     const RECTL above{5, -10, 26, -5};
@@ -352,17 +352,17 @@ TEST_P(RoundTripTest, DecodedImageEqualsTheHalftone) {
         ASSERT_TRUE(SendMonoBitmap(&clip, &target, staging.bits.data(), staging.stride, staging.height, pdev_,
                                    staging.width));
         raster_check::RasterModel model = Decode(Sent(), 160, 112);
-        ASSERT_TRUE(model.ok()) << model.report();
+        ASSERT_TRUE(model.ok()) << model.Report();
         ASSERT_EQ(model.pages.size(), 1u);
         const RECTL v = vdra::IntersectRectl(clip, target);
         const int w = v.right - v.left;
         const int h = v.bottom - v.top;
         EXPECT_EQ(raster_check::DescribeDifference(
-                      staging.pixels().crop(v.left - target.left, v.top - target.top, w, h),
-                      model.pages[0].crop(v.left, v.top, w, h)),
+                      staging.pixels().Crop(v.left - target.left, v.top - target.top, w, h),
+                      model.pages[0].Crop(v.left, v.top, w, h)),
                   "")
             << "clip " << clip.left << ", " << clip.top;
-        EXPECT_EQ(model.pages[0].black_pixels(), staging.pixels().crop(v.left - target.left, v.top - target.top, w, h).black_pixels())
+        EXPECT_EQ(model.pages[0].BlackPixels(), staging.pixels().Crop(v.left - target.left, v.top - target.top, w, h).BlackPixels())
             << "nothing printed outside the visible part";
     }
 }
@@ -396,10 +396,10 @@ TEST_F(BuildMonoBitmapTest, WholeJobDecodesToThePicture) {
     ASSERT_TRUE(DrvSendPage(pso_));
     ASSERT_TRUE(DrvEndDoc(pso_, 0));
     raster_check::RasterModel model = raster_check::ModelRaster(Output(), raster_check::PageOptions{5100, 6600, 600});
-    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
     EXPECT_EQ(raster_check::DescribeDifference(Expected(bitmap.get(), {}, 300, 500),
-                                                model.pages[0].crop(300, 500, 64, 40)),
+                                                model.pages[0].Crop(300, 500, 64, 40)),
               "");
 }
 

@@ -166,11 +166,11 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
     // grey, and its pattern runs on across the boundary at 1100.
     ExpectOnce(Region(page, 3000, 1070, 3120, 1130), "grey");
     const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
-    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_GE(model.pages.size(), 1u);
-    const raster_check::MonoBitmap grey = model.pages.front().crop(3000, 1070, 120, 60);
-    EXPECT_GT(grey.black_pixels(), 2000u);
-    EXPECT_LT(grey.black_pixels(), 5000u);
+    const raster_check::MonoBitmap grey = model.pages.front().Crop(3000, 1070, 120, 60);
+    EXPECT_GT(grey.BlackPixels(), 2000u);
+    EXPECT_LT(grey.BlackPixels(), 5000u);
     EXPECT_TRUE(std::any_of(model.fills.begin(), model.fills.end(), [](const raster_check::RectFill& fill) {
         return fill.fill == raster_check::Fill::UserPattern && fill.x >= 3000 && fill.x < 3120;
     })) << "the grey is a pattern fill";
@@ -178,7 +178,7 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
     const int period = 12;
     for (int y = 0; y + period < 60; ++y) {
         for (int x = 0; x < 120; ++x) {
-            ASSERT_EQ(grey.black(x, y), grey.black(x, y + period)) << "seam at " << x + 3000 << "," << y + 1070;
+            ASSERT_EQ(grey.Black(x, y), grey.Black(x, y + period)) << "seam at " << x + 3000 << "," << y + 1070;
         }
     }
 
@@ -229,7 +229,7 @@ TEST_P(RefusedFillTest, OnlyTheShapeTakesTheBrush) {
     Played played = Play({"iGraphicsMode=1"}, script);
     ASSERT_TRUE(played.ok) << played.messages;
     const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
-    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_GE(model.pages.size(), 1u);
     const raster_check::MonoBitmap& page = model.pages.front();
     auto side = [](double ax, double ay, double bx, double by, double px, double py) {
@@ -246,10 +246,10 @@ TEST_P(RefusedFillTest, OnlyTheShapeTakesTheBrush) {
                                        side(600, 1300, 200, 1000, px, py)});
             if (d > 1) {
                 ++inside;
-                insideBlack += page.black(x, y) ? 1 : 0;
+                insideBlack += page.Black(x, y) ? 1 : 0;
             } else if (d < -1) {
                 ++outside;
-                ASSERT_TRUE(page.black(x, y)) << "the box around the triangle changed at " << x << "," << y;
+                ASSERT_TRUE(page.Black(x, y)) << "the box around the triangle changed at " << x << "," << y;
             }
         }
     }
@@ -294,11 +294,11 @@ TEST(RefusedFill, AMixOfThePageIsDrawnOverTheReadBack) {
     Played played = Play({"iGraphicsMode=1"}, script);
     ASSERT_TRUE(played.ok) << played.messages;
     const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
-    ASSERT_TRUE(model.ok()) << model.report();
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_GE(model.pages.size(), 1u);
     const raster_check::MonoBitmap& page = model.pages.front();
-    EXPECT_TRUE(page.black(600, 1100) && page.black(600, 1250)) << "inside, in both bands";
-    EXPECT_FALSE(page.black(250, 1250)) << "outside";
+    EXPECT_TRUE(page.Black(600, 1100) && page.Black(600, 1250)) << "inside, in both bands";
+    EXPECT_FALSE(page.Black(250, 1250)) << "outside";
     EXPECT_FALSE(model.images.empty()) << "sent as a raster image";
 }
 

@@ -42,12 +42,12 @@ struct MonoBitmap {
 
     MonoBitmap() = default;
     MonoBitmap(int w, int h);
-    int stride() const { return (width + 7) / 8; }
-    bool black(int x, int y) const;
-    void set(int x, int y, bool black);
+    int Stride() const { return (width + 7) / 8; }
+    bool Black(int x, int y) const;
+    void Set(int x, int y, bool black);
     // The pixels of a rectangle of this bitmap, as a bitmap of its own.
-    MonoBitmap crop(int left, int top, int w, int h) const;
-    std::size_t black_pixels() const;
+    MonoBitmap Crop(int left, int top, int w, int h) const;
+    std::size_t BlackPixels() const;
     friend bool operator==(const MonoBitmap&, const MonoBitmap&) = default;
 };
 
@@ -74,7 +74,7 @@ struct UserPattern {
     int x_resolution = 0;
     int y_resolution = 0;
     std::vector<std::uint8_t> bits;  // rows of (width + 7) / 8 bytes
-    bool black(int x, int y) const;
+    bool Black(int x, int y) const;
 };
 
 enum class Fill { Black, White, Shading, CrossHatch, UserPattern };
@@ -102,7 +102,7 @@ struct RasterModel {
     std::vector<ModelFault> faults;
 
     bool ok() const { return faults.empty(); }
-    std::string report() const;
+    std::string Report() const;
 };
 
 RasterModel ModelRaster(std::span<const std::uint8_t> bytes, const PageOptions& options = {});
