@@ -37,7 +37,7 @@ struct DialogControl {
 
     // The class in lower case, with the predefined class numbers spelled out
     // ("button", "edit", "static", "listbox", "scrollbar", "combobox").
-    std::string class_name() const;
+    std::string ClassName() const;
 };
 
 struct DialogTemplate {
@@ -57,7 +57,7 @@ struct DialogTemplate {
     std::u16string typeface;
     std::vector<DialogControl> controls;
 
-    const DialogControl* control(std::uint32_t id) const;
+    const DialogControl* Control(std::uint32_t id) const;
 };
 
 DialogTemplate DecodeDialog(std::span<const std::uint8_t> data);
@@ -69,10 +69,10 @@ struct VersionNode {
     std::vector<std::uint8_t> value;  // raw value bytes
     std::vector<VersionNode> children;
 
-    const VersionNode* child(std::u16string_view k) const;
+    const VersionNode* Child(std::u16string_view k) const;
     // A text value without its terminator; nullopt unless it is text ending in
     // a NUL.
-    std::optional<std::u16string> text() const;
+    std::optional<std::u16string> Text() const;
 };
 
 struct FixedFileInfo {

@@ -92,7 +92,7 @@ const std::vector<DialogCase>& dialog_cases() {
 // clang-format on
 
 pe::DialogTemplate dialog(std::uint16_t id, std::uint16_t language) {
-    const pe::Resource* r = library("vdru5a").find(pe::kRtDialog, id, language);
+    const pe::Resource* r = library("vdru5a").Find(pe::kRtDialog, id, language);
     if (r == nullptr) throw std::runtime_error("no dialog " + std::to_string(id));
     return pe::DecodeDialog(r->data);
 }
@@ -140,11 +140,11 @@ struct Box {
     }
 };
 
-bool is_group_box(const pe::DialogControl& c) { return c.class_name() == "button" && (c.style & 0xF) == 7; }
+bool is_group_box(const pe::DialogControl& c) { return c.ClassName() == "button" && (c.style & 0xF) == 7; }
 
 Box visible_box(const pe::DialogControl& c) {
     int height = c.cy;
-    if (c.class_name() == "combobox" && (c.style & 3) >= 2) height = std::min(height, 14);
+    if (c.ClassName() == "combobox" && (c.style & 3) >= 2) height = std::min(height, 14);
     return {c.x, c.y, c.x + c.cx, c.y + height};
 }
 
@@ -184,7 +184,7 @@ TEST_P(Dialogs, TextsFitTheirControls) {
     const pe::DialogTemplate d = dialog(c.id, c.language);
     for (const pe::DialogControl& control : d.controls) {
         if (control.text.is_number || control.text.text.empty()) continue;
-        const std::string cls = control.class_name();
+        const std::string cls = control.ClassName();
         const std::uint32_t kind = control.style & 0xF;
         const bool picture =
             (cls == "static" && (kind == 0x3 || kind == 0xE)) || (cls == "button" && (control.style & 0x80) != 0);
@@ -261,9 +261,9 @@ TEST(DialogTexts, AreTheSettingsUiOwnTexts) {
     };
     for (const TextCase& t : cases) {
         const pe::DialogTemplate d = dialog(t.dialog, language_of(t.dialog));
-        const pe::DialogControl* c = d.control(t.control);
+        const pe::DialogControl* c = d.Control(t.control);
         ASSERT_NE(c, nullptr) << t.dialog << "/" << t.control;
-        EXPECT_EQ(c->class_name(), t.window_class) << t.dialog << "/" << t.control;
+        EXPECT_EQ(c->ClassName(), t.window_class) << t.dialog << "/" << t.control;
         EXPECT_EQ(utf8(c->text.text), t.text) << t.dialog << "/" << t.control;
     }
 }
@@ -337,7 +337,7 @@ TEST(DialogTexts, PlaceholdersKeepTheirAccelerators) {
     };
     for (const Placeholder& p : cases) {
         const pe::DialogTemplate d = dialog(p.dialog, language_of(p.dialog));
-        const pe::DialogControl* c = d.control(p.control);
+        const pe::DialogControl* c = d.Control(p.control);
         ASSERT_NE(c, nullptr) << p.dialog << "/" << p.control;
         EXPECT_TRUE(is_placeholder(utf8(c->text.text), p.accelerator))
             << p.dialog << "/" << p.control << ": \"" << utf8(c->text.text) << "\"";
@@ -347,12 +347,12 @@ TEST(DialogTexts, PlaceholdersKeepTheirAccelerators) {
 TEST(DialogPictures, NamedByNumberAreAbsentFromTheLibrary) {
     // Dialogs 158 and 211 name pictures that the settings UI never ships.
     const pe::Image& image = library("vdru5a");
-    for (std::uint16_t bitmap : {150, 151}) EXPECT_TRUE(image.find_all(pe::kRtBitmap, bitmap).empty()) << bitmap;
-    EXPECT_TRUE(image.find_all(pe::kRtGroupIcon, 252).empty());
+    for (std::uint16_t bitmap : {150, 151}) EXPECT_TRUE(image.FindAll(pe::kRtBitmap, bitmap).empty()) << bitmap;
+    EXPECT_TRUE(image.FindAll(pe::kRtGroupIcon, 252).empty());
     auto picture = [](std::uint16_t id, const char* text) {
         for (const pe::DialogControl& c : dialog(id, kEnglish).controls)
             if (utf8(c.text.text) == text)
-                return c.class_name() == "static" && ((c.style & 0xF) == 0xE || (c.style & 0xF) == 0x3);
+                return c.ClassName() == "static" && ((c.style & 0xF) == 0xE || (c.style & 0xF) == 0x3);
         return false;
     };
     EXPECT_TRUE(picture(158, "#151"));

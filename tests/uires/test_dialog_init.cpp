@@ -18,7 +18,7 @@ constexpr std::uint16_t kAddString = 0x0403;
 using Entries = std::vector<std::pair<std::uint16_t, std::string>>;
 
 Entries decode_list(std::uint16_t id) {
-    const pe::Resource* r = library("vdru5a").find(kRtDialogInit, id, kJapanese);
+    const pe::Resource* r = library("vdru5a").Find(kRtDialogInit, id, kJapanese);
     if (r == nullptr) throw std::runtime_error("no dialog init list " + std::to_string(id));
     Entries out;
     for (const pe::DialogInitEntry& e : pe::DecodeDialogInit(r->data)) {
@@ -65,7 +65,7 @@ TEST(DialogInit, LayoutPageChoices) {
 
 TEST(DialogInit, HalfWidthKatakanaAreSingleBytes) {
     // "手差しﾄﾚｲ": three double-byte characters, then three single bytes.
-    const pe::Resource* r = library("vdru5a").find(kRtDialogInit, 2000, kJapanese);
+    const pe::Resource* r = library("vdru5a").Find(kRtDialogInit, 2000, kJapanese);
     ASSERT_NE(r, nullptr);
     for (const pe::DialogInitEntry& e : pe::DecodeDialogInit(r->data))
         if (e.control == 9010) {
@@ -79,15 +79,15 @@ TEST(DialogInit, HalfWidthKatakanaAreSingleBytes) {
 TEST(DialogInit, ListsWithoutADialogAreNotAppliedByTheSystem) {
     // The dialog manager applies a list only to the dialog of the same id.
     const pe::Image& image = library("vdru5a");
-    EXPECT_FALSE(image.find_all(pe::kRtDialog, 138).empty());
-    EXPECT_TRUE(image.find_all(pe::kRtDialog, 2000).empty());
-    EXPECT_TRUE(image.find_all(pe::kRtDialog, 4025).empty());
+    EXPECT_FALSE(image.FindAll(pe::kRtDialog, 138).empty());
+    EXPECT_TRUE(image.FindAll(pe::kRtDialog, 2000).empty());
+    EXPECT_TRUE(image.FindAll(pe::kRtDialog, 4025).empty());
 
     // The lists the settings UI applies itself name controls of its pages.
     auto controls = [&](std::uint16_t dialog) {
         std::set<std::uint32_t> ids;
         for (const pe::DialogControl& c :
-             pe::DecodeDialog(image.find(pe::kRtDialog, dialog, kJapanese)->data).controls)
+             pe::DecodeDialog(image.Find(pe::kRtDialog, dialog, kJapanese)->data).controls)
             ids.insert(c.id);
         return ids;
     };
