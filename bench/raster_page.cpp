@@ -145,8 +145,8 @@ void BM_DriverHalftoneAndDeltaRow(benchmark::State& state) {
         BOOL built = vdra::pcl5e::BuildMonoBitmap(engine.Surface(), engine.Bitmap(), nullptr, &target, &source,
                                                   staging.data(), &bm);
         const auto halftoned = std::chrono::steady_clock::now();
-        BOOL sent = vdra::pcl5e::SendMonoBitmap(&target, &target, staging.data(), stride, kHeight, engine.Pdev(),
-                                                kWidth);
+        BOOL sent =
+            vdra::pcl5e::SendMonoBitmap(&target, &target, staging.data(), stride, kHeight, engine.Pdev(), kWidth);
         const auto done = std::chrono::steady_clock::now();
         halftoneSeconds += std::chrono::duration<double>(halftoned - start).count();
         sendSeconds += std::chrono::duration<double>(done - halftoned).count();
@@ -186,8 +186,8 @@ void BM_GhostscriptLjet4(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const int status = programs::RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ljet4", "-r600",
-                                            "-sOutputFile=" + pcl.string(), ps.string()});
+        const int status = programs::RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ljet4",
+                                                      "-r600", "-sOutputFile=" + pcl.string(), ps.string()});
         if (status != 0) {
             Summary().ghostscriptNote = "gs failed with status " + std::to_string(status);
             state.SkipWithError(Summary().ghostscriptNote.c_str());

@@ -66,14 +66,20 @@ std::string Quoted(const std::string& text, bool postscript) {
     return out;
 }
 
-bool WriteJobs(const fs::path& font, const fs::path& script, const fs::path& ps, const fs::path& fontmap) {
+bool WriteJobs(const fs::path& font, const fs::path& script, const fs::path& empty, const fs::path& ps,
+               const fs::path& fontmap) {
+    std::ofstream(empty) << "page\n";
     std::ofstream job(script);
     std::ofstream post(ps);
     std::ofstream map(fontmap);
     job << "page\n";
     map << "/DejaVuSansBench (" << font.string() << ") ;\n";
-    post << "%!PS\n<< /PageSize [612 792] >> setpagedevice\n/DejaVuSansBench findfont " << kPoints
-         << " scalefont setfont\n";
+    // Ghostscript puts another font in place of one it cannot load, without
+    // a word: the page stops with an error unless the font it found is the
+    // file's own TrueType font.
+    post << "%!PS\n<< /PageSize [612 792] >> setpagedevice\n/DejaVuSansBench findfont\n"
+         << "dup /FontType get 42 ne 1 index /FontName get /DejaVuSansBench ne or {DejaVuSansBench_not_loaded} if\n"
+         << kPoints << " scalefont setfont\n";
     for (int n = 0; n < kLines; ++n) {
         const double baseline = kTop + n * kLeading;
         const long x = static_cast<long>(kLeft * 600 / 72);
@@ -139,9 +145,10 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("vdra-text-page-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "page.txt";
+    const fs::path empty = dir / "empty.txt";
     const fs::path ps = dir / "page.ps";
     const fs::path fontmap = dir / "Fontmap";
-    if (!WriteJobs(font, script, ps, fontmap)) {
+    if (!WriteJobs(font, script, empty, ps, fontmap) || !fs::is_regular_file(empty)) {
         std::fprintf(stderr, "bench_text_page: the jobs could not be written\n");
         fs::remove_all(dir);
         return 1;
@@ -173,17 +180,29 @@ int main(int argc, char** argv) {
                                                     "-r600",
                                                     "-sOutputFile=" + (dir / "gs.out").string(),
                                                     ps.string()};
+        // The same process on a page without text: start, libraries, the
+        // driver's set-up, the page and the file.
+        std::vector<std::string> emptyCommand = playerCommand;
+        emptyCommand.back() = empty.string();
         std::vector<double> playerSeconds;
+        std::vector<double> emptySeconds;
         std::vector<double> gsSeconds;
         // In turn, so that both meet the same state of the machine.
         for (int i = 0; i < runs; ++i) {
+            const Sample e = Run(emptyCommand);
             const Sample p = Run(playerCommand);
             const Sample g = Run(gsCommand);
-            if (!p.ok || !g.ok) {
-                std::fprintf(stderr, "bench_text_page: %s failed\n", !p.ok ? pair.driver : pair.device);
+            if (!e.ok || !p.ok || !g.ok) {
+                if (!g.ok) {
+                    std::fprintf(stderr, "bench_text_page: %s failed (or did not load %s)\n", pair.device,
+                                 font.string().c_str());
+                } else {
+                    std::fprintf(stderr, "bench_text_page: %s failed\n", pair.driver);
+                }
                 fs::remove_all(dir);
                 return 1;
             }
+            emptySeconds.push_back(e.seconds);
             playerSeconds.push_back(p.seconds);
             gsSeconds.push_back(g.seconds);
         }
@@ -193,9 +212,10 @@ int main(int argc, char** argv) {
 
         const double pt = Median(playerSeconds);
         const double gt = Median(gsSeconds);
-        std::printf("%-34s %14s %14s\n", "", "median wall s", "output bytes");
-        std::printf("%-34s %14.3f %14ju\n", pair.playerLabel, pt, static_cast<std::uintmax_t>(playerBytes));
-        std::printf("%-34s %14.3f %14ju\n", pair.gsLabel, gt, static_cast<std::uintmax_t>(gsBytes));
+        std::printf("%-34s %14s %14s\n", "", "median wall ms", "output bytes");
+        std::printf("%-34s %14.1f %14ju\n", pair.playerLabel, pt * 1e3, static_cast<std::uintmax_t>(playerBytes));
+        std::printf("%-34s %14.1f\n", "  the same on a page without text", Median(emptySeconds) * 1e3);
+        std::printf("%-34s %14.1f %14ju\n", pair.gsLabel, gt * 1e3, static_cast<std::uintmax_t>(gsBytes));
         std::printf("time vdraprint / %s:    %.3f   (target at most 0.2)\n", pair.device, pt / gt);
         std::printf("output vdraprint / %s:  %.3f   (target at most 0.2)\n", pair.device,
                     gsBytes > 0 ? static_cast<double>(playerBytes) / static_cast<double>(gsBytes) : 0.0);

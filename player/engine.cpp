@@ -8,15 +8,15 @@
 #include "common/ddi.h"
 #include "common/settings_defaults.h"
 #include "common/variant.h"
-#include "platform/standin.h"
-#include "platform/system.h"
 #include "ddi_table.h"
 #include "image_blit.h"
+#include "platform/standin.h"
+#include "platform/system.h"
 #include "printable.h"
 #include "resident_text.h"
-#include "truetype_text.h"
-#include "shape_drawing.h"
 #include "settings_fields.h"
+#include "shape_drawing.h"
+#include "truetype_text.h"
 
 namespace player {
 namespace {
@@ -29,14 +29,10 @@ using PFN_DrvEnableDriver = decltype(&DrvEnableDriver);
 using PFN_DrvDisableDriver = decltype(&DrvDisableDriver);
 using PFN_DrvQueryDriverInfo = decltype(&DrvQueryDriverInfo);
 
-std::string Interruption() {
-    return "the job was interrupted by signal " + std::to_string(standin::JobSignal());
-}
+std::string Interruption() { return "the job was interrupted by signal " + std::to_string(standin::JobSignal()); }
 
 // The SURFOBJ of the device surface as the engine hands it to the driver.
-SURFOBJ* DeviceSurface(HSURF hsurf) {
-    return standin::SurfaceObject(hsurf);
-}
+SURFOBJ* DeviceSurface(HSURF hsurf) { return standin::SurfaceObject(hsurf); }
 
 class Job {
 public:
@@ -307,9 +303,9 @@ bool Job::ResetDevice(const std::vector<SettingChange>& changes, std::string& er
     HSURF patterns[kPatternCount] = {};
     GDIINFO gdi{};
     DEVINFO devinfo{};
-    DHPDEV pdev = enablePdev(&m_dm.dmPublic, port.data(), kPatternCount, patterns, sizeof(gdi),
-                             reinterpret_cast<ULONG*>(&gdi), sizeof(devinfo), &devinfo, hdev, deviceName.data(),
-                             m_spoolerJob);
+    DHPDEV pdev =
+        enablePdev(&m_dm.dmPublic, port.data(), kPatternCount, patterns, sizeof(gdi), reinterpret_cast<ULONG*>(&gdi),
+                   sizeof(devinfo), &devinfo, hdev, deviceName.data(), m_spoolerJob);
     if (pdev == nullptr) {
         standin::ClearDeviceFunctions(hdev);
         standin::DeleteDevice(hdev);
@@ -435,11 +431,12 @@ bool Job::Cleanup(bool commit, std::string& error) {
     }
     if (m_hdev != nullptr) {
         standin::ClearDeviceFunctions(m_hdev);
-    standin::DeleteDevice(m_hdev);
+        standin::DeleteDevice(m_hdev);
         m_hdev = nullptr;
     }
     if (m_driverEnabled) {
-        if (auto disable = reinterpret_cast<PFN_DrvDisableDriver>(standin::DriverSymbol(m_library, "DrvDisableDriver"))) {
+        if (auto disable =
+                reinterpret_cast<PFN_DrvDisableDriver>(standin::DriverSymbol(m_library, "DrvDisableDriver"))) {
             disable();
         }
         m_driverEnabled = false;

@@ -10,8 +10,8 @@
 namespace player {
 
 struct JobOptions {
-    std::string driver;       // deliverable name, e.g. vdra5a
-    std::string outputPath;   // the spooler stream goes here
+    std::string driver;      // deliverable name, e.g. vdra5a
+    std::string outputPath;  // the spooler stream goes here
     std::vector<std::pair<std::string, std::string>> settings;
     std::string documentName = "vdraprint job";
     bool progress = false;
@@ -28,7 +28,6 @@ bool CheckScriptSettings(const JobScript& script, const vdra::DRIVER_DEVMODE& dm
 
 // Plays the job; returns 0 on success, 1 when the job failed (the message
 // says why), and leaves no partial output behind on failure.
-int PlayJob(const JobOptions& options, const vdra::DRIVER_DEVMODE& dm, const JobScript& script,
-            std::string& error);
+int PlayJob(const JobOptions& options, const vdra::DRIVER_DEVMODE& dm, const JobScript& script, std::string& error);
 
 }  // namespace player

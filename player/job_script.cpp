@@ -82,8 +82,7 @@ bool ParseText(std::istringstream& words, int lineNumber, TextCall& call, std::s
     call.line = lineNumber;
     call.truetype = kind == "truetype";
     std::string& first = call.truetype ? call.file : call.face;
-    if (!ReadQuoted(words, first) || !(words >> call.points >> call.x >> call.y) ||
-        !ReadQuoted(words, call.text)) {
+    if (!ReadQuoted(words, first) || !(words >> call.points >> call.x >> call.y) || !ReadQuoted(words, call.text)) {
         error = usage;
         return false;
     }

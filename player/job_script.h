@@ -53,7 +53,7 @@ struct ImageCall {
 };
 
 struct ScriptPage {
-    int line = 0;  // the script line that starts the page
+    int line = 0;                         // the script line that starts the page
     std::vector<SettingChange> settings;  // applied before this page starts
     std::vector<TextCall> texts;
     std::vector<ImageCall> images;

@@ -8,9 +8,9 @@
 #include "common/variant.h"
 #include "engine.h"
 #include "job_script.h"
+#include "platform/standin.h"
 #include "printable.h"
 #include "script_pictures.h"
-#include "platform/standin.h"
 #include "settings_fields.h"
 #include "watermark_notice.h"
 
@@ -40,9 +40,7 @@ int UsageError(const std::string& message) {
 }
 
 // An option's value; one that is missing or is the next option is none.
-bool IsOptionValue(const std::string& value) {
-    return value.size() < 2 || value[0] != '-';
-}
+bool IsOptionValue(const std::string& value) { return value.size() < 2 || value[0] != '-'; }
 
 int Interrupted() {
     std::fprintf(stderr, "vdraprint: the job was interrupted by signal %d; no output written\n", standin::JobSignal());
@@ -104,8 +102,7 @@ int main(int argc, char** argv) {
         return UsageError("no driver named (see --help)");
     }
     if (!player::IsDriverName(options.driver)) {
-        return UsageError("unknown driver '" + options.driver +
-                          "' (vdra5a, vdra5b, vdra5c, vdraxa, vdraxb or vdraxc)");
+        return UsageError("unknown driver '" + options.driver + "' (vdra5a, vdra5b, vdra5c, vdraxa, vdraxb or vdraxc)");
     }
     std::string error;
     if (!outputGiven) {

@@ -20,10 +20,14 @@ struct Field {
     DWORD flag;         // dmFields flag of a public field
 };
 
-#define PUB(name, kind, flag) Field{#name, offsetof(vdra::DRIVER_DEVMODE, dmPublic.name), Kind::kind, 0, flag}
-#define PUBW(name, units, flag) Field{#name, offsetof(vdra::DRIVER_DEVMODE, dmPublic.name), Kind::Wide, units, flag}
-#define PRIV(name, kind) Field{#name, offsetof(vdra::DRIVER_DEVMODE, dmPrivate.name), Kind::kind, 0, 0}
-#define PRIVW(name, units) Field{#name, offsetof(vdra::DRIVER_DEVMODE, dmPrivate.name), Kind::Wide, units, 0}
+#define PUB(name, kind, flag) \
+    Field { #name, offsetof(vdra::DRIVER_DEVMODE, dmPublic.name), Kind::kind, 0, flag }
+#define PUBW(name, units, flag) \
+    Field { #name, offsetof(vdra::DRIVER_DEVMODE, dmPublic.name), Kind::Wide, units, flag }
+#define PRIV(name, kind) \
+    Field { #name, offsetof(vdra::DRIVER_DEVMODE, dmPrivate.name), Kind::kind, 0, 0 }
+#define PRIVW(name, units) \
+    Field { #name, offsetof(vdra::DRIVER_DEVMODE, dmPrivate.name), Kind::Wide, units, 0 }
 
 const Field kFields[] = {
     PUB(dmOrientation, Int16, DM_ORIENTATION),

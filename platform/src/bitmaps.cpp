@@ -46,9 +46,7 @@ void SetDeviceFunctions(HDEV hdev, const DRVENABLEDATA& ded) {
     }
 }
 
-void ClearDeviceFunctions(HDEV hdev) {
-    DeviceTables().erase(hdev);
-}
+void ClearDeviceFunctions(HDEV hdev) { DeviceTables().erase(hdev); }
 
 PFN DeviceFunction(HDEV hdev, ULONG index) {
     auto device = DeviceTables().find(hdev);

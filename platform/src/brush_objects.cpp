@@ -111,9 +111,10 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
         return nullptr;
     }
     SURFOBJ* target = record->config.target;
-    auto realize = target != nullptr ? reinterpret_cast<PFN_DrvRealizeBrush>(
-                                           standin::DeviceFunction(target->hdev, INDEX_DrvRealizeBrush))
-                                     : nullptr;
+    auto realize =
+        target != nullptr
+            ? reinterpret_cast<PFN_DrvRealizeBrush>(standin::DeviceFunction(target->hdev, INDEX_DrvRealizeBrush))
+            : nullptr;
     if (realize == nullptr) {
         return nullptr;
     }
@@ -162,9 +163,7 @@ bool DeleteBrushObject(BRUSHOBJ* pbo) {
     return false;
 }
 
-long LiveBrushObjects() {
-    return static_cast<long>(Brushes().size());
-}
+long LiveBrushObjects() { return static_cast<long>(Brushes().size()); }
 
 bool BrushPattern(const BRUSHOBJ* pbo, SURFOBJ** pattern, XLATEOBJ** xlate) {
     const BrushRecord* record = FindBrush(pbo);

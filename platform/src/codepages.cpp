@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "internal.h"
@@ -29,24 +30,64 @@ constexpr std::array<char16_t, 32> k1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Flat tables indexed by code and by unit, with no allocation per entry and
+// nothing to look up or tear down. A code page's double bytes are decoded
+// the first time one is asked for, or a unit without a single byte: a job
+// that converts only single bytes never pays for them.
 struct CodePage {
     // Decoding: single bytes, and double bytes when lead[b] is set.
     std::array<char16_t, 256> single{};
     std::array<bool, 256> singleValid{};
     std::array<bool, 256> lead{};
-    std::unordered_map<std::uint16_t, char16_t> doubles;  // (lead << 8 | trail) -> unit
-    std::unordered_map<char16_t, std::uint16_t> encode;   // unit -> byte or (lead << 8 | trail)
+    // unit -> byte, where singleEncodes is set; the first byte that decodes
+    // to a unit is the one it encodes to.
+    std::vector<std::uint8_t> singleEncode = std::vector<std::uint8_t>(0x10000);
+    std::vector<bool> singleEncodes = std::vector<bool>(0x10000);
+    // Fills the double-byte tables; null for a code page without lead bytes.
+    void (*buildDoubles)(const CodePage&) = nullptr;
+
+    void AddSingle(unsigned char byte, char16_t unit) {
+        single[byte] = unit;
+        singleValid[byte] = true;
+        if (!singleEncodes[unit]) {
+            singleEncodes[unit] = true;
+            singleEncode[unit] = byte;
+        }
+    }
+
+    // (lead << 8 | trail) -> unit, 0 where the pair has none.
+    char16_t Double(std::uint16_t code) const {
+        EnsureDoubles();
+        return doubles.empty() ? u'\0' : doubles[code];
+    }
+    // unit -> (lead << 8 | trail), 0 where none decodes to it; the lowest
+    // code that does is the one it encodes to.
+    std::uint16_t DoubleEncode(char16_t unit) const {
+        EnsureDoubles();
+        return doubleEncode.empty() ? 0 : doubleEncode[unit];
+    }
+
+    // Written once, by buildDoubles, under doublesOnce.
+    mutable std::once_flag doublesOnce;
+    mutable std::vector<char16_t> doubles;
+    mutable std::vector<std::uint16_t> doubleEncode;
+
+private:
+    void EnsureDoubles() const {
+        if (buildDoubles != nullptr) {
+            std::call_once(doublesOnce, buildDoubles, *this);
+        }
+    }
 };
 
-CodePage Build1252() {
-    CodePage cp;
+std::unique_ptr<CodePage> Build1252() {
+    auto page = std::make_unique<CodePage>();
+    CodePage& cp = *page;
     for (int b = 0; b < 256; ++b) {
         char16_t unit = (b >= 0x80 && b < 0xA0) ? k1252High[b - 0x80] : static_cast<char16_t>(b);
-        cp.single[b] = unit;
-        cp.singleValid[b] = true;
-        cp.encode.emplace(unit, static_cast<std::uint16_t>(b));
+        cp.AddSingle(static_cast<unsigned char>(b), unit);
     }
-    return cp;
+    return page;
 }
 
 // Decodes one byte sequence with the system converter; 0 when it does not
@@ -69,11 +110,82 @@ char16_t DecodeWithIconv(iconv_t cd, const unsigned char* bytes, std::size_t cou
     return unit;
 }
 
-CodePage Build932() {
-    CodePage cp;
+// Decodes every pair of one lead byte (trail bytes 0x40..0xFC but 0x7F)
+// into cp: as few converter calls as the row's invalid pairs allow, each
+// pair getting what converting it alone would give. A stretch whose output
+// is not one unit per pair is decoded pair by pair.
+void DecodeRow(iconv_t cd, unsigned char leadByte, const CodePage& cp) {
+    std::array<unsigned char, 2 * 188> in{};
+    std::size_t pairs = 0;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail != 0x7F) {
+            in[2 * pairs] = leadByte;
+            in[2 * pairs + 1] = static_cast<unsigned char>(trail);
+            ++pairs;
+        }
+    }
+    auto record = [&](std::size_t pair, char16_t unit) {
+        if (unit != 0) {
+            auto code = static_cast<std::uint16_t>(leadByte << 8 | in[2 * pair + 1]);
+            cp.doubles[code] = unit;
+            if (cp.doubleEncode[unit] == 0) {
+                cp.doubleEncode[unit] = code;
+            }
+        }
+    };
+    std::size_t next = 0;
+    while (next < pairs) {
+        std::array<char16_t, 188> out{};
+        char* inPtr = reinterpret_cast<char*>(in.data() + 2 * next);
+        char* outPtr = reinterpret_cast<char*>(out.data());
+        std::size_t inLeft = 2 * (pairs - next);
+        std::size_t outLeft = sizeof(out);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool stopped = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1);
+        const std::size_t consumed = 2 * (pairs - next) - inLeft;
+        const std::size_t units = (sizeof(out) - outLeft) / sizeof(char16_t);
+        const std::size_t done = consumed / 2;
+        if (consumed % 2 == 0 && units == done && (sizeof(out) - outLeft) % sizeof(char16_t) == 0) {
+            for (std::size_t i = 0; i < done; ++i) {
+                char16_t unit;
+                std::memcpy(&unit, out.data() + i, sizeof(unit));
+                record(next + i, unit);
+            }
+        } else {
+            for (std::size_t i = 0; i < (consumed + 1) / 2; ++i) {
+                record(next + i, DecodeWithIconv(cd, in.data() + 2 * (next + i), 2));
+            }
+        }
+        next += (consumed + 1) / 2;
+        if (stopped && consumed % 2 == 0 && next < pairs) {
+            // The pair it stopped at: as alone.
+            record(next, DecodeWithIconv(cd, in.data() + 2 * next, 2));
+            ++next;
+        }
+    }
+}
+
+void Build932Doubles(const CodePage& cp) {
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return cp;
+        return;
+    }
+    cp.doubles.assign(0x10000, u'\0');
+    cp.doubleEncode.assign(0x10000, 0);
+    for (int leadByte = 0x81; leadByte <= 0xFC; ++leadByte) {
+        if (cp.lead[leadByte]) {
+            DecodeRow(cd, static_cast<unsigned char>(leadByte), cp);
+        }
+    }
+    iconv_close(cd);
+}
+
+std::unique_ptr<CodePage> Build932() {
+    auto page = std::make_unique<CodePage>();
+    CodePage& cp = *page;
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return page;
     }
     for (int b = 0; b < 256; ++b) {
         bool isLead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -84,43 +196,25 @@ CodePage Build932() {
         unsigned char byte = static_cast<unsigned char>(b);
         char16_t unit = b == 0 ? u'\0' : DecodeWithIconv(cd, &byte, 1);
         if (b == 0 || unit != 0) {
-            cp.single[b] = unit;
-            cp.singleValid[b] = true;
-            cp.encode.emplace(unit, static_cast<std::uint16_t>(b));
-        }
-    }
-    for (int leadByte = 0x81; leadByte <= 0xFC; ++leadByte) {
-        if (!cp.lead[leadByte]) {
-            continue;
-        }
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F) {
-                continue;
-            }
-            unsigned char pair[2] = {static_cast<unsigned char>(leadByte), static_cast<unsigned char>(trail)};
-            char16_t unit = DecodeWithIconv(cd, pair, 2);
-            if (unit != 0) {
-                auto code = static_cast<std::uint16_t>(leadByte << 8 | trail);
-                cp.doubles.emplace(code, unit);
-                cp.encode.emplace(unit, code);
-            }
+            cp.AddSingle(byte, unit);
         }
     }
     iconv_close(cd);
-    return cp;
+    cp.buildDoubles = Build932Doubles;
+    return page;
 }
 
 const CodePage* Lookup(UINT codePage) {
-    static const CodePage cp1252 = Build1252();
-    static const CodePage cp932 = Build932();
+    static const std::unique_ptr<CodePage> cp1252 = Build1252();
+    static const std::unique_ptr<CodePage> cp932 = Build932();
     if (codePage == CP_ACP) {
         codePage = gAnsiCodePage;
     }
     if (codePage == 1252) {
-        return &cp1252;
+        return cp1252.get();
     }
     if (codePage == 932) {
-        return &cp932;
+        return cp932.get();
     }
     return nullptr;
 }
@@ -132,9 +226,9 @@ std::u16string Decode(const CodePage& cp, const unsigned char* bytes, std::size_
         unsigned char b = bytes[i];
         if (cp.lead[b]) {
             if (i + 1 < byteCount) {
-                auto it = cp.doubles.find(static_cast<std::uint16_t>(b << 8 | bytes[i + 1]));
-                if (it != cp.doubles.end()) {
-                    out.push_back(it->second);
+                const char16_t unit = cp.Double(static_cast<std::uint16_t>(b << 8 | bytes[i + 1]));
+                if (unit != 0) {
+                    out.push_back(unit);
                     ++i;
                     continue;
                 }
@@ -150,15 +244,14 @@ std::u16string Decode(const CodePage& cp, const unsigned char* bytes, std::size_
 // Encodes one unit: one or two bytes; '?' (or the given default) when it has
 // no mapping.
 std::string EncodeUnit(const CodePage& cp, char16_t unit, const char* defaultChar, bool& usedDefault) {
-    auto it = cp.encode.find(unit);
-    if (it == cp.encode.end()) {
-        usedDefault = true;
-        return std::string(1, defaultChar != nullptr ? *defaultChar : '?');
+    if (cp.singleEncodes[unit]) {
+        return std::string(1, static_cast<char>(cp.singleEncode[unit]));
     }
-    if (it->second > 0xFF) {
-        return std::string{static_cast<char>(it->second >> 8), static_cast<char>(it->second & 0xFF)};
+    if (const std::uint16_t code = cp.DoubleEncode(unit); code != 0) {
+        return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
     }
-    return std::string(1, static_cast<char>(it->second));
+    usedDefault = true;
+    return std::string(1, defaultChar != nullptr ? *defaultChar : '?');
 }
 
 std::size_t WideLength(LPCWSTR text) {

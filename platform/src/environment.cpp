@@ -153,9 +153,7 @@ namespace {
 
 volatile sig_atomic_t gJobSignal = 0;
 
-void NoteJobSignal(int signal) {
-    gJobSignal = signal;
-}
+void NoteJobSignal(int signal) { gJobSignal = signal; }
 
 }  // namespace
 
@@ -179,20 +177,16 @@ void CatchJobSignals() {
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-int JobSignal() {
-    return gJobSignal;
-}
+int JobSignal() { return gJobSignal; }
 
-void ClearJobSignal() {
-    gJobSignal = 0;
-}
+void ClearJobSignal() { gJobSignal = 0; }
 
 UINT RunSeed() {
     UINT seed = 0;
     if (getrandom(&seed, sizeof(seed), GRND_NONBLOCK) == static_cast<ssize_t>(sizeof(seed))) {
         return seed;
     }
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<UINT>(now.tv_nsec) ^ static_cast<UINT>(now.tv_sec) * 2654435761u ^
            static_cast<UINT>(getpid()) << 16;

@@ -8,13 +8,9 @@ thread_local DWORD tLastError = ERROR_SUCCESS;
 std::uint32_t gRandomState = 1;
 }  // namespace
 
-void SetLastError(DWORD dwErrCode) {
-    tLastError = dwErrCode;
-}
+void SetLastError(DWORD dwErrCode) { tLastError = dwErrCode; }
 
-DWORD GetLastError() {
-    return tLastError;
-}
+DWORD GetLastError() { return tLastError; }
 
 INT MulDiv(INT nNumber, INT nNumerator, INT nDenominator) {
     if (nDenominator == 0) {
@@ -39,6 +35,4 @@ INT rand15() {
     return static_cast<INT>((gRandomState >> 16) & 0x7FFF);
 }
 
-void srand15(UINT seed) {
-    gRandomState = seed;
-}
+void srand15(UINT seed) { gRandomState = seed; }

@@ -225,8 +225,7 @@ bool BlitOnBitmap(SURFOBJ* dst, const BlitArgs& a, POINTL shift) {
             }
             const std::int64_t dx = x - target.left;
             const std::int64_t dy = y - target.top;
-            const ULONG source =
-                SourceColor(a.source, a.xlate, a.sourcePoint.x + dx, a.sourcePoint.y + dy, a.toDevice);
+            const ULONG source = SourceColor(a.source, a.xlate, a.sourcePoint.x + dx, a.sourcePoint.y + dy, a.toDevice);
             const bool front = a.mask == nullptr || MaskBit(a.mask, a.maskPoint.x + dx, a.maskPoint.y + dy);
             if (tile != nullptr) {
                 // Where the pixel lies on the surface the call drew on.
@@ -284,8 +283,7 @@ bool StretchOnBitmap(SURFOBJ* dst, const StretchArgs& a, POINTL shift) {
             if (flipX) {
                 u = sw - 1 - u;
             }
-            standin::WriteBitmapColor(dst, x, y,
-                                      SourceColor(a.source, a.xlate, src.left + u, src.top + v, a.toDevice));
+            standin::WriteBitmapColor(dst, x, y, SourceColor(a.source, a.xlate, src.left + u, src.top + v, a.toDevice));
         }
     }
     return true;

@@ -9,9 +9,9 @@ namespace standin {
 namespace {
 
 struct FaultState {
-    unsigned calls = 0;        // since arming
-    unsigned totalCalls = 0;   // since the last clear
-    unsigned ordinal = 0;      // 0: not armed
+    unsigned calls = 0;       // since arming
+    unsigned totalCalls = 0;  // since the last clear
+    unsigned ordinal = 0;     // 0: not armed
     bool andAfter = false;
 };
 
@@ -22,7 +22,7 @@ std::array<FaultState, kFaultKinds> gFaults{};
 std::array<long, kAccountKinds> gLive{};
 
 const char* const kAccountNames[kAccountKinds] = {
-    "global blocks", "engine blocks", "surfaces",  "palettes",
+    "global blocks", "engine blocks",     "surfaces",   "palettes",
     "glyph sets",    "module references", "open files", "spooler jobs",
 };
 
@@ -35,9 +35,7 @@ void ArmFault(Fault kind, unsigned ordinal, bool andAfter) {
     state.andAfter = andAfter;
 }
 
-void ClearFaults() {
-    gFaults.fill(FaultState{});
-}
+void ClearFaults() { gFaults.fill(FaultState{}); }
 
 bool ShouldFail(Fault kind) {
     FaultState& state = gFaults[static_cast<int>(kind)];
@@ -52,13 +50,9 @@ bool ShouldFail(Fault kind) {
     return state.andAfter && state.calls > state.ordinal;
 }
 
-unsigned CallCount(Fault kind) {
-    return gFaults[static_cast<int>(kind)].totalCalls;
-}
+unsigned CallCount(Fault kind) { return gFaults[static_cast<int>(kind)].totalCalls; }
 
-long LiveCount(Account kind) {
-    return gLive[static_cast<int>(kind)];
-}
+long LiveCount(Account kind) { return gLive[static_cast<int>(kind)]; }
 
 bool AccountSnapshot::operator==(const AccountSnapshot& other) const {
     for (int i = 0; i < kAccountKinds; ++i) {
@@ -89,13 +83,9 @@ std::string DescribeDifference(const AccountSnapshot& before, const AccountSnaps
 
 namespace detail {
 
-void CountUp(Account kind) {
-    ++gLive[static_cast<int>(kind)];
-}
+void CountUp(Account kind) { ++gLive[static_cast<int>(kind)]; }
 
-void CountDown(Account kind) {
-    --gLive[static_cast<int>(kind)];
-}
+void CountDown(Account kind) { --gLive[static_cast<int>(kind)]; }
 
 }  // namespace detail
 }  // namespace standin

@@ -74,13 +74,9 @@ Module* FromHandle(HMODULE h) {
     return nullptr;
 }
 
-HMODULE ToHandle(Module* module) {
-    return reinterpret_cast<HMODULE>(module);
-}
+HMODULE ToHandle(Module* module) { return reinterpret_cast<HMODULE>(module); }
 
-bool IsIntResource(LPCWSTR p) {
-    return reinterpret_cast<ULONG_PTR>(p) < 0x10000;
-}
+bool IsIntResource(LPCWSTR p) { return reinterpret_cast<ULONG_PTR>(p) < 0x10000; }
 
 BOOL ReleaseReference(HANDLE h) {
     Module* module = FromHandle(static_cast<HMODULE>(h));
@@ -127,12 +123,9 @@ void SetResourceMissing(const char16_t* moduleName, ULONG type, ULONG name, bool
     }
 }
 
-HMODULE FindModule(const char16_t* name) {
-    return ToHandle(FindByKey(ModuleKey(name)));
-}
+HMODULE FindModule(const char16_t* name) { return ToHandle(FindByKey(ModuleKey(name))); }
 
-bool LoadDriverLibrary(const std::string& dir, const std::string& name, DriverLibrary& out,
-                       std::string& error) {
+bool LoadDriverLibrary(const std::string& dir, const std::string& name, DriverLibrary& out, std::string& error) {
     std::string path = (dir.empty() ? ExecutableDirectory() : dir) + "/" + name + ".so";
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -182,13 +175,9 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
     return ToHandle(module);
 }
 
-BOOL FreeLibrary(HMODULE hLibModule) {
-    return ReleaseReference(hLibModule);
-}
+BOOL FreeLibrary(HMODULE hLibModule) { return ReleaseReference(hLibModule); }
 
-BOOL EngFreeModule(HANDLE h) {
-    return ReleaseReference(h);
-}
+BOOL EngFreeModule(HANDLE h) { return ReleaseReference(h); }
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     Module* module = FromHandle(hModule);

@@ -45,8 +45,8 @@ UINT ParseValue(const std::string& value) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         unsigned long long result = 0;
         for (std::size_t i = 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-            int digit = std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0'
-                                                                           : std::tolower(text[i]) - 'a' + 10;
+            int digit =
+                std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0' : std::tolower(text[i]) - 'a' + 10;
             result = (result << 4 | static_cast<unsigned>(digit)) & 0xFFFFFFFFull;
         }
         return static_cast<UINT>(result);

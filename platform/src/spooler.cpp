@@ -1,5 +1,7 @@
 // Spooler jobs: ordered byte sinks with fault modes, and the printer and
 // driver information the drivers query.
+#include "platform/spooler.h"
+
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -8,7 +10,6 @@
 
 #include "internal.h"
 #include "output_file.h"
-#include "platform/spooler.h"
 #include "platform/standin.h"
 #include "platform/system.h"
 
@@ -52,9 +53,7 @@ bool Append(Job& job, const std::uint8_t* data, std::size_t count) {
     return true;
 }
 
-std::size_t WideBytes(const std::u16string& text) {
-    return (text.size() + 1) * sizeof(char16_t);
-}
+std::size_t WideBytes(const std::u16string& text) { return (text.size() + 1) * sizeof(char16_t); }
 
 // Copies text with its NUL behind the record and returns where it went.
 LPWSTR PlaceString(BYTE*& cursor, const std::u16string& text, std::size_t units) {

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "internal.h"
 #include "platform/objects.h"
 #include "platform/standin.h"
-#include "internal.h"
 
 namespace {
 

@@ -140,8 +140,8 @@ BOOL EngDeleteSurface(HSURF hsurf) {
     return TRUE;
 }
 
-HPALETTE EngCreatePalette(ULONG iMode, ULONG /*cColors*/, ULONG* /*pulColors*/, FLONG /*flRed*/,
-                          FLONG /*flGreen*/, FLONG /*flBlue*/) {
+HPALETTE EngCreatePalette(ULONG iMode, ULONG /*cColors*/, ULONG* /*pulColors*/, FLONG /*flRed*/, FLONG /*flGreen*/,
+                          FLONG /*flBlue*/) {
     if (standin::ShouldFail(standin::Fault::Palette)) {
         return nullptr;
     }

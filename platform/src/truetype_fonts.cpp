@@ -119,6 +119,8 @@ public:
     // The bits each glyph rendered to, for the strings laid out in this
     // realisation: a page of text renders each glyph once, not per use.
     std::unordered_map<HGLYPH, std::vector<ULONG>> stringBits;
+    // Each glyph's advance, asked of FreeType once per realisation.
+    mutable std::unordered_map<HGLYPH, double> advances;
 
     ~TrueTypeFace() {
         if (face != nullptr) {
@@ -143,12 +145,17 @@ public:
     }
 
     double Advance(HGLYPH glyph) const {
+        if (auto known = advances.find(glyph); known != advances.end()) {
+            return known->second;
+        }
         FT_Fixed advance = 0;
         if (glyph >= static_cast<HGLYPH>(face->num_glyphs) ||
             FT_Get_Advance(face, glyph, FT_LOAD_NO_HINTING, &advance) != 0) {
             return 0.0;
         }
-        return static_cast<double>(advance) / 65536.0;
+        const double pixels = static_cast<double>(advance) / 65536.0;
+        advances.emplace(glyph, pixels);
+        return pixels;
     }
 
     // The metrics every glyph call gives, along the baseline.

@@ -31,9 +31,7 @@ const XlateRecord* FindXlate(const XLATEOBJ* pxlo) {
     return nullptr;
 }
 
-ULONG Widen5(ULONG v) {
-    return (v << 3) | (v >> 2);
-}
+ULONG Widen5(ULONG v) { return (v << 3) | (v >> 2); }
 
 }  // namespace
 
@@ -98,8 +96,6 @@ bool DeleteXlateObject(XLATEOBJ* pxlo) {
     return false;
 }
 
-long LiveXlateObjects() {
-    return static_cast<long>(Xlates().size());
-}
+long LiveXlateObjects() { return static_cast<long>(Xlates().size()); }
 
 }  // namespace standin

@@ -2,6 +2,7 @@
    ones the settings user interface loads; they cannot change. */
 #ifndef VDRU_IDS_H
 #define VDRU_IDS_H
+/* clang-format off */
 
 /* Dialog templates */
 #define IDD_ABOUT                 100
@@ -43,4 +44,5 @@
 
 #define IDV_VERSION               1
 
+/* clang-format on */
 #endif

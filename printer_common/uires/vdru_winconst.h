@@ -3,6 +3,7 @@
    out here; they are the fixed values of the Windows dialog manager. */
 #ifndef VDRU_WINCONST_H
 #define VDRU_WINCONST_H
+/* clang-format off */
 
 /* Languages: primary language | sublanguage << 10. */
 #define LANG_NEUTRAL        0x00
@@ -63,4 +64,5 @@
 #define UDS_SETBUDDYINT     0x0002
 #define UDS_ARROWKEYS       0x0020
 
+/* clang-format on */
 #endif

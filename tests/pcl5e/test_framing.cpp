@@ -405,11 +405,12 @@ struct DuplexLayout {
     SHORT duplex;
     SHORT orientation;
     LONG bindingSide;
+    LONG reverse = 0;  // bReversePrint: the sheet's sides come back to front
 };
 
 std::ostream& operator<<(std::ostream& out, const DuplexLayout& c) {
     return out << c.pagesPerSheet << "-up, duplex " << c.duplex << ", orientation " << c.orientation
-               << ", binding side " << c.bindingSide;
+               << ", binding side " << c.bindingSide << (c.reverse != 0 ? ", reverse order" : "");
 }
 
 class DuplexPlacementTest : public testsupport::Pcl5eJobTest, public ::testing::WithParamInterface<DuplexLayout> {};
@@ -422,6 +423,7 @@ TEST_P(DuplexPlacementTest, BackSidesPlaceThePagesAsTheFront) {
     user.dmPrivate.bNupBorder = c.pagesPerSheet > 1 ? 1 : 0;
     user.dmPrivate.iBindingSide = c.bindingSide;
     user.dmPublic.dmOrientation = c.orientation;
+    user.dmPrivate.bReversePrint = c.reverse;
     ASSERT_NE(Open(user), nullptr);
     const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(PrintBlankPages(2 * c.pagesPerSheet));
     ASSERT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
@@ -468,6 +470,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DuplexPlacementTest,
                                            DuplexLayout{4, 3, 1, 1}, DuplexLayout{4, 3, 1, 0},
                                            DuplexLayout{6, 2, 1, 1}, DuplexLayout{8, 3, 2, 1},
                                            DuplexLayout{9, 2, 1, 1}, DuplexLayout{9, 3, 2, 2}));
+
+// In reverse order the sheet's second side comes first, and the page that
+// carries the job's page setup comes last, on the back.
+INSTANTIATE_TEST_SUITE_P(ReverseOrder, DuplexPlacementTest,
+                         ::testing::Values(DuplexLayout{1, 2, 1, 1, 1}, DuplexLayout{1, 3, 2, 1, 1},
+                                           DuplexLayout{2, 2, 1, 1, 1}, DuplexLayout{2, 3, 2, 0, 1},
+                                           DuplexLayout{4, 2, 1, 1, 1}, DuplexLayout{4, 2, 2, 1, 1},
+                                           DuplexLayout{4, 3, 1, 0, 1}, DuplexLayout{8, 3, 2, 1, 1}));
 
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Code pages 1252 and 932: the conversion calls, their sizing rules and the
 // glyph sets built from them.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <array>
@@ -157,6 +158,71 @@ TEST_F(CodePageTest, KanaThrough932) {
     char16_t lone = 0;
     ASSERT_EQ(MultiByteToWideChar(932, 0, "\x82", 1, &lone, 1), 1);
     EXPECT_EQ(lone, u'?');
+}
+
+// Every double-byte code: the unit the system converter gives that pair
+// alone, '?' where it gives none; every unit encodes back to the lowest code
+// that decodes to it (single bytes before double bytes). Rows with gaps,
+// such as 0x85 and 0xEB, and the row ends are where a table built a row at
+// a time could shift.
+TEST_F(CodePageTest, EveryDoubleByteCodeOf932AsTheSystemConverterHasIt) {
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::map<char16_t, unsigned> firstCode;
+    for (unsigned b = 1; b < 256; ++b) {
+        const char narrow = static_cast<char>(b);
+        char16_t unit = 0;
+        if (MultiByteToWideChar(932, 0, &narrow, 1, &unit, 1) == 1 && unit != u'?') {
+            firstCode.emplace(unit, b);
+        }
+    }
+    int assigned = 0;
+    int gaps = 0;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) {
+            continue;
+        }
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) {
+                continue;
+            }
+            char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            char in[2] = {pair[0], pair[1]};
+            char out[8] = {};
+            char* inPtr = in;
+            char* outPtr = out;
+            std::size_t inLeft = 2;
+            std::size_t outLeft = sizeof(out);
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const bool one = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+                             inLeft == 0 && sizeof(out) - outLeft == 2;
+            char16_t expected = u'?';
+            if (one) {
+                std::memcpy(&expected, out, 2);
+                ++assigned;
+                firstCode.emplace(expected, lead << 8 | trail);
+            } else {
+                ++gaps;
+            }
+            char16_t got[2] = {};
+            const int units = MultiByteToWideChar(932, 0, pair, 2, got, 2);
+            // An unassigned pair is one '?' for the lead byte and the trail
+            // byte read alone.
+            ASSERT_EQ(units, one ? 1 : 2) << std::hex << lead << " " << trail;
+            ASSERT_EQ(got[0], expected) << std::hex << lead << " " << trail;
+        }
+    }
+    iconv_close(cd);
+    EXPECT_GT(assigned, 7000);
+    EXPECT_GT(gaps, 1000);
+    for (const auto& [unit, code] : firstCode) {
+        char back[4] = {};
+        const int n = WideCharToMultiByte(932, 0, &unit, 1, back, sizeof(back), nullptr, nullptr);
+        const unsigned gotCode = n == 1
+                                     ? static_cast<unsigned char>(back[0])
+                                     : (static_cast<unsigned char>(back[0]) << 8 | static_cast<unsigned char>(back[1]));
+        ASSERT_EQ(gotCode, code) << std::hex << static_cast<unsigned>(unit);
+    }
 }
 
 // ---- Engine conversions ---------------------------------------------------

@@ -219,7 +219,12 @@ private:
                 setup_.orientation = value;
                 break;
             case 'H':
-                if (value != 0) setup_.paper_source = value;
+                if (value != 0) {
+                    // Another source feeds a new sheet: the page starts on
+                    // its front, whatever side it would have had.
+                    if (duplex() && setup_.paper_source != value) back_side_ = false;
+                    setup_.paper_source = value;
+                }
                 break;
             case 'U':
                 setup_.left_registration = value;

@@ -11,7 +11,10 @@
 //   #H) eject a marked page before they take effect; ESC&l0H only ejects.
 // Duplex, as this model decides it: PJL DUPLEX = ON (or ESC&l1S, ESC&l2S)
 // prints the pages on the two sides of sheets in turn, a job (UEL) or a
-// reset (ESC E) starting a new sheet. The edge the sheet turns over is PJL
+// reset (ESC E) starting a new sheet. So does a paper source (ESC&l#H, # not
+// 0) other than the one in force (none is in force after a reset): the page
+// it belongs to goes on the front of a new sheet, and a sheet with only its
+// front printed keeps a blank back. The edge the sheet turns over is PJL
 // BINDING (LONGEDGE when unset; ESC&l1S long, ESC&l2S short). On a back
 // side the printer turns the registration over that edge, so that front and
 // back stay in register through the sheet: bound on the long edge it

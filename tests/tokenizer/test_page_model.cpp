@@ -225,4 +225,30 @@ TEST(DuplexSides, AJobOrAResetStartsOnAFront) {
     }
 }
 
+// A paper source other than the one in force feeds the next page from a new
+// sheet, as a front; the same source again, source 0 (eject only) and
+// simplex change no side.
+TEST(DuplexSides, AnotherPaperSourceStartsOnAFront) {
+    struct Case {
+        const char* pages;  // after a reset
+        std::vector<bool> backs;
+    };
+    const Case cases[] = {
+        {"\033&l1Sa\f\033&l7Hb\fc\f", {false, false, true}},
+        {"\033&l1S\033&l7Ha\f\033&l7Hb\fc\f", {false, true, false}},
+        {"\033&l1S\033&l7Ha\f\033&l1Hb\fc\f", {false, false, true}},
+        {"\033&l1Sa\f\033&l0Hb\fc\f", {false, true, false}},
+        {"\033&l1S\033&l7Ha\fb\f\033&l1Hc\fd\f", {false, true, false, true}},
+        {"\033&l0Sa\f\033&l7Hb\fc\f", {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        const PageModel model = read_print_stream(std::string("\033E") + c.pages);
+        ASSERT_TRUE(model.ok()) << describe(model.errors);
+        ASSERT_EQ(model.pages.size(), c.backs.size()) << c.pages;
+        for (std::size_t i = 0; i < c.backs.size(); ++i) {
+            EXPECT_EQ(model.pages[i].back_side, c.backs[i]) << c.pages << " page " << i;
+        }
+    }
+}
+
 }  // namespace

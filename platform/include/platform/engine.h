@@ -17,8 +17,7 @@ BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
 BOOL EngDeleteSurface(HSURF hsurf);
 
 // Palettes.
-HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen,
-                          FLONG flBlue);
+HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen, FLONG flBlue);
 BOOL EngDeletePalette(HPALETTE hpal);
 
 // Glyph sets. A code page of 0 is the ANSI code page. The set is one block,
@@ -31,10 +30,8 @@ BOOL EngFreeModule(HANDLE h);
 
 // Code pages.
 void EngGetCurrentCodePage(USHORT* pOemCodePage, USHORT* pAnsiCodePage);
-void EngMultiByteToUnicodeN(LPWSTR pwszOut, ULONG cjOut, ULONG* pcjWritten, const char* pszIn,
-                            ULONG cjIn);
-void EngUnicodeToMultiByteN(char* pszOut, ULONG cjOut, ULONG* pcjWritten, LPCWSTR pwszIn,
-                            ULONG cjIn);
+void EngMultiByteToUnicodeN(LPWSTR pwszOut, ULONG cjOut, ULONG* pcjWritten, const char* pszIn, ULONG cjIn);
+void EngUnicodeToMultiByteN(char* pszOut, ULONG cjOut, ULONG* pcjWritten, LPCWSTR pwszIn, ULONG cjIn);
 INT EngWideCharToMultiByte(UINT codePage, LPCWSTR pwszIn, INT cjIn, char* pszOut, INT cjOut);
 
 // The engine's own drawing, for what a driver hands back. On an engine

@@ -42,6 +42,6 @@ struct PRINTER_INFO_2W {
 };
 
 BOOL WritePrinter(HANDLE hPrinter, const void* pBuf, DWORD cbBuf, DWORD* pcWritten);
-BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD level, BYTE* pDriverInfo,
-                       DWORD cbBuf, DWORD* pcbNeeded);
+BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD level, BYTE* pDriverInfo, DWORD cbBuf,
+                       DWORD* pcbNeeded);
 BOOL GetPrinterW(HANDLE hPrinter, DWORD level, BYTE* pPrinter, DWORD cbBuf, DWORD* pcbNeeded);

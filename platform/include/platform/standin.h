@@ -138,8 +138,7 @@ struct DriverLibrary {
 
 // Loads NAME.so from dir (the library registers its resources when loaded)
 // and finds its module handle. False with a message on failure.
-bool LoadDriverLibrary(const std::string& dir, const std::string& name, DriverLibrary& out,
-                       std::string& error);
+bool LoadDriverLibrary(const std::string& dir, const std::string& name, DriverLibrary& out, std::string& error);
 void* DriverSymbol(const DriverLibrary& lib, const char* symbol);
 void UnloadDriverLibrary(DriverLibrary& lib);
 
@@ -200,9 +199,7 @@ bool GetSurfaceState(HSURF hsurf, SurfaceState& state);
 void CatchJobSignals();
 // The signal caught, or 0.
 int JobSignal();
-inline bool Interrupted() {
-    return JobSignal() != 0;
-}
+inline bool Interrupted() { return JobSignal() != 0; }
 // Forgets a caught signal (tests).
 void ClearJobSignal();
 // A seed that differs from run to run, for names that must not be guessed.
@@ -540,8 +537,8 @@ inline constexpr std::uint64_t kPictureFileLimit = std::uint64_t{1} << 30;
 // and the fault.
 bool LoadImageBitmap(const std::string& path, ImageBitmap& out, Image::Kind& kind, std::string& error);
 // The same for a file's bytes in memory; path only names it in the message.
-bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out,
-                       Image::Kind& kind, std::string& error);
+bool DecodeImageBitmap(const BYTE* data, std::size_t size, const std::string& path, ImageBitmap& out, Image::Kind& kind,
+                       std::string& error);
 // The file's device and inode, which two names of one file share; false
 // when it is no regular file that can be opened.
 bool FileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);

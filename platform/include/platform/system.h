@@ -26,9 +26,7 @@ HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType);
 HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo);
 DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 
-inline LPCWSTR MAKEINTRESOURCEW(ULONG_PTR id) {
-    return reinterpret_cast<LPCWSTR>(id);
-}
+inline LPCWSTR MAKEINTRESOURCEW(ULONG_PTR id) { return reinterpret_cast<LPCWSTR>(id); }
 
 // Profile (INI) files.
 UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName);
@@ -38,11 +36,10 @@ inline constexpr UINT CP_ACP = 0;
 inline constexpr DWORD MB_PRECOMPOSED = 0x00000001;
 inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 
-INT MultiByteToWideChar(UINT codePage, DWORD dwFlags, const char* lpMultiByteStr, INT cbMultiByte,
-                        LPWSTR lpWideCharStr, INT cchWideChar);
-INT WideCharToMultiByte(UINT codePage, DWORD dwFlags, LPCWSTR lpWideCharStr, INT cchWideChar,
-                        char* lpMultiByteStr, INT cbMultiByte, const char* lpDefaultChar,
-                        BOOL* lpUsedDefaultChar);
+INT MultiByteToWideChar(UINT codePage, DWORD dwFlags, const char* lpMultiByteStr, INT cbMultiByte, LPWSTR lpWideCharStr,
+                        INT cchWideChar);
+INT WideCharToMultiByte(UINT codePage, DWORD dwFlags, LPCWSTR lpWideCharStr, INT cchWideChar, char* lpMultiByteStr,
+                        INT cbMultiByte, const char* lpDefaultChar, BOOL* lpUsedDefaultChar);
 
 // a * b / c in 64 bits, rounded half away from zero; -1 for c = 0 or a result
 // that does not fit 32 bits.

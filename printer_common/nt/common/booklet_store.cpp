@@ -159,14 +159,14 @@ BOOL bCanCreateTempFile(const WCHAR* folder) {
         if (!Copy(path, folder) || (!EndsInBackslash(path) && !Append(path, u"\\")) || !AppendAscii(path, name)) {
             return FALSE;
         }
-        HANDLE existing = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE existing =
+            CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (existing != INVALID_HANDLE_VALUE) {
             CloseHandle(existing);
             continue;
         }
-        HANDLE created = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE created =
+            CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created == INVALID_HANDLE_VALUE) {
             return FALSE;
         }

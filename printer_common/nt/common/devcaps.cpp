@@ -3,13 +3,13 @@
 #include <atomic>
 #include <cstring>
 
+#include "helpers.h"
 #include "paper.h"
-#include "settings.h"
 #include "platform/engine.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
 #include "renderer.h"
-#include "helpers.h"
+#include "settings.h"
 
 namespace vdra {
 namespace {
@@ -44,9 +44,7 @@ void SetLogFont(LOGFONTW& font, LONG height, BYTE pitchAndFamily, const WCHAR* f
     WStrCopyPad(font.lfFaceName, face, LF_FACESIZE);
 }
 
-ULONG NotBelowZero(double value) {
-    return value > 0 ? SaturateToUlong(value) : 0;
-}
+ULONG NotBelowZero(double value) { return value > 0 ? SaturateToUlong(value) : 0; }
 
 // haystack contains needle, both NUL-terminated; an empty needle matches
 // nothing.
@@ -71,13 +69,9 @@ bool ContainsText(const WCHAR* haystack, const WCHAR* needle) {
 
 }  // namespace
 
-void SetInStartDoc(bool inStartDoc) {
-    gbInStartDoc.store(inStartDoc ? 1 : 0);
-}
+void SetInStartDoc(bool inStartDoc) { gbInStartDoc.store(inStartDoc ? 1 : 0); }
 
-bool InStartDoc() {
-    return gbInStartDoc.load() == 1;
-}
+bool InStartDoc() { return gbInStartDoc.load() == 1; }
 
 void UpdateCustomPaperEntries(PDEV_CORE* pdev) {
     const DEVMODEW& pub = pdev->dm.dmPublic;
@@ -152,8 +146,10 @@ BOOL FillPclDevCaps(PDEV_CORE* pdev, ULONG cjCaps, ULONG* pdevcaps, LPCWSTR pwsz
         vertMargin = static_cast<LONG>((paper.iTopOffset * 508 / 6000) + 0.55);
     } else {
         // The division in single precision, the addition in double.
-        horzMargin = static_cast<LONG>(static_cast<double>(static_cast<float>(paper.iLeftOffset * 508) / 6000.0f) + 0.55);
-        vertMargin = static_cast<LONG>(static_cast<double>(static_cast<float>(paper.iTopOffset * 508) / 6000.0f) + 0.55);
+        horzMargin =
+            static_cast<LONG>(static_cast<double>(static_cast<float>(paper.iLeftOffset * 508) / 6000.0f) + 0.55);
+        vertMargin =
+            static_cast<LONG>(static_cast<double>(static_cast<float>(paper.iTopOffset * 508) / 6000.0f) + 0.55);
     }
     // A custom paper smaller than its margins has no printable area: its
     // sizes are 0, never wrapped into huge unsigned ones.
@@ -186,10 +182,10 @@ BOOL FillPclDevCaps(PDEV_CORE* pdev, ULONG cjCaps, ULONG* pdevcaps, LPCWSTR pwsz
     gdi.cPlanes = 1;
     gdi.ulNumColors = xl ? 16777215u : 8u;
     gdi.flRaster = 0;
-    gdi.flTextCaps = xl ? (TC_OP_CHARACTER | TC_OP_STROKE | TC_CP_STROKE | TC_CR_90 | TC_SF_X_YINDEP |
-                           TC_SA_DOUBLE | TC_SA_INTEGER | TC_SA_CONTIN | TC_UA_ABLE | TC_SO_ABLE)
-                        : (TC_OP_CHARACTER | TC_OP_STROKE | TC_CP_STROKE | TC_CR_ANY | TC_SF_X_YINDEP |
-                           TC_UA_ABLE | TC_SO_ABLE | TC_VA_ABLE);
+    gdi.flTextCaps = xl ? (TC_OP_CHARACTER | TC_OP_STROKE | TC_CP_STROKE | TC_CR_90 | TC_SF_X_YINDEP | TC_SA_DOUBLE |
+                           TC_SA_INTEGER | TC_SA_CONTIN | TC_UA_ABLE | TC_SO_ABLE)
+                        : (TC_OP_CHARACTER | TC_OP_STROKE | TC_CP_STROKE | TC_CR_ANY | TC_SF_X_YINDEP | TC_UA_ABLE |
+                           TC_SO_ABLE | TC_VA_ABLE);
     gdi.xStyleStep = 1;
     gdi.yStyleStep = 1;
     gdi.denStyleStep = static_cast<LONG>(dpi / 25.0 + 0.5);

@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "pdev_core.h"
-#include "settings.h"
 #include "platform/engine.h"
 #include "platform/system.h"
+#include "settings.h"
 
 namespace vdra {
 namespace {
@@ -107,9 +107,7 @@ int FitPaperRow(const PRIVATE_DEVMODE& priv) {
 
 }  // namespace
 
-bool FitTargetIsUserSize(const PRIVATE_DEVMODE& priv) {
-    return FitPaperRow(priv) < 0 && HasFitUserSize(priv);
-}
+bool FitTargetIsUserSize(const PRIVATE_DEVMODE& priv) { return FitPaperRow(priv) < 0 && HasFitUserSize(priv); }
 
 void FitToPaperRows(const PDEV_CORE* pdev, int& source, int& target) {
     const DEVMODEW& pub = pdev->dm.dmPublic;
@@ -137,8 +135,7 @@ bool FitToPaperApplies(const PDEV_CORE* pdev) {
     FitToPaperRows(pdev, source, target);
     const PAPER_INFO& from = PaperRow(pdev, source);
     const PAPER_INFO& to = PaperRow(pdev, target);
-    return from.iPrintableWidth > 0 && from.iPrintableHeight > 0 && to.iPrintableWidth > 0 &&
-           to.iPrintableHeight > 0;
+    return from.iPrintableWidth > 0 && from.iPrintableHeight > 0 && to.iPrintableWidth > 0 && to.iPrintableHeight > 0;
 }
 
 int CurrentPaperRow(const PDEV_CORE* pdev) {

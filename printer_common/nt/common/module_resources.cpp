@@ -14,8 +14,9 @@ constexpr USHORT LANGUAGE_EN_US = 1033;
 std::array<standin::ResourceEntry, NUM_FONT_METRIC_RESOURCES> BuildEntries() {
     std::array<standin::ResourceEntry, NUM_FONT_METRIC_RESOURCES> entries{};
     for (int i = 0; i < NUM_FONT_METRIC_RESOURCES; ++i) {
-        entries[static_cast<std::size_t>(i)] = standin::ResourceEntry{FONT_METRICS_RESOURCE_TYPE, static_cast<ULONG>(i + 1), LANGUAGE_EN_US,
-                                            gFontMetricResources[i].pData, gFontMetricResources[i].cbData};
+        entries[static_cast<std::size_t>(i)] =
+            standin::ResourceEntry{FONT_METRICS_RESOURCE_TYPE, static_cast<ULONG>(i + 1), LANGUAGE_EN_US,
+                                   gFontMetricResources[i].pData, gFontMetricResources[i].cbData};
     }
     return entries;
 }
@@ -29,8 +30,6 @@ ModuleResources::ModuleResources(const WCHAR* moduleName) : m_moduleName(moduleN
     standin::RegisterModule(moduleName, entries.data(), entries.size());
 }
 
-ModuleResources::~ModuleResources() {
-    standin::UnregisterModule(m_moduleName);
-}
+ModuleResources::~ModuleResources() { standin::UnregisterModule(m_moduleName); }
 
 }  // namespace vdra

@@ -5,6 +5,7 @@ namespace {
 
 constexpr LONG kOrder2[4][2] = {{1, 2}, {2, 1}, {1, 2}, {2, 1}};
 constexpr LONG kOrder4[4][4] = {{1, 2, 3, 4}, {2, 1, 4, 3}, {1, 3, 2, 4}, {2, 4, 1, 3}};
+// clang-format off
 constexpr LONG kOrder6Portrait[4][6] = {
     {1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4}, {1, 4, 2, 5, 3, 6}, {3, 6, 2, 5, 1, 4}};
 constexpr LONG kOrder6Landscape[4][6] = {
@@ -24,10 +25,9 @@ const LONG NupOrder8[8][8] = {
     {1, 2, 3, 4, 5, 6, 7, 8}, {4, 3, 2, 1, 8, 7, 6, 5}, {1, 3, 5, 7, 2, 4, 6, 8}, {7, 5, 3, 1, 8, 6, 4, 2},
     {1, 2, 3, 4, 5, 6, 7, 8}, {2, 1, 4, 3, 6, 5, 8, 7}, {1, 5, 2, 6, 3, 7, 4, 8}, {5, 1, 6, 2, 7, 3, 8, 4},
 };
+// clang-format on
 
-LONG SanitizedNupOrder(LONG order) {
-    return (order >= 1 && order <= 4) ? order : 1;
-}
+LONG SanitizedNupOrder(LONG order) { return (order >= 1 && order <= 4) ? order : 1; }
 
 BOOL NupPageOrderTables(LONG pagesPerSheet, BOOL landscape, LONG order, LONG position, LONG* cell) {
     if (cell == nullptr || order < 1 || order > 4 || position < 1 || position > pagesPerSheet) {

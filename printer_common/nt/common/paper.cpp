@@ -9,6 +9,7 @@ struct StandardPaper {
     PAPER_INFO info;
 };
 
+// clang-format off
 constexpr StandardPaper kStandardPapers[NUM_STANDARD_PAPERS] = {
     /*  0 */ {1, {216, 280, 4900, 6400, 5100, 6600, 100, 100}},     // Letter
     /*  1 */ {257, {140, 216, 3100, 4900, 3300, 5100, 100, 100}},   // Half Letter
@@ -32,10 +33,11 @@ constexpr StandardPaper kStandardPapers[NUM_STANDARD_PAPERS] = {
     /* 19 */ {74, {90, 205, 1924, 4642, 2124, 4842, 100, 100}},     // Chou 4 envelope
     /* 20 */ {71, {240, 332, 5468, 7642, 5668, 7842, 100, 100}},    // Kaku 2 envelope
 };
+// clang-format on
 
 constexpr PAPER_INFO Landscape(const PAPER_INFO& p) {
-    return PAPER_INFO{p.iHeightMM,       p.iWidthMM,        p.iPrintableHeight, p.iPrintableWidth,
-                      p.iPhysicalHeight, p.iPhysicalWidth,  p.iLeftOffset,      p.iTopOffset};
+    return PAPER_INFO{p.iHeightMM,       p.iWidthMM,       p.iPrintableHeight, p.iPrintableWidth,
+                      p.iPhysicalHeight, p.iPhysicalWidth, p.iLeftOffset,      p.iTopOffset};
 }
 
 constexpr auto BuildTable() {
@@ -55,25 +57,28 @@ constexpr auto kTable = BuildTable();
 
 const PAPER_INFO PaperTable[NUM_PAPER_ROWS] = {
 #define ROW(i) kTable.rows[i]
-    ROW(0),  ROW(1),  ROW(2),  ROW(3),  ROW(4),  ROW(5),  ROW(6),  ROW(7),  ROW(8),  ROW(9),
-    ROW(10), ROW(11), ROW(12), ROW(13), ROW(14), ROW(15), ROW(16), ROW(17), ROW(18), ROW(19),
-    ROW(20), ROW(21), ROW(22), ROW(23), ROW(24), ROW(25), ROW(26), ROW(27), ROW(28), ROW(29),
-    ROW(30), ROW(31), ROW(32), ROW(33), ROW(34), ROW(35), ROW(36), ROW(37), ROW(38), ROW(39),
-    ROW(40), ROW(41), ROW(42), ROW(43), ROW(44), ROW(45),
+    ROW(0),  ROW(1),  ROW(2),  ROW(3),  ROW(4),  ROW(5),  ROW(6),  ROW(7),  ROW(8),  ROW(9),  ROW(10), ROW(11),
+    ROW(12), ROW(13), ROW(14), ROW(15), ROW(16), ROW(17), ROW(18), ROW(19), ROW(20), ROW(21), ROW(22), ROW(23),
+    ROW(24), ROW(25), ROW(26), ROW(27), ROW(28), ROW(29), ROW(30), ROW(31), ROW(32), ROW(33), ROW(34), ROW(35),
+    ROW(36), ROW(37), ROW(38), ROW(39), ROW(40), ROW(41), ROW(42), ROW(43), ROW(44), ROW(45),
 #undef ROW
 };
 
+// clang-format off
 const PAPER_ID PaperIdTable[NUM_STANDARD_PAPERS + 1] = {
     {1, 0},   {257, 1}, {5, 2},   {4, 3},   {8, 4},   {9, 5},   {11, 6},  {70, 7},
     {12, 8},  {13, 9},  {60, 10}, {7, 11},  {43, 12}, {69, 13}, {27, 14}, {258, 15},
     {37, 16}, {259, 17}, {260, 18}, {74, 19}, {71, 20}, {0, 0},
 };
+// clang-format on
 
+// clang-format off
 const PAPER_LIST_ENTRY PaperListTable[NUM_STANDARD_PAPERS] = {
     {1, 1},   {257, 2}, {5, 3},   {4, 4},   {8, 5},   {9, 6},    {11, 0},
     {70, 7},  {12, 8},  {13, 9},  {60, 10}, {259, 11}, {260, 12}, {7, 13},
     {43, 1},  {69, 14}, {27, 15}, {258, 16}, {37, 17}, {74, 18},  {71, 0},
 };
+// clang-format on
 
 int FindPaperRow(SHORT sPaperCode) {
     for (const PAPER_ID& id : PaperIdTable) {

@@ -8,7 +8,7 @@ namespace vdra {
 struct PAPER_INFO {
     LONG iWidthMM;
     LONG iHeightMM;
-    LONG iPrintableWidth;   // dots at 600 dpi
+    LONG iPrintableWidth;  // dots at 600 dpi
     LONG iPrintableHeight;
     LONG iPhysicalWidth;
     LONG iPhysicalHeight;

@@ -106,13 +106,9 @@ struct PDEV_CORE {
     DWORD dwSignature2;
 };
 
-inline PDEV_CORE* CoreOf(DHPDEV dhpdev) {
-    return reinterpret_cast<PDEV_CORE*>(dhpdev);
-}
+inline PDEV_CORE* CoreOf(DHPDEV dhpdev) { return reinterpret_cast<PDEV_CORE*>(dhpdev); }
 
-inline DHPDEV HandleOf(PDEV_CORE* pdev) {
-    return reinterpret_cast<DHPDEV>(pdev);
-}
+inline DHPDEV HandleOf(PDEV_CORE* pdev) { return reinterpret_cast<DHPDEV>(pdev); }
 
 BOOL bValidatePDEV(const PDEV_CORE* pdev);
 

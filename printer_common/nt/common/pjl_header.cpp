@@ -27,9 +27,7 @@ constexpr const char* kStapleLines[5][3] = {
     {nullptr, nullptr, "@PJL SET STAPLE = 2\r\n"},
 };
 
-bool IsPclXl() {
-    return gRenderer.language == DriverLanguage::PclXl;
-}
+bool IsPclXl() { return gRenderer.language == DriverLanguage::PclXl; }
 
 // One group of lines, written with one call, built in a buffer of its own:
 // the header is fixed texts and small numbers, far shorter than the room.
@@ -180,12 +178,23 @@ void SendPJLStaple(PDEV_CORE* pdev) {
     const PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
     int row;
     switch (priv.iStaple) {
-        case 1: row = 0; break;
-        case 2: row = 1; break;
-        case 4: row = 2; break;
-        case 8: row = 3; break;
-        case 16: row = 4; break;
-        default: return;
+        case 1:
+            row = 0;
+            break;
+        case 2:
+            row = 1;
+            break;
+        case 4:
+            row = 2;
+            break;
+        case 8:
+            row = 3;
+            break;
+        case 16:
+            row = 4;
+            break;
+        default:
+            return;
     }
     if (priv.iBindingSide < 0 || priv.iBindingSide > 2) {
         return;

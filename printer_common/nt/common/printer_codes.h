@@ -18,6 +18,7 @@ struct PAPER_CODE {
     const char* pjlName;
 };
 
+// clang-format off
 inline constexpr PAPER_CODE kPaperCodes[] = {
     {1, 2, 0, "LETTER"},
     {4, 6, 4, "LEDGER"},
@@ -41,6 +42,7 @@ inline constexpr PAPER_CODE kPaperCodes[] = {
     {259, 115, 21, "8K"},
     {260, 116, 22, "16K"},
 };
+// clang-format on
 
 // The row of a paper code; nullptr when the printer has no name for it.
 inline const PAPER_CODE* FindPaperCode(SHORT paper) {

@@ -12,10 +12,10 @@ namespace vdra {
 
 struct RENDERER_INFO {
     DriverLanguage language;
-    std::size_t cbPdev;          // size of the renderer's PDEV
-    std::size_t cbDlFont;        // size of one DLFONT record
-    FLONG flHooks;               // hook set of the device surface
-    const DRVFN* pDdiTable;      // the function table handed to the engine
+    std::size_t cbPdev;      // size of the renderer's PDEV
+    std::size_t cbDlFont;    // size of one DLFONT record
+    FLONG flHooks;           // hook set of the device surface
+    const DRVFN* pDdiTable;  // the function table handed to the engine
     ULONG cDdiEntries;
 };
 

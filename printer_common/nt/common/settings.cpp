@@ -1,15 +1,14 @@
 #include "settings.h"
 
-#include "settings_defaults.h"
-
 #include <cstring>
 
+#include "helpers.h"
 #include "paper.h"
 #include "platform/engine.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
 #include "renderer.h"
-#include "helpers.h"
+#include "settings_defaults.h"
 #include "variant.h"
 
 namespace vdra {
@@ -18,13 +17,9 @@ namespace {
 // A public part shorter than this holds no fields we could take.
 constexpr WORD MIN_PUBLIC_SIZE = 72;
 
-BYTE* PrivatePart(DRIVER_DEVMODE* dm) {
-    return reinterpret_cast<BYTE*>(&dm->dmPrivate);
-}
+BYTE* PrivatePart(DRIVER_DEVMODE* dm) { return reinterpret_cast<BYTE*>(&dm->dmPrivate); }
 
-const BYTE* PrivatePartOf(const DEVMODEW* dm) {
-    return reinterpret_cast<const BYTE*>(dm) + dm->dmSize;
-}
+const BYTE* PrivatePartOf(const DEVMODEW* dm) { return reinterpret_cast<const BYTE*>(dm) + dm->dmSize; }
 
 bool IsLetterCodePage() {
     USHORT oem = 437;
@@ -33,9 +28,7 @@ bool IsLetterCodePage() {
     return ansi == 1252;
 }
 
-bool HasPrivateSignature(const DRIVER_DEVMODE& dm) {
-    return dm.dmPrivate.dwPrivSignature == PRIVATE_DEVMODE_SIGNATURE;
-}
+bool HasPrivateSignature(const DRIVER_DEVMODE& dm) { return dm.dmPrivate.dwPrivSignature == PRIVATE_DEVMODE_SIGNATURE; }
 
 bool EqualsIgnoringAsciiCase(WCHAR a, WCHAR b) {
     auto lower = [](WCHAR c) { return (c >= u'A' && c <= u'Z') ? static_cast<WCHAR>(c - u'A' + u'a') : c; };

@@ -21,9 +21,7 @@ const WCHAR* FindIniInDependentFiles(const WCHAR* list, const WCHAR* extension);
 BOOL FillPclDevData(PDEV_CORE* pdev, const DEVMODEW* pdm);
 
 // The default paper code for the code page.
-inline SHORT DefaultPaperCode(BOOL isLetter) {
-    return isLetter ? SHORT{1} : SHORT{9};
-}
+inline SHORT DefaultPaperCode(BOOL isLetter) { return isLetter ? SHORT{1} : SHORT{9}; }
 
 // Whether the document's pages go to the page store first: booklet and
 // reverse-order printing replay them at the end.

@@ -7,9 +7,7 @@
 #include "helpers.h"
 
 namespace vdra {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void FillDefaultSettings(DRIVER_DEVMODE* dm, bool isLetter, LONG iModelOption) {
     std::memset(dm, 0, sizeof(*dm));

@@ -5,9 +5,9 @@
 
 namespace vdra {
 
-inline constexpr DWORD DEFAULT_DM_FIELDS = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH |
-                                           DM_COPIES | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX |
-                                           DM_TTOPTION | DM_FORMNAME;
+inline constexpr DWORD DEFAULT_DM_FIELDS = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
+                                           DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_TTOPTION |
+                                           DM_FORMNAME;
 static_assert(DEFAULT_DM_FIELDS == 0x15F0F);
 
 // Zeroes the record and writes every default; isLetter when the ANSI code

@@ -191,8 +191,8 @@ BOOL WideToAnsi(char* ansi, std::size_t cbAnsi, const WCHAR* wide) {
         return FALSE;
     }
     BOOL usedDefault = FALSE;
-    INT converted = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, static_cast<INT>(cbAnsi),
-                                        nullptr, &usedDefault);
+    INT converted = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, static_cast<INT>(cbAnsi), nullptr,
+                                        &usedDefault);
     // A name with a character the code page cannot hold would name another
     // file: refuse it.
     if (converted <= 0 || usedDefault) {

@@ -15,9 +15,10 @@ struct VARIANT_FACTS {
     const char* pszName;          // the library's name, as the player is given it
     const WCHAR* pwszModuleName;  // the library's own module name
     DriverLanguage language;
-    LONG iModelOption;            // the one private default that differs
+    LONG iModelOption;  // the one private default that differs
 };
 
+// clang-format off
 inline constexpr VARIANT_FACTS kVariants[] = {
     {"vdra5a", u"vdra5a", DriverLanguage::Pcl5e, 1},
     {"vdra5b", u"vdra5b", DriverLanguage::Pcl5e, 0},
@@ -26,6 +27,7 @@ inline constexpr VARIANT_FACTS kVariants[] = {
     {"vdraxb", u"vdraxb", DriverLanguage::PclXl, 0},
     {"vdraxc", u"vdraxc", DriverLanguage::PclXl, 0},
 };
+// clang-format on
 
 // The row of a library name; nullptr for a name that is no variant.
 constexpr const VARIANT_FACTS* FindVariant(std::string_view name) {

@@ -16,8 +16,8 @@ inline bool IsEmptyRectl(const RECTL& r) { return r.left >= r.right || r.top >= 
 
 // The overlap of two rectangles; {0, 0, 0, 0} when there is none.
 inline RECTL IntersectRectl(const RECTL& a, const RECTL& b) {
-    RECTL r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    RECTL r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+            a.bottom < b.bottom ? a.bottom : b.bottom};
     if (r.left >= r.right || r.top >= r.bottom) {
         return RECTL{0, 0, 0, 0};
     }

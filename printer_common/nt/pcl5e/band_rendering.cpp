@@ -12,6 +12,7 @@
 #include "../common/sprintf.h"
 #include "../common/wide_rect.h"
 #include "brush.h"
+#include "clip_walk.h"
 #include "framing.h"
 #include "pcl_write.h"
 #include "platform/bitmaps.h"
@@ -67,20 +68,10 @@ BOOL ForEachPiece(CLIPOBJ* pco, const RECTL& target, PDEV* pdev, Fill fill) {
         RECTL piece = MovedDownInto(pco->rclBounds, offset, onPage);
         return IsEmptyRectl(piece) ? TRUE : fill(piece);
     }
-    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
-    BOOL more = FALSE;
-    do {
-        ENUMRECTS batch{};
-        more = CLIPOBJ_bEnum(pco, sizeof(batch), &batch);
-        if (batch.c == 0) {
-            continue;
-        }
-        RECTL piece = MovedDownInto(batch.arcl[0], offset, onPage);
-        if (!IsEmptyRectl(piece) && !fill(piece)) {
-            return FALSE;
-        }
-    } while (more);
-    return TRUE;
+    return ForEachClipRect(pco, CD_RIGHTDOWN, [&](const RECTL& rect) {
+        RECTL piece = MovedDownInto(rect, offset, onPage);
+        return IsEmptyRectl(piece) || fill(piece);
+    });
 }
 
 // A copy of a 24- or 32-bit piece in the halftoner's order, each pixel's
@@ -243,12 +234,8 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
         return FALSE;
     }
 
-    PCL_WriteCommand(pdev, "\x1b*r%dT\x1b*r%dS", h, w);
-    if (!PCL_WriteString(pdev, "\x1b*r1A")) {
-        return FALSE;
-    }
     const bool delta = h > 1;
-    if (!PCL_WriteString(pdev, delta ? "\x1b*b3M" : "\x1b*b0M")) {
+    if (!StartRasterImage(pdev, h, w, delta)) {
         return FALSE;
     }
     for (LONG y = 0; y < h; ++y) {
@@ -257,11 +244,11 @@ BOOL SendBandBitmap(SURFOBJ* psoSrc, XLATEOBJ* pxlo, const RECTL* prclTrg, const
                     static_cast<SIZE_T>(rowBytes));
         if (!SendRasterRow(pdev, blocks.pjRow.Get(), blocks.pjSeed.Get(), blocks.pjCompressed.Slot(), rowBytes,
                            delta)) {
-            PCL_WriteString(pdev, "\x1b*r0C");
+            EndRasterImage(pdev);
             return FALSE;
         }
     }
-    return PCL_WriteString(pdev, "\x1b*r0C");
+    return EndRasterImage(pdev);
 }
 
 BOOL DownLoadSurface(SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL* prclTrg, const POINTL* pptlSrc,

@@ -9,6 +9,7 @@
 #include "../common/wide_rect.h"
 #include "band_rendering.h"
 #include "brush.h"
+#include "clip_walk.h"
 #include "framing.h"
 #include "hpgl_primitives.h"
 #include "pcl_write.h"
@@ -183,17 +184,7 @@ BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
         }
         return send(first);
     }
-    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
-    BOOL result = TRUE;
-    BOOL more = FALSE;
-    do {
-        ENUMRECTS batch{};
-        more = CLIPOBJ_bEnum(pco, sizeof(batch), &batch);
-        if (batch.c > 0) {
-            result = send(batch.arcl[0]);
-        }
-    } while (more && result);
-    return result;
+    return ForEachClipRect(pco, CD_ANY, [&](const RECTL& rect) { return send(rect); });
 }
 
 BOOL SendSourceImage(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, const RECTL& rclTrg, RECTL rclSrc,

@@ -31,8 +31,7 @@ struct PATTERN_FORMAT {
 };
 
 constexpr PATTERN_FORMAT kPatternFormats[] = {
-    {BMF_1BPP, 1, 2},   {BMF_4BPP, 4, 16},  {BMF_8BPP, 8, 256},
-    {BMF_16BPP, 16, 0}, {BMF_24BPP, 24, 0}, {BMF_32BPP, 32, 0},
+    {BMF_1BPP, 1, 2}, {BMF_4BPP, 4, 16}, {BMF_8BPP, 8, 256}, {BMF_16BPP, 16, 0}, {BMF_24BPP, 24, 0}, {BMF_32BPP, 32, 0},
 };
 
 void PutBigEndian16(BYTE* at, LONG value) {
@@ -40,9 +39,7 @@ void PutBigEndian16(BYTE* at, LONG value) {
     at[1] = static_cast<BYTE>(value & 0xFF);
 }
 
-bool IsSolid(const BRUSHOBJ* pbo) {
-    return pbo->iSolidColor != SOLID_COLOR_NONE;
-}
+bool IsSolid(const BRUSHOBJ* pbo) { return pbo->iSolidColor != SOLID_COLOR_NONE; }
 
 const DEVBRUSH* RealizationOf(BRUSHOBJ* pbo) {
     void* realization = pbo->pvRbrush != nullptr ? pbo->pvRbrush : BRUSHOBJ_pvGetRbrush(pbo);

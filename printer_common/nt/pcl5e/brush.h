@@ -43,7 +43,7 @@ static_assert(sizeof(PCLPATTERNHEADER) == 12);
 
 // Results of PCL_SetBrushPattern.
 enum BRUSH_PATTERN_RESULT : LONG {
-    BRUSH_PATTERN_FAILED = -1,      // no brush or realisation, or the id write failed
+    BRUSH_PATTERN_FAILED = -1,       // no brush or realisation, or the id write failed
     BRUSH_PATTERN_WRITE_FAILED = 0,  // a grey cell's download failed after its id
     BRUSH_PATTERN_HATCH = 3,         // the cross-hatch id was written
     BRUSH_PATTERN_GREY_NEW = 4,      // the grey cell was downloaded now; its id is current

@@ -40,9 +40,7 @@ PDEV* ValidPdevOf(SURFOBJ* pso) {
     return bValidatePDEV(pdev) ? pdev : nullptr;
 }
 
-void SetState(PDEV* pdev, LONG state) {
-    pdev->iBooklet_Reverse_State = state;
-}
+void SetState(PDEV* pdev, LONG state) { pdev->iBooklet_Reverse_State = state; }
 
 LONG ToDecipoints(LONG dots, LONG resolution) {
     if (resolution <= 0) {
@@ -72,9 +70,7 @@ bool WatermarkOnThisPage(const PDEV* pdev) {
     return pdev->dm.dmPrivate.bWatermarkFirstPage == 0 || pdev->iPageCount == 1;
 }
 
-void ClearGreyPatternCache(PDEV* pdev) {
-    std::memset(pdev->GreyPatternIdCache, 0, sizeof(pdev->GreyPatternIdCache));
-}
+void ClearGreyPatternCache(PDEV* pdev) { std::memset(pdev->GreyPatternIdCache, 0, sizeof(pdev->GreyPatternIdCache)); }
 
 // The page's placement on its sheet (rclPageBox, scales, border box and
 // sheet orientation); FALSE when the N-up geometry has none.
@@ -102,8 +98,7 @@ BOOL PlacePage(PDEV* pdev, LONG pagesPerSheet, LONG cell) {
         return TRUE;
     }
     return GetPageCoordinatesForNUp(pdev, &pdev->rclPageBox, &pdev->rclBorderBox, nullptr, &pdev->fScaleX,
-                                    &pdev->fScaleY, &pdev->sSheetOrientation, pagesPerSheet, cell,
-                                    priv.iNupOrder);
+                                    &pdev->fScaleY, &pdev->sSheetOrientation, pagesPerSheet, cell, priv.iNupOrder);
 }
 
 }  // namespace
@@ -282,7 +277,9 @@ BOOL DrvStartPage(SURFOBJ* pso) {
             return FALSE;
         }
         SendPJLCommands(pdev);
-        if (!PCL_WriteString(pdev, "@PJL ENTER LANGUAGE=PCL\r\n") || !PCL_WriteString(pdev, "\x1b" "E")) {
+        if (!PCL_WriteString(pdev, "@PJL ENTER LANGUAGE=PCL\r\n") || !PCL_WriteString(pdev,
+                                                                                      "\x1b"
+                                                                                      "E")) {
             return FALSE;
         }
         PCL_WriteCommand(pdev, "\x1b*t%dR", pdev->iResolution);
@@ -294,7 +291,15 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     if (!PlacePage(pdev, pagesPerSheet, cell)) {
         return FALSE;
     }
-    if (priv.bReversePrint != 0 && priv.bBooklet == 0) {
+    const bool reverseOnly = priv.bReversePrint != 0 && priv.bBooklet == 0;
+    // In duplex the page size, source and media are sent once, with the
+    // first page. Reverse order sends that page last, on a back side, where
+    // a change of paper source would start a new sheet; so they go with the
+    // job header instead, as a booklet's first sheet does.
+    const bool setupWithHeader = reverseOnly && duplex != 1 && count == 0;
+    if (setupWithHeader) {
+        SetState(pdev, BOOKLET_REVERSE_START_DOC);
+    } else if (reverseOnly) {
         SetState(pdev, BOOKLET_REVERSE_START_PAGE);
     }
     if (count % pagesPerSheet == 0) {
@@ -303,7 +308,7 @@ BOOL DrvStartPage(SURFOBJ* pso) {
                 return FALSE;
             }
         }
-        if (priv.bBooklet != 0) {
+        if (priv.bBooklet != 0 || setupWithHeader) {
             SetState(pdev, BOOKLET_REVERSE_START_PAGE);
         }
         PCL_SetOrientation(pdev, pdev->sSheetOrientation);

@@ -9,6 +9,7 @@
 
 namespace vdra::pcl5e {
 
+// clang-format off
 const DITHER_TABLE DitherTable = {
     DITHER_CELLS,
     {
@@ -41,6 +42,7 @@ const DITHER_TABLE DitherTable = {
         85, 117, 133, 14, 30,  70,  86,  118, 134, 13, 29,  69,  //
     },
 };
+// clang-format on
 
 void BuildDitherMatrix(PDEV* pdev) {
     // Wide enough that no density, however corrupt, overflows the sum.
@@ -111,9 +113,7 @@ LONG PositiveMod12(std::int64_t v) {
     return static_cast<LONG>(m < 0 ? m + DITHER_SIZE : m);
 }
 
-SUM SumOfRGB(BYTE red, BYTE green, BYTE blue) {
-    return static_cast<SUM>(3 * red + 6 * green + blue);
-}
+SUM SumOfRGB(BYTE red, BYTE green, BYTE blue) { return static_cast<SUM>(3 * red + 6 * green + blue); }
 
 // The source column map: the enlarging DDA repeats each source pixel, the
 // reducing one skips source pixels. The same steps start every row, so they

@@ -87,8 +87,7 @@ __attribute__((target("ssse3"))) LONG Sums32Shuffled(const BYTE* row, HT_SUM* su
     for (; x + 8 <= n; x += 8) {
         const BYTE* p = row + 4 * static_cast<std::ptrdiff_t>(x);
         const __m128i first = _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), weights);
-        const __m128i second =
-            _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), weights);
+        const __m128i second = _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), weights);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), _mm_hadd_epi16(first, second));
     }
     return x;
@@ -98,8 +97,7 @@ __attribute__((target("ssse3"))) LONG Sums32Shuffled(const BYTE* row, HT_SUM* su
 // signed compare is exact. The flags of each byte are put in reverse order
 // before they are gathered, the first pixel going to the top bit. Returns
 // how many bytes it wrote.
-__attribute__((target("ssse3"))) LONG InkBytesShuffled(const HT_SUM* sums, const HT_SUM* line, BYTE* out,
-                                                       LONG cBytes) {
+__attribute__((target("ssse3"))) LONG InkBytesShuffled(const HT_SUM* sums, const HT_SUM* line, BYTE* out, LONG cBytes) {
     const __m128i reverse = _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     LONG i = 0;
     LONG phase = 0;
@@ -109,8 +107,8 @@ __attribute__((target("ssse3"))) LONG InkBytesShuffled(const HT_SUM* sums, const
         phase = phase + 16 == HT_INK_LINE ? 0 : phase + 16;
         const __m128i low = _mm_cmpgt_epi16(_mm_loadu_si128(u), _mm_loadu_si128(s));
         const __m128i high = _mm_cmpgt_epi16(_mm_loadu_si128(u + 1), _mm_loadu_si128(s + 1));
-        const auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_shuffle_epi8(_mm_packs_epi16(low, high), reverse)));
+        const auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_shuffle_epi8(_mm_packs_epi16(low, high), reverse)));
         out[i] = static_cast<BYTE>(mask);
         out[i + 1] = static_cast<BYTE>(mask >> 8);
     }

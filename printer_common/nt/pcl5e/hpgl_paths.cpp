@@ -10,6 +10,7 @@
 #include "../common/helpers.h"
 #include "../common/wide_rect.h"
 #include "band_rendering.h"
+#include "clip_walk.h"
 #include "framing.h"
 #include "hpgl_primitives.h"
 #include "pcl_write.h"
@@ -371,22 +372,6 @@ PDEV* ValidPdevOf(SURFOBJ* pso) {
 }
 
 bool HasNegative(const RECTL& r) { return r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0; }
-
-// Calls draw once for every rectangle of the clip, one rectangle a call,
-// in the order asked; stops at the first failure.
-template <typename Draw>
-BOOL ForEachClipRect(CLIPOBJ* pco, ULONG direction, Draw draw) {
-    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, direction, 0);
-    BOOL more = FALSE;
-    do {
-        ENUMRECTS batch{};
-        more = CLIPOBJ_bEnum(pco, sizeof(batch), &batch);
-        if (batch.c > 0 && !draw(batch.arcl[0])) {
-            return FALSE;
-        }
-    } while (more);
-    return TRUE;
-}
 
 // The complex-clip fill: the polygon goes out once and is filled once per
 // clip rectangle through the input window.

@@ -5,6 +5,7 @@
 
 #include "../common/wide_rect.h"
 #include "brush.h"
+#include "clip_walk.h"
 #include "framing.h"
 #include "pcl_write.h"
 #include "platform/objects.h"
@@ -215,34 +216,32 @@ BOOL HPGL_FillClippedRect(CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* /*pptlBrushOrg*/,
         return WriteRectangle(pdev, piece);
     }
 
-    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
+    SelectInputWindow(pdev, "IW;");
     bool pending = false;
     RECTL run{};
-    BOOL more = FALSE;
-    do {
-        ENUMRECTS batch{};
-        more = CLIPOBJ_bEnum(pco, sizeof(batch), &batch);
-        SelectInputWindow(pdev, "IW;");
-        for (ULONG i = 0; i < batch.c && i < 1; ++i) {
-            RECTL piece = IntersectRectl(batch.arcl[i], target);
-            if (IsEmptyRectl(piece)) {
-                continue;
-            }
-            if (!pending) {
-                run = piece;
-                pending = true;
-            } else if (piece.left == run.left && piece.right == run.right && piece.top == run.bottom) {
-                // Only pieces that touch are joined: a run stretched over a
-                // gap would paint outside the clip.
-                run.bottom = piece.bottom;
-            } else {
-                if (!WriteRectangle(pdev, run)) {
-                    return FALSE;
-                }
-                run = piece;
-            }
+    const BOOL walked = ForEachClipRect(pco, CD_RIGHTDOWN, [&](const RECTL& rect) {
+        RECTL piece = IntersectRectl(rect, target);
+        if (IsEmptyRectl(piece)) {
+            return TRUE;
         }
-    } while (more);
+        if (!pending) {
+            run = piece;
+            pending = true;
+        } else if (piece.left == run.left && piece.right == run.right && piece.top == run.bottom) {
+            // Only pieces that touch are joined: a run stretched over a
+            // gap would paint outside the clip.
+            run.bottom = piece.bottom;
+        } else {
+            if (!WriteRectangle(pdev, run)) {
+                return FALSE;
+            }
+            run = piece;
+        }
+        return TRUE;
+    });
+    if (!walked) {
+        return FALSE;
+    }
     if (pending && !WriteRectangle(pdev, run)) {
         return FALSE;
     }

@@ -35,13 +35,9 @@ int LayoutRow(SHORT code, SHORT orientation) {
     return orientation == DMORIENT_LANDSCAPE ? row + PAPER_ROWS_PER_ORIENTATION : row;
 }
 
-LONG Trunc(double v) {
-    return SaturateToLong(v);
-}
+LONG Trunc(double v) { return SaturateToLong(v); }
 
-LONG Rnd(double v) {
-    return SaturateToLong(v + 0.5);
-}
+LONG Rnd(double v) { return SaturateToLong(v + 0.5); }
 
 float Smaller(float first, float second, bool firstOnTie) {
     if (first == second) {
@@ -193,9 +189,8 @@ BOOL GetPageNumberForNUp(const PDEV* pdev, LONG pagesPerSheet, LONG pageCount, L
     return NupPageOrderTables(pagesPerSheet, landscape, o, p, cell);
 }
 
-BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* borderBox, RECTL* copyBox,
-                              FLOATL* scaleX, FLOATL* scaleY, SHORT* orientation, LONG pagesPerSheet, LONG cell,
-                              LONG order) {
+BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* borderBox, RECTL* copyBox, FLOATL* scaleX,
+                              FLOATL* scaleY, SHORT* orientation, LONG pagesPerSheet, LONG cell, LONG order) {
     const DEVMODEW& pub = pdev->dm.dmPublic;
     Geometry g = GeometryOf(PaperTable[LayoutRow(pdev->sPaperCode, pub.dmOrientation)]);
     RECTL box{};
@@ -345,8 +340,8 @@ BOOL DrawNupPageBorder(PDEV* pdev) {
     PCL_WriteCommand(pdev,
                      "\x1b*p%dx%dY\x1b*c%da%db0P\x1b*p%dx%dY\x1b*c%da%db0P"
                      "\x1b*p%dx%dY\x1b*c%da%db0P\x1b*p%dx%dY\x1b*c%da%db0P",
-                     box.left, box.top, box.right - box.left, 2, box.left, box.top, 2, box.bottom - box.top,
-                     box.right, box.top, 2, box.bottom - box.top, box.left, box.bottom, box.right - box.left, 2);
+                     box.left, box.top, box.right - box.left, 2, box.left, box.top, 2, box.bottom - box.top, box.right,
+                     box.top, 2, box.bottom - box.top, box.left, box.bottom, box.right - box.left, 2);
     if (!booklet) {
         PCL_WriteCommand(pdev, "\x1b&l%dU\x1b&l%dZ",
                          SaturateToLong(static_cast<double>(static_cast<float>(pdev->ptlRegistration.x) * 720.0f /

@@ -13,9 +13,8 @@ BOOL GetPageNumberForNUp(const PDEV* pdev, LONG pagesPerSheet, LONG pageCount, L
 // The box and scale of a cell; FALSE for anything but 2, 4, 6, 8, 9 and 16
 // pages per sheet. The sheet orientation changes for 2, 6 and 8 pages per
 // sheet.
-BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* borderBox, RECTL* copyBox,
-                              FLOATL* scaleX, FLOATL* scaleY, SHORT* orientation, LONG pagesPerSheet, LONG cell,
-                              LONG order);
+BOOL GetPageCoordinatesForNUp(const PDEV_CORE* pdev, RECTL* pageBox, RECTL* borderBox, RECTL* copyBox, FLOATL* scaleX,
+                              FLOATL* scaleY, SHORT* orientation, LONG pagesPerSheet, LONG cell, LONG order);
 
 void GetFitToPaperPageValues(PDEV_CORE* pdev, LONG* x, LONG* y, FLOATL* scaleX, FLOATL* scaleY, RECTL* pageBox);
 

@@ -31,8 +31,8 @@ BOOL PCL_Write(PDEV* pdev, const void* bytes, DWORD n) {
         if (n == 0) {
             return TRUE;
         }
-        return Noted(pdev, Booklet_Reverse_StoreData(pdev, pdev->iBooklet_Reverse_State,
-                                                     static_cast<const BYTE*>(bytes), n));
+        return Noted(pdev,
+                     Booklet_Reverse_StoreData(pdev, pdev->iBooklet_Reverse_State, static_cast<const BYTE*>(bytes), n));
     }
     DWORD written = 0;
     return Noted(pdev, StreamWritePrinter(&pdev->OutputStream, pdev->hPrinter, bytes, n, &written));
@@ -45,8 +45,6 @@ BOOL PCL_WriteString(PDEV* pdev, const char* text) {
     return PCL_Write(pdev, text, static_cast<DWORD>(std::strlen(text))) != FALSE ? TRUE : FALSE;
 }
 
-BOOL FlushOutput(PDEV* pdev) {
-    return Noted(pdev, FlushStream(&pdev->OutputStream, pdev->hPrinter));
-}
+BOOL FlushOutput(PDEV* pdev) { return Noted(pdev, FlushStream(&pdev->OutputStream, pdev->hPrinter)); }
 
 }  // namespace vdra::pcl5e

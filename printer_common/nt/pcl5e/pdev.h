@@ -83,12 +83,8 @@ struct PDEV : PDEV_CORE {
     char szTextFaceName[80];
 };
 
-inline PDEV* PdevOf(DHPDEV dhpdev) {
-    return static_cast<PDEV*>(CoreOf(dhpdev));
-}
+inline PDEV* PdevOf(DHPDEV dhpdev) { return static_cast<PDEV*>(CoreOf(dhpdev)); }
 
-inline PDEV* PdevOf(PDEV_CORE* core) {
-    return static_cast<PDEV*>(core);
-}
+inline PDEV* PdevOf(PDEV_CORE* core) { return static_cast<PDEV*>(core); }
 
 }  // namespace vdra::pcl5e

@@ -25,9 +25,7 @@ constexpr ULONG kMaxColorTable = 256;
 
 // The length of an offset's continuation: none below 31, else one byte per
 // full 255 of offset - 31 and a last byte below 255.
-LONG OffsetExtraBytes(LONG offset) {
-    return offset < 31 ? 0 : (offset - 31) / 255 + 1;
-}
+LONG OffsetExtraBytes(LONG offset) { return offset < 31 ? 0 : (offset - 31) / 255 + 1; }
 
 // The row is compared with its seed once, into a mask of one bit a byte
 // (set where the byte differs), and the runs are read off the mask 64 bytes
@@ -58,7 +56,8 @@ void MarkDifferingBytes(const BYTE* seed, const BYTE* row, LONG n, std::uint64_t
         for (int k = 0; k < 4; ++k) {
             const auto* a = reinterpret_cast<const __m128i*>(row + i + 16 * k);
             const auto* b = reinterpret_cast<const __m128i*>(seed + i + 16 * k);
-            const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b))));
+            const auto equal =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b))));
             bits |= std::uint64_t{equal} << (16 * k);
         }
         bits = ~bits;
@@ -125,8 +124,8 @@ ULONG FillSourceColorTable(XLATEOBJ* pxlo, ULONG bpp, ULONG* pulTable) {
     return cEntries;
 }
 
-BOOL BuildMonoBitmap(SURFOBJ* psoTrg, SURFOBJ* psoSrc, XLATEOBJ* pxlo, RECTL* prclTrg, RECTL* prclSrc,
-                     BYTE* pjBuffer, BITMAP* pbm) {
+BOOL BuildMonoBitmap(SURFOBJ* psoTrg, SURFOBJ* psoSrc, XLATEOBJ* pxlo, RECTL* prclTrg, RECTL* prclSrc, BYTE* pjBuffer,
+                     BITMAP* pbm) {
     if (psoTrg == nullptr || prclTrg == nullptr || prclSrc == nullptr || pjBuffer == nullptr || pbm == nullptr) {
         return FALSE;
     }
@@ -268,8 +267,8 @@ BOOL SendRasterRow(PDEV* pdev, const BYTE* pjRow, BYTE* pjSeed, BYTE** ppjCompre
     return TRUE;
 }
 
-BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjBuffer, LONG cjWidthBytes,
-                    LONG cRows, PDEV* pdev, LONG cxWidth) {
+BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjBuffer, LONG cjWidthBytes, LONG cRows,
+                    PDEV* pdev, LONG cxWidth) {
     if (prclClip == nullptr || prclTrg == nullptr || pjBuffer == nullptr || pdev == nullptr) {
         return FALSE;
     }
@@ -296,13 +295,6 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
     if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", visible.left, y)) {
         return FALSE;
     }
-    if (!PCL_WriteCommand(pdev, "\x1b*r%dT\x1b*r%dS", height, width)) {
-        return FALSE;
-    }
-    // Start raster graphics at the cursor.
-    if (!PCL_WriteString(pdev, "\x1b*r1A")) {
-        return FALSE;
-    }
     // The target's height, not the visible part's, chooses the compression.
     const bool delta = prclTrg->bottom - prclTrg->top != 1;
     const auto cbWork = static_cast<std::size_t>(2 * stride);
@@ -313,7 +305,7 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
     if (delta && !buffers.pjSeed.Allocate(cbWork)) {
         return FALSE;
     }
-    if (!PCL_WriteString(pdev, delta ? "\x1b*b3M" : "\x1b*b0M")) {
+    if (!StartRasterImage(pdev, height, width, delta)) {
         return FALSE;
     }
     const BYTE* staging = pjBuffer + firstRow * stride;
@@ -324,12 +316,18 @@ BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjB
         }
         if (!SendRasterRow(pdev, buffers.pjRow.Get(), buffers.pjSeed.Get(), buffers.pjCompressed.Slot(), rowBytes,
                            delta)) {
-            PCL_WriteString(pdev, "\x1b*r0C");
+            EndRasterImage(pdev);
             return FALSE;
         }
     }
-    // End raster graphics.
-    return PCL_WriteString(pdev, "\x1b*r0C");
+    return EndRasterImage(pdev);
 }
+
+BOOL StartRasterImage(PDEV* pdev, LONG rows, LONG columns, bool delta) {
+    return PCL_WriteCommand(pdev, "\x1b*r%dT\x1b*r%dS", rows, columns) && PCL_WriteString(pdev, "\x1b*r1A") &&
+           PCL_WriteString(pdev, delta ? "\x1b*b3M" : "\x1b*b0M");
+}
+
+BOOL EndRasterImage(PDEV* pdev) { return PCL_WriteString(pdev, "\x1b*r0C"); }
 
 }  // namespace vdra::pcl5e

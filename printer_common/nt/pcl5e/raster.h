@@ -21,15 +21,24 @@ ULONG FillSourceColorTable(XLATEOBJ* pxlo, ULONG bpp, ULONG* pulTable);
 // target is not a valid device, the source has no bits, or the source header
 // cannot be allocated; a source the halftoner refuses leaves the buffer
 // white and gives TRUE.
-BOOL BuildMonoBitmap(SURFOBJ* psoTrg, SURFOBJ* psoSrc, XLATEOBJ* pxlo, RECTL* prclTrg, RECTL* prclSrc,
-                     BYTE* pjBuffer, BITMAP* pbm);
+BOOL BuildMonoBitmap(SURFOBJ* psoTrg, SURFOBJ* psoSrc, XLATEOBJ* pxlo, RECTL* prclTrg, RECTL* prclSrc, BYTE* pjBuffer,
+                     BITMAP* pbm);
 
 // Sends the part of the staging buffer that the clip rectangle leaves
 // visible as one PCL raster image at its place on the page. cjWidthBytes is
 // the staging row length, cRows its height, cxWidth its width (the target's).
 // TRUE when the closing command was written.
-BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjBuffer, LONG cjWidthBytes,
-                    LONG cRows, PDEV* pdev, LONG cxWidth);
+BOOL SendMonoBitmap(const RECTL* prclClip, const RECTL* prclTrg, const BYTE* pjBuffer, LONG cjWidthBytes, LONG cRows,
+                    PDEV* pdev, LONG cxWidth);
+
+// Opens a raster image of rows x columns dots at the cursor (ESC*r#T,
+// ESC*r#S, ESC*r1A) and chooses its compression: delta rows, or rows as
+// they stand. FALSE when a command cannot be written.
+BOOL StartRasterImage(PDEV* pdev, LONG rows, LONG columns, bool delta);
+
+// Closes the raster image (ESC*r0C); also after a row that failed, so that
+// the printer never stays in raster graphics.
+BOOL EndRasterImage(PDEV* pdev);
 
 // Shifts a row in place so that the pixel at visibleLeft comes first; the
 // row must hold one byte more than the visible pixels need.

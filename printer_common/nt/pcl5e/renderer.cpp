@@ -27,8 +27,8 @@ static_assert(PCL5E_HOOKS == 0x46B);
 }  // namespace
 
 const RENDERER_INFO gRenderer = {
-    DriverLanguage::Pcl5e, sizeof(pcl5e::PDEV), sizeof(pcl5e::DLFONT), PCL5E_HOOKS, kPcl5eDdiTable,
-    static_cast<ULONG>(sizeof(kPcl5eDdiTable) / sizeof(kPcl5eDdiTable[0])),
+    DriverLanguage::Pcl5e, sizeof(pcl5e::PDEV), sizeof(pcl5e::DLFONT),
+    PCL5E_HOOKS,           kPcl5eDdiTable,      static_cast<ULONG>(sizeof(kPcl5eDdiTable) / sizeof(kPcl5eDdiTable[0])),
 };
 
 void RendererDisablePDEV(PDEV_CORE* core) {
@@ -51,8 +51,8 @@ bool RendererCapabilityScale(PDEV_CORE* pdev, float& sx, float& sy) {
         return false;
     }
     SHORT orientation = pdev->dm.dmPublic.dmOrientation;
-    if (!pcl5e::GetPageCoordinatesForNUp(pdev, nullptr, nullptr, nullptr, &sx, &sy, &orientation,
-                                         priv.iPagesPerSheet, 1, priv.iNupOrder)) {
+    if (!pcl5e::GetPageCoordinatesForNUp(pdev, nullptr, nullptr, nullptr, &sx, &sy, &orientation, priv.iPagesPerSheet,
+                                         1, priv.iNupOrder)) {
         sx = sy = 1.0f;
     }
     return true;

@@ -37,9 +37,7 @@ bool Holds(const char (&slot)[N], const char* text) {
     return slot[0] != 0 && std::strcmp(slot, text) == 0;
 }
 
-void Write(PDEV* pdev, const char* text) {
-    PCL_WriteString(pdev, text);
-}
+void Write(PDEV* pdev, const char* text) { PCL_WriteString(pdev, text); }
 
 }  // namespace
 
@@ -51,17 +49,13 @@ BOOL PCL_SetCursorX(PDEV* pdev, LONG x) {
     return TRUE;
 }
 
-BOOL PCL_SetCursorY(PDEV* pdev, LONG y) {
-    return SetCachedNumber(pdev, pdev->StateCache.iCursorY, "\x1b*p%dY", y);
-}
+BOOL PCL_SetCursorY(PDEV* pdev, LONG y) { return SetCachedNumber(pdev, pdev->StateCache.iCursorY, "\x1b*p%dY", y); }
 
 BOOL PCL_SetTextParsing(PDEV* pdev, LONG method) {
     return SetCachedNumber(pdev, pdev->StateCache.iTextParsing, "\x1b&t%dP", method);
 }
 
-BOOL PCL_SetRop(PDEV* pdev, LONG rop) {
-    return SetCachedNumber(pdev, pdev->StateCache.iRop, "\x1b*l%dO", rop);
-}
+BOOL PCL_SetRop(PDEV* pdev, LONG rop) { return SetCachedNumber(pdev, pdev->StateCache.iRop, "\x1b*l%dO", rop); }
 
 BOOL PCL_SetSourceTransparency(PDEV* pdev, LONG mode) {
     return SetCachedNumber(pdev, pdev->StateCache.iSourceTransparency, "\x1b*v%dN", mode);

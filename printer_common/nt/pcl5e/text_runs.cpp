@@ -10,6 +10,7 @@
 #include "../common/device_fonts.h"
 #include "../common/sprintf.h"
 #include "../common/wide_rect.h"
+#include "clip_walk.h"
 #include "framing.h"
 #include "hpgl_primitives.h"
 #include "pcl_write.h"
@@ -310,21 +311,14 @@ BOOL LabelRun(const LABEL_RUN& run, FONTOBJ* pfo, BRUSHOBJ* pboFore, CLIPOBJ* pc
             writeLabels();
         }
     } else {
-        CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
-        ENUMRECTS one{};
-        BOOL more = TRUE;
-        while (more) {
-            one.c = 0;
-            more = CLIPOBJ_bEnum(pco, sizeof(one), &one);
-            if (one.c == 0) {
-                continue;
-            }
-            RECTL window = one.arcl[0];
+        ForEachClipRect(pco, CD_ANY, [&](const RECTL& rect) {
+            RECTL window = rect;
             // A rectangle off the page shows none of these labels.
             if (SetTextClipWindow(pdev, page, window, 1)) {
                 writeLabels();
             }
-        }
+            return TRUE;
+        });
     }
     ExitHPGL2(pdev);
     pdev->StateCache.iTextParsing = PCL_CACHE_UNKNOWN;
@@ -402,21 +396,13 @@ BOOL IsGlyphInsideClip(PDEV* pdev, POINTL origin, CLIPOBJ* pco, const RECTL& pag
     if (pco == nullptr || pco->iDComplexity == DC_TRIVIAL) {
         return inside(page, false) == 1 ? TRUE : FALSE;
     }
-    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
-    ENUMRECTS one{};
-    BOOL more = TRUE;
-    while (more) {
-        one.c = 0;
-        more = CLIPOBJ_bEnum(pco, sizeof(one), &one);
-        if (one.c == 0) {
-            continue;
-        }
-        const int result = inside(one.arcl[0], true);
-        if (result >= 0) {
-            return result == 1 ? TRUE : FALSE;
-        }
-    }
-    return FALSE;
+    // The first rectangle that decides it answers.
+    int decided = -1;
+    ForEachClipRect(pco, CD_ANY, [&](const RECTL& rect) {
+        decided = inside(rect, true);
+        return decided < 0 ? TRUE : FALSE;
+    });
+    return decided == 1 ? TRUE : FALSE;
 }
 
 BOOL OutputTextRun(PDEV* pdev, FONTOBJ* pfo, ULONG /*fontId*/, const USHORT* codes, ULONG count, GLYPHPOS* pgp,

@@ -17,8 +17,9 @@ BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
         *pptl = POINTL{0, pdev->ptlBandOrigin.y};
         pdev->rclBand.top += BAND_HEIGHT;
         pdev->rclBand.bottom += BAND_HEIGHT;
-        pclxl::DebugTrace("Band = %d %d %d %d \n", static_cast<int>(pdev->rclBand.left), static_cast<int>(pdev->rclBand.top),
-                          static_cast<int>(pdev->rclBand.right), static_cast<int>(pdev->rclBand.bottom));
+        pclxl::DebugTrace("Band = %d %d %d %d \n", static_cast<int>(pdev->rclBand.left),
+                          static_cast<int>(pdev->rclBand.top), static_cast<int>(pdev->rclBand.right),
+                          static_cast<int>(pdev->rclBand.bottom));
         return TRUE;
     }
     *pptl = POINTL{-1, -1};

@@ -39,9 +39,7 @@ void SetState(PDEV* pdev, LONG state) {
     }
 }
 
-SHORT Low16(LONG value) {
-    return static_cast<SHORT>(static_cast<USHORT>(static_cast<ULONG>(value) & 0xFFFF));
-}
+SHORT Low16(LONG value) { return static_cast<SHORT>(static_cast<USHORT>(static_cast<ULONG>(value) & 0xFFFF)); }
 
 void WriteRawWhileClean(XL_STREAM* stream, const char* text, std::size_t length) {
     if (stream->sError == XL_ERROR_NONE) {
@@ -100,8 +98,7 @@ void DrawPageWatermark(PDEV* pdev) {
     CopyWatermarkField(face, priv.wszWatermarkFont);
     CopyWatermarkField(text, priv.wszWatermarkText);
     const FLOATL size = static_cast<FLOATL>(priv.iWatermarkSize) * static_cast<FLOATL>(pdev->iResolution) / 72.0f;
-    PrintWatermark(pdev, Low16(priv.iWatermarkAngle), static_cast<BYTE>(priv.iWatermarkColor & 0xFF), face, size,
-                   text);
+    PrintWatermark(pdev, Low16(priv.iWatermarkAngle), static_cast<BYTE>(priv.iWatermarkColor & 0xFF), face, size, text);
 }
 
 // The logical page's box, scales and page origin; FALSE when the N-up
@@ -111,8 +108,8 @@ BOOL PlacePage(PDEV* pdev, LONG pagesPerSheet, LONG cell, BYTE& landscape, SHORT
     const auto w = static_cast<LONG>(pdev->ulHorzRes);
     const auto h = static_cast<LONG>(pdev->ulVertRes);
     if (pagesPerSheet != 1) {
-        if (!GetPageCoordinatesForNUp(pdev, &pdev->rclPageBox, &pdev->rclBorderBox, &pdev->rclPageArea,
-                                      &pdev->fScaleX, &pdev->fScaleY, &landscape, pagesPerSheet, cell)) {
+        if (!GetPageCoordinatesForNUp(pdev, &pdev->rclPageBox, &pdev->rclBorderBox, &pdev->rclPageArea, &pdev->fScaleX,
+                                      &pdev->fScaleY, &landscape, pagesPerSheet, cell)) {
             DebugTrace("Warning: Fn GetPageCoordinatesForNUp() failed \n");
             return FALSE;
         }
@@ -166,8 +163,7 @@ BOOL XL_BeginPage(PDEV* pdev, BYTE landscape) {
     const bool custom = pdev->iPaperWidth != 0 && pdev->iPaperLength != 0;
     LONG x = pdev->iPaperWidth;
     LONG y = pdev->iPaperLength;
-    if (priv.bFitToPaper != 0 && FitTargetIsUserSize(priv) &&
-        pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE) {
+    if (priv.bFitToPaper != 0 && FitTargetIsUserSize(priv) && pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE) {
         LONG swap = x;
         x = y;
         y = swap;

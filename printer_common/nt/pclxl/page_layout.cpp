@@ -13,8 +13,7 @@ struct Row {
 };
 
 Row RowOf(const PAPER_INFO& p) {
-    return Row{p.iPrintableWidth, p.iPrintableHeight, p.iPhysicalWidth, p.iPhysicalHeight, p.iLeftOffset,
-               p.iTopOffset};
+    return Row{p.iPrintableWidth, p.iPrintableHeight, p.iPhysicalWidth, p.iPhysicalHeight, p.iLeftOffset, p.iTopOffset};
 }
 
 int LayoutRow(SHORT code, SHORT orientation) {
@@ -37,17 +36,11 @@ float Smaller(float a, float b, bool aOnTie) {
 }
 
 // s x v in single precision.
-double Scaled(float s, LONG v) {
-    return static_cast<double>(s * static_cast<float>(v));
-}
+double Scaled(float s, LONG v) { return static_cast<double>(s * static_cast<float>(v)); }
 
-LONG Trunc(double v) {
-    return SaturateToLong(v);
-}
+LONG Trunc(double v) { return SaturateToLong(v); }
 
-LONG AtLeast(LONG v, LONG least) {
-    return v > least ? v : least;
-}
+LONG AtLeast(LONG v, LONG least) { return v > least ? v : least; }
 
 void TwoUp(const PDEV* pdev, LONG h, RECTL& page, RECTL& border, float& s, BYTE& orientation) {
     const DEVMODEW& pub = pdev->dm.dmPublic;

@@ -46,8 +46,6 @@ struct PDEV : PDEV_CORE {
     XL_IMAGE_BLOCK ImagePacked;
 };
 
-inline PDEV* PdevOf(PDEV_CORE* core) {
-    return static_cast<PDEV*>(core);
-}
+inline PDEV* PdevOf(PDEV_CORE* core) { return static_cast<PDEV*>(core); }
 
 }  // namespace vdra::pclxl

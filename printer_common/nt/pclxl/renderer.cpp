@@ -25,8 +25,8 @@ static_assert(PCLXL_HOOKS == 0x5EB);
 }  // namespace
 
 const RENDERER_INFO gRenderer = {
-    DriverLanguage::PclXl, sizeof(pclxl::PDEV), sizeof(pclxl::DLFONT), PCLXL_HOOKS, kPclXlDdiTable,
-    static_cast<ULONG>(sizeof(kPclXlDdiTable) / sizeof(kPclXlDdiTable[0])),
+    DriverLanguage::PclXl, sizeof(pclxl::PDEV), sizeof(pclxl::DLFONT),
+    PCLXL_HOOKS,           kPclXlDdiTable,      static_cast<ULONG>(sizeof(kPclXlDdiTable) / sizeof(kPclXlDdiTable[0])),
 };
 
 void RendererDisablePDEV(PDEV_CORE* pdev) {

@@ -368,6 +368,7 @@ inline constexpr char XL_HEADER_COMMENT_KEY[] = "Comment";
 
 // Every operator and attribute of the language, in ascending order, for
 // readers of streams that other writers made.
+// clang-format off
 inline constexpr BYTE kLanguageOperators[] = {
     op::BeginSession, op::EndSession, op::BeginPage, op::EndPage,
     op::VendorUnique, op::Comment, op::OpenDataSource, op::CloseDataSource,
@@ -394,8 +395,10 @@ inline constexpr BYTE kLanguageOperators[] = {
     op::ReadRastPattern, op::EndRastPattern, op::BeginScan, op::EndScan,
     op::ScanLineRel, op::PassThrough,
 };
+// clang-format on
 static_assert(sizeof(kLanguageOperators) == 94);
 
+// clang-format off
 inline constexpr BYTE kLanguageAttributes[] = {
     attr::PaletteDepth, attr::ColorSpace, attr::NullBrush, attr::NullPen,
     attr::PaletteData, attr::PatternSelectID, attr::GrayLevel, attr::RGBColor,
@@ -429,6 +432,7 @@ inline constexpr BYTE kLanguageAttributes[] = {
     attr::SymbolSet, attr::TextData, attr::CharSubModeArray, attr::WritingMode,
     attr::XSpacingData, attr::YSpacingData, attr::CharBoldValue,
 };
+// clang-format on
 static_assert(sizeof(kLanguageAttributes) == 123);
 
 // The operators and attributes this driver writes, a subset of the
