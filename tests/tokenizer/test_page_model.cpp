@@ -242,8 +242,8 @@ TEST(DuplexSides, AnotherPaperSourceStartsOnAFront) {
         {"\033&l0Sa\f\033&l7Hb\fc\f", {false, false, false}},
     };
     for (const Case& c : cases) {
-        const PageModel model = read_print_stream(std::string("\033E") + c.pages);
-        ASSERT_TRUE(model.ok()) << describe(model.errors);
+        const PageModel model = ReadPrintStream(std::string("\033E") + c.pages);
+        ASSERT_TRUE(model.ok()) << Describe(model.errors);
         ASSERT_EQ(model.pages.size(), c.backs.size()) << c.pages;
         for (std::size_t i = 0; i < c.backs.size(); ++i) {
             EXPECT_EQ(model.pages[i].back_side, c.backs[i]) << c.pages << " page " << i;
