@@ -53,8 +53,8 @@ std::string Marker(int page) { return "<page " + std::to_string(page) + ">"; }
 // O for a sheet's orientation, D<id> for a soft-font deletion, and every
 // registration by the name of its place.
 std::string Events(const std::string& bytes, const Names& places) {
-    pcl_reader::TokenStream stream = pcl_reader::tokenize(bytes);
-    EXPECT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
+    EXPECT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
     std::vector<std::string> events;
     int left = 0;
     for (const pcl_reader::Token& token : stream.tokens) {
@@ -67,21 +67,21 @@ std::string Events(const std::string& bytes, const Names& places) {
         } else if (token.kind == pcl_reader::TokenKind::Control && token.text == "\f") {
             events.push_back("F");
         } else if (token.kind == pcl_reader::TokenKind::PclEscape) {
-            if (pcl_reader::find_parameter(token, '&', 'l', 'O') != nullptr) {
+            if (pcl_reader::FindParameter(token, '&', 'l', 'O') != nullptr) {
                 events.push_back("O");
             }
-            if (const auto* u = pcl_reader::find_parameter(token, '&', 'l', 'U')) {
-                left = u->int_value();
+            if (const auto* u = pcl_reader::FindParameter(token, '&', 'l', 'U')) {
+                left = u->IntValue();
             }
-            if (const auto* z = pcl_reader::find_parameter(token, '&', 'l', 'Z')) {
-                std::string key = std::to_string(left) + "," + std::to_string(z->int_value());
+            if (const auto* z = pcl_reader::FindParameter(token, '&', 'l', 'Z')) {
+                std::string key = std::to_string(left) + "," + std::to_string(z->IntValue());
                 auto it = places.find(key);
                 events.push_back(it != places.end() ? it->second : "r(" + key + ")");
             }
-            const auto* id = pcl_reader::find_parameter(token, '*', 'c', 'D');
-            const auto* control = pcl_reader::find_parameter(token, '*', 'c', 'F');
-            if (id != nullptr && control != nullptr && control->int_value() == 2) {
-                events.push_back("D" + std::to_string(id->int_value()));
+            const auto* id = pcl_reader::FindParameter(token, '*', 'c', 'D');
+            const auto* control = pcl_reader::FindParameter(token, '*', 'c', 'F');
+            if (id != nullptr && control != nullptr && control->IntValue() == 2) {
+                events.push_back("D" + std::to_string(id->IntValue()));
             }
         }
     }
@@ -90,7 +90,7 @@ std::string Events(const std::string& bytes, const Names& places) {
 
 // Only the page markers, in the order they were printed.
 std::string Markers(const std::string& bytes) {
-    pcl_reader::TokenStream stream = pcl_reader::tokenize(bytes);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
     std::vector<std::string> markers;
     for (const pcl_reader::Token& token : stream.tokens) {
         if (token.kind == pcl_reader::TokenKind::Text && token.text.rfind("<page ", 0) == 0) {

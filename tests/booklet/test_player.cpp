@@ -75,8 +75,8 @@ class Pcl5ePlayerTest : public ::testing::TestWithParam<Pcl5eJob> {};
 TEST_P(Pcl5ePlayerTest, SidesComeInTheOrderOfTheSheets) {
     const Pcl5eJob& c = GetParam();
     const std::string printed = Play("vdra5a", c.settings, c.pages);
-    pcl_reader::PageModel model = pcl_reader::read_print_stream(printed);
-    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    pcl_reader::PageModel model = pcl_reader::ReadPrintStream(printed);
+    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), c.sides);
     std::vector<int> sources;
     std::vector<int> lefts;

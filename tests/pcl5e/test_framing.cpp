@@ -425,8 +425,8 @@ TEST_P(DuplexPlacementTest, BackSidesPlaceThePagesAsTheFront) {
     user.dmPublic.dmOrientation = c.orientation;
     user.dmPrivate.bReversePrint = c.reverse;
     ASSERT_NE(Open(user), nullptr);
-    const pcl_reader::PageModel model = pcl_reader::read_print_stream(PrintBlankPages(2 * c.pagesPerSheet));
-    ASSERT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(PrintBlankPages(2 * c.pagesPerSheet));
+    ASSERT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
     ASSERT_FALSE(model.pages[0].back_side);
     ASSERT_TRUE(model.pages[1].back_side);

@@ -70,8 +70,8 @@ TEST_P(PlayerMatrix, PrintsWhatTheSettingsAskFor) {
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove(out);
 
-    pcl_reader::PageModel model = pcl_reader::read_print_stream(bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    pcl_reader::PageModel model = pcl_reader::ReadPrintStream(bytes);
+    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), c.sheets) << c.name;
     for (const pcl_reader::Page& page : model.pages) {
         EXPECT_EQ(page.end, pcl_reader::PageEnd::FormFeed);
@@ -139,8 +139,8 @@ TEST(DemoJob, ChangesTheSetupBetweenPagesThroughAReset) {
     std::ifstream file(out, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove(out);
-    pcl_reader::PageModel model = pcl_reader::read_print_stream(bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    pcl_reader::PageModel model = pcl_reader::ReadPrintStream(bytes);
+    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     struct Expected {
         int paper;

@@ -209,7 +209,7 @@ raster_check::MonoBitmap ExpectedHalftone(GreyAt grey, int srcWidth, int srcHeig
         const int displayed = topDown ? stored : srcHeight - 1 - stored;
         for (int x = 0; x < dstWidth; ++x) {
             const int t = thresholds[Mod12(yOrigin + y) * 12 + Mod12(xOrigin + x)];
-            out.set(x, y, grey(columns[x], displayed) < t);
+            out.Set(x, y, grey(columns[x], displayed) < t);
         }
     }
     return out;
@@ -219,7 +219,7 @@ raster_check::MonoBitmap ExpectedHalftone(GreyAt grey, int srcWidth, int srcHeig
 inline raster_check::MonoBitmap FromBuffer(const BYTE* bits, int stride, int width, int height) {
     raster_check::MonoBitmap out(width, height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) out.set(x, y, (bits[y * stride + x / 8] >> (7 - x % 8) & 1) != 0);
+        for (int x = 0; x < width; ++x) out.Set(x, y, (bits[y * stride + x / 8] >> (7 - x % 8) & 1) != 0);
     }
     return out;
 }

@@ -296,9 +296,9 @@ void ExpectPatternIsTheHalftone(const raster_check::UserPattern& pattern, const 
     ASSERT_EQ(pattern.height, h);
     MonoBitmap decoded(w, h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) decoded.set(x, y, pattern.black(x, y));
+        for (int x = 0; x < w; ++x) decoded.Set(x, y, pattern.Black(x, y));
     }
-    EXPECT_EQ(raster_check::describe_difference(expected, decoded), "");
+    EXPECT_EQ(raster_check::DescribeDifference(expected, decoded), "");
 }
 
 TEST_F(BrushTest, PatternBitmapIsHalftonedAndDownloaded) {
@@ -314,8 +314,8 @@ TEST_F(BrushTest, PatternBitmapIsHalftonedAndDownloaded) {
                                            : Esc("*c20W") + Bytes({0x14, 0, 1, 0, 0, 0x08, 0, 0x08, 2, 0x58, 2, 0x58});
         EXPECT_EQ(sent.substr(0, 7 + header.size()), Esc("*c501G") + header);
         EXPECT_EQ(sent.size(), 7 + header.size() + (enlarge ? 72 : 8));
-        raster_check::RasterModel model = raster_check::model_raster(sent, raster_check::PageOptions{16, 16, 600});
-        ASSERT_TRUE(model.ok()) << model.report();
+        raster_check::RasterModel model = raster_check::ModelRaster(sent, raster_check::PageOptions{16, 16, 600});
+        ASSERT_TRUE(model.ok()) << model.Report();
         ASSERT_EQ(model.patterns.count(501), 1u);
         ExpectPatternIsTheHalftone(model.patterns.at(501), bitmap.get(), table, enlarge ? 3 : 1);
     }
@@ -330,8 +330,8 @@ TEST_F(BrushTest, PatternOfEveryDepthHalftonesAtItsOrigin) {
         BrushPtr brush = Pattern(bitmap.get(), xlate.get());
         Sent();
         ASSERT_EQ(PCL_SetBrushPattern(pdev_, brush.get(), FALSE), BRUSH_PATTERN_BITMAP);
-        raster_check::RasterModel model = raster_check::model_raster(Sent(), raster_check::PageOptions{16, 16, 600});
-        ASSERT_TRUE(model.ok()) << model.report();
+        raster_check::RasterModel model = raster_check::ModelRaster(Sent(), raster_check::PageOptions{16, 16, 600});
+        ASSERT_TRUE(model.ok()) << model.Report();
         ASSERT_EQ(model.patterns.count(501), 1u) << bpp << " bpp";
         ExpectPatternIsTheHalftone(model.patterns.at(501), bitmap.get(), table, 1);
     }
@@ -423,17 +423,17 @@ TEST_F(BrushTest, GreyFillTilesTheCellFromThePageOrigin) {
     ASSERT_TRUE(PCL_FillRectWithBrush(0x606060, &r, pdev_, grey.get()));
     ASSERT_TRUE(PCL_FillRectWithBrush(0x606060, &r, pdev_, grey.get())) << "the second fill selects the cell";
     raster_check::RasterModel model =
-        raster_check::model_raster(Esc("&u600D") + Sent(), raster_check::PageOptions{80, 50, 600});
-    ASSERT_TRUE(model.ok()) << model.report();
+        raster_check::ModelRaster(Esc("&u600D") + Sent(), raster_check::PageOptions{80, 50, 600});
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.fills.size(), 2u);
     const int level = GreyLevelOf(0x606060);
     MonoBitmap expected(80, 50);
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
-            expected.set(x, y, 2 * level < pdev_->DitherThresholds[(y % 12) * 12 + x % 12]);
+            expected.Set(x, y, 2 * level < pdev_->DitherThresholds[(y % 12) * 12 + x % 12]);
         }
     }
-    EXPECT_EQ(raster_check::describe_difference(expected, model.pages.at(0)), "");
+    EXPECT_EQ(raster_check::DescribeDifference(expected, model.pages.at(0)), "");
 }
 
 // ---- The cache over a document -----------------------------------------------------------

@@ -187,7 +187,7 @@ TEST_P(PixelGreyTest, PixelInksBelowItsThresholds) {
     ASSERT_EQ(Halftone(*pdev, source, dst, 0, 0, 1, 1), 0);
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
-            ASSERT_EQ(dst.bits().black(x, y), c.grey < pdev->DitherThresholds[y * 12 + x]) << x << ", " << y;
+            ASSERT_EQ(dst.bits().Black(x, y), c.grey < pdev->DitherThresholds[y * 12 + x]) << x << ", " << y;
         }
     }
 }
@@ -228,7 +228,7 @@ std::vector<int> ReadBackMapping(const PDEV& pdev, int source, int target, bool 
         for (int j = 0; j < target; ++j) {
             // Destination rows fill downward from a top-down source and
             // upward from a bottom-up one.
-            const bool black = rows ? bits.black(0, topDown ? j : target - 1 - j) : bits.black(j, 0);
+            const bool black = rows ? bits.Black(0, topDown ? j : target - 1 - j) : bits.Black(j, 0);
             index[static_cast<std::size_t>(j)] |= black ? 1 << bit : 0;
         }
     }
@@ -291,7 +291,7 @@ TEST(HalftonePhase, OriginShiftsTheScreen) {
         for (int y = 0; y < 12; ++y) {
             for (int x = 0; x < 24; ++x) {
                 const int t = pdev->DitherThresholds[((c.row + y) % 12) * 12 + (c.column + x) % 12];
-                ASSERT_EQ(dst.bits().black(x, y), 128 < t) << "origin " << c.x << ", " << c.y << " at " << x << ", " << y;
+                ASSERT_EQ(dst.bits().Black(x, y), 128 < t) << "origin " << c.x << ", " << c.y << " at " << x << ", " << y;
             }
         }
     }
@@ -374,7 +374,7 @@ TEST_P(HalftoneModelTest, EveryPixelAsTheModelSays) {
     };
     const MonoBitmap expected = ExpectedHalftone(grey, kRectWidth, kRectHeight, c.topDown, c.dstWidth, c.dstHeight,
                                                  c.xOrigin, c.yOrigin, Thresholds(c.density));
-    EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "");
+    EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "");
 }
 
 // One-to-one copies wide enough that the vector loops of the row kernels
@@ -397,7 +397,7 @@ TEST(HalftoneModel, WideOneToOneRowsAsTheModelSays) {
                     };
                     const MonoBitmap expected = ExpectedHalftone(grey, width, kHeight, true, width, kHeight, xOrigin,
                                                                  4, Thresholds(0));
-                    EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "")
+                    EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "")
                         << bpp << " bpp, left " << left << ", width " << width << ", origin " << xOrigin;
                 }
             }
@@ -439,8 +439,8 @@ TEST(HalftoneEdges, FourBitRectangleAtAnOddColumnStartsWithTheLowNibble) {
     for (int width : {5, 1, 15}) {  // one to one, reduced, enlarged
         Destination dst(width, 1);
         ASSERT_EQ(Halftone(*pdev, source, dst, 3, 0, 5, 1), 0);
-        EXPECT_TRUE(dst.bits().black(0, 0)) << "target width " << width;
-        EXPECT_EQ(dst.bits().black_pixels(), static_cast<std::size_t>(width >= 5 ? width / 5 : 1)) << width;
+        EXPECT_TRUE(dst.bits().Black(0, 0)) << "target width " << width;
+        EXPECT_EQ(dst.bits().BlackPixels(), static_cast<std::size_t>(width >= 5 ? width / 5 : 1)) << width;
     }
 }
 
@@ -526,18 +526,18 @@ TEST(HalftoneEdges, SourceRectangleIsCutToTheBitmap) {
                 for (int x = 0; x < c.dstWidth; ++x) {
                     const int column = c.left + columns[x];
                     if (stored < 0 || stored >= kSide || column < 0 || column >= kSide) {
-                        expected.set(x, y, fill != 0);
+                        expected.Set(x, y, fill != 0);
                         continue;
                     }
                     ++drawn;
                     const int displayed = c.topDown ? stored : kSide - 1 - stored;
                     const int grey = GreyOf(ColorOfValue(PixelValue(bitmap.get(), column, displayed), 24, {}));
-                    expected.set(x, y, grey < thresholds[Mod12(y) * 12 + Mod12(x)]);
+                    expected.Set(x, y, grey < thresholds[Mod12(y) * 12 + Mod12(x)]);
                 }
             }
             ASSERT_GT(drawn, 0);
             ASSERT_LT(drawn, c.dstWidth * c.dstHeight);
-            EXPECT_EQ(raster_check::describe_difference(expected, dst.bits()), "")
+            EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "")
                 << (c.topDown ? "top-down" : "bottom-up") << " rectangle " << c.left << ", " << c.top << ", "
                 << c.width << " x " << c.height << " to " << c.dstWidth << " x " << c.dstHeight << ", buffer "
                 << int{fill};
@@ -566,7 +566,7 @@ TEST(HalftoneEdges, ShortColourTableReadsBlackBeyondIt) {
     Destination dst(24, 1);
     ASSERT_EQ(Halftone(*pdev, source, dst, 0, 0, 2, 1), 0);
     for (int x = 0; x < 24; ++x) {
-        EXPECT_EQ(dst.bits().black(x, 0), x >= 12) << "column " << x;
+        EXPECT_EQ(dst.bits().Black(x, 0), x >= 12) << "column " << x;
     }
 }
 

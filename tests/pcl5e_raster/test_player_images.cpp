@@ -124,8 +124,8 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
         EXPECT_FALSE(played.written) << "no output passed off as complete";
         return;
     }
-    raster_check::RasterModel model = raster_check::model_raster(played.output, raster_check::PageOptions{200, 1300, 600});
-    ASSERT_TRUE(model.ok()) << model.report();
+    raster_check::RasterModel model = raster_check::ModelRaster(played.output, raster_check::PageOptions{200, 1300, 600});
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
     const MonoBitmap& page = model.pages[0];
     std::size_t inked = 0;
@@ -133,13 +133,13 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
         const MonoBitmap expected = rastertest::ExpectedHalftone(p.picture->grey, p.picture->width, p.picture->height,
                                                                  false, p.picture->width, p.picture->height, p.x, p.y,
                                                                  rastertest::Thresholds(0));
-        EXPECT_EQ(raster_check::describe_difference(expected,
-                                                    page.crop(p.x, p.y, p.picture->width, p.picture->height)),
+        EXPECT_EQ(raster_check::DescribeDifference(expected,
+                                                    page.Crop(p.x, p.y, p.picture->width, p.picture->height)),
                   "")
             << p.picture->file;
-        inked += expected.black_pixels();
+        inked += expected.BlackPixels();
     }
-    EXPECT_EQ(page.black_pixels(), inked) << "nothing printed outside the pictures";
+    EXPECT_EQ(page.BlackPixels(), inked) << "nothing printed outside the pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(

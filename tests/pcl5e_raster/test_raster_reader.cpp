@@ -62,7 +62,7 @@ Box InkBox(const MonoBitmap& b) {
     int left = b.width, top = b.height, right = -1, bottom = -1;
     for (int y = 0; y < b.height; ++y) {
         for (int x = 0; x < b.width; ++x) {
-            if (b.black(x, y)) {
+            if (b.Black(x, y)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -95,8 +95,8 @@ TEST(RasterReaderOnGhostscript, Ljet4PageIsTheRenderedPage) {
     fs::remove_all(dir, ignored);
     ASSERT_TRUE(reference);
 
-    raster_check::RasterModel model = raster_check::model_raster(pcl, raster_check::PageOptions{1600, 1200, 600});
-    ASSERT_TRUE(model.ok()) << model.report();
+    raster_check::RasterModel model = raster_check::ModelRaster(pcl, raster_check::PageOptions{1600, 1200, 600});
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
     ASSERT_FALSE(model.images.empty());
     bool delta = false;
@@ -115,8 +115,8 @@ TEST(RasterReaderOnGhostscript, Ljet4PageIsTheRenderedPage) {
     ASSERT_GT(a.width, 0);
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
-    EXPECT_EQ(raster_check::describe_difference(reference->crop(a.left, a.top, a.width, a.height),
-                                                model.pages[0].crop(b.left, b.top, b.width, b.height)),
+    EXPECT_EQ(raster_check::DescribeDifference(reference->Crop(a.left, a.top, a.width, a.height),
+                                                model.pages[0].Crop(b.left, b.top, b.width, b.height)),
               "");
 }
 

@@ -107,7 +107,7 @@ TEST_P(TextInputs, AnyStringGivesAnAnswerAndAWellFormedStream) {
     for (STROBJ* pstro : made) {
         EXPECT_TRUE(standin::DeleteStringObject(pstro));
     }
-    const pcl_reader::TokenStream stream = pcl_reader::tokenize(all);
+    const pcl_reader::TokenStream stream = pcl_reader::Tokenize(all);
     EXPECT_TRUE(stream.ok()) << (stream.errors.empty()
                                      ? ""
                                      : stream.errors[0].message +
@@ -145,7 +145,7 @@ TEST_P(TextInputs, RectanglesAndPlacesAtTheLimits) {
         Draw(glyphs, outlined, PageClip(), Solid(0), extra, &opaque, Solid(0xFFFFFF));
     }
     EXPECT_TRUE(standin::DeleteStringObject(pstro));
-    const pcl_reader::TokenStream stream = pcl_reader::tokenize(Written());
+    const pcl_reader::TokenStream stream = pcl_reader::Tokenize(Written());
     EXPECT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors[0].message);
 }
 

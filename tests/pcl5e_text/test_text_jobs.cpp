@@ -57,13 +57,13 @@ PlayerRun Play(const std::string& driver, const std::string& script, const std::
 
 bool Is(const pcl_reader::Token& token, char parameterized, char group, char letter) {
     return token.kind == pcl_reader::TokenKind::PclEscape && token.parameterized == parameterized &&
-           token.group == group && !token.parameters.empty() && token.parameters.back().key() == letter;
+           token.group == group && !token.parameters.empty() && token.parameters.back().Key() == letter;
 }
 
 int ValueOf(const pcl_reader::Token& token, char letter) {
     for (const pcl_reader::PclParameter& p : token.parameters) {
-        if (p.key() == letter) {
-            return p.int_value();
+        if (p.Key() == letter) {
+            return p.IntValue();
         }
     }
     return -1;
@@ -104,8 +104,8 @@ TEST_P(TextJobs, TheSoftFontHoldsTheTextsCharactersAtTheEnginesPlaces) {
     const std::string script = "page\ntext truetype \"" + testfonts::DejaVuSans() + "\" 10 600 2400 \"Hello, world\"\n";
     const PlayerRun run = Play("vdra5a", script, {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
-    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
+    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
 
     const Layout expected = LayOut(text, 10, POINTL{600, 2400});
@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, TextJobs, ::testing::Values("iGraphicsMode=0", "
 TEST_P(TextJobs, TheDemoJobCarriesTextOnEveryPage) {
     const PlayerRun run = Play("vdra5a", "", {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
-    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
+    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     for (std::size_t n = 0; n < model.pages.size(); ++n) {
         int characters = 0;
@@ -164,8 +164,8 @@ TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
     for (const std::string& line : lines) {
         const PlayerRun run = Play("vdra5a", "page\n" + line + "\n", {"iGraphicsMode=1"});
         ASSERT_EQ(run.status, 0) << run.messages;
-        const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
-        EXPECT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+        const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
+        EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
         std::vector<std::vector<int>> windows;
         int labels = 0;
         int characters = 0;

@@ -18,7 +18,7 @@ public:
                 out_.pages.emplace_back();
                 continue;
             }
-            if (pcl_reader::is_two_character_escape(t, 'E')) {
+            if (pcl_reader::IsTwoCharacterEscape(t, 'E')) {
                 raster_ = false;
                 continue;
             }
@@ -42,12 +42,12 @@ private:
     }
 
     void Cursor(int& coordinate, const PclParameter& p) {
-        coordinate = Signed(p) ? coordinate + p.int_value() : p.int_value();
+        coordinate = Signed(p) ? coordinate + p.IntValue() : p.IntValue();
     }
 
     void Parameter(char group, const PclParameter& p) {
-        const char key = p.key();
-        const int v = p.int_value();
+        const char key = p.Key();
+        const int v = p.IntValue();
         if (group == 'p' && key == 'X') {
             Cursor(x_, p);
         } else if (group == 'p' && key == 'Y') {
@@ -181,7 +181,7 @@ std::vector<std::pair<int, int>> InkPage::Dots() const {
 InkReading ReadInk(const std::vector<Token>& tokens) { return Reader().Run(tokens); }
 
 InkReading ReadInk(const std::string& bytes) {
-    pcl_reader::TokenStream stream = pcl_reader::tokenize(bytes);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
     InkReading reading = ReadInk(stream.tokens);
     for (const pcl_reader::Error& e : stream.errors) {
         reading.errors.push_back("offset " + std::to_string(e.offset) + ": " + e.message);

@@ -165,12 +165,12 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
     // The grey square, filled in the brush through the triangle's region:
     // grey, and its pattern runs on across the boundary at 1100.
     ExpectOnce(Region(page, 3000, 1070, 3120, 1130), "grey");
-    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
-    ASSERT_TRUE(model.ok()) << model.report();
+    const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_GE(model.pages.size(), 1u);
-    const raster_check::MonoBitmap grey = model.pages.front().crop(3000, 1070, 120, 60);
-    EXPECT_GT(grey.black_pixels(), 2000u);
-    EXPECT_LT(grey.black_pixels(), 5000u);
+    const raster_check::MonoBitmap grey = model.pages.front().Crop(3000, 1070, 120, 60);
+    EXPECT_GT(grey.BlackPixels(), 2000u);
+    EXPECT_LT(grey.BlackPixels(), 5000u);
     EXPECT_TRUE(std::any_of(model.fills.begin(), model.fills.end(), [](const raster_check::RectFill& fill) {
         return fill.fill == raster_check::Fill::UserPattern && fill.x >= 3000 && fill.x < 3120;
     })) << "the grey is a pattern fill";
@@ -178,7 +178,7 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
     const int period = 12;
     for (int y = 0; y + period < 60; ++y) {
         for (int x = 0; x < 120; ++x) {
-            ASSERT_EQ(grey.black(x, y), grey.black(x, y + period)) << "seam at " << x + 3000 << "," << y + 1070;
+            ASSERT_EQ(grey.Black(x, y), grey.Black(x, y + period)) << "seam at " << x + 3000 << "," << y + 1070;
         }
     }
 
@@ -189,14 +189,14 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
 TEST(VectorModeJob, TheSameShapesReadBackAsHpgl2) {
     Played played = Play({"iGraphicsMode=0"});
     ASSERT_TRUE(played.ok) << played.messages;
-    pcl_reader::TokenStream stream = pcl_reader::tokenize(played.bytes);
-    ASSERT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
-    pcl_reader::HpglDrawing drawing = pcl_reader::read_hpgl_drawing(stream.tokens);
-    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::describe(drawing.errors);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize(played.bytes);
+    ASSERT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
+    pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
+    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::Describe(drawing.errors);
     EXPECT_FALSE(drawing.polygon_mode_open);
     int rects = 0;
     int fills = 0;
-    std::vector<std::vector<pcl_reader::Point>> lines = pcl_reader::joined_lines(drawing);
+    std::vector<std::vector<pcl_reader::Point>> lines = pcl_reader::JoinedLines(drawing);
     for (const pcl_reader::Mark& mark : drawing.marks) {
         rects += mark.kind == pcl_reader::MarkKind::FillRect;
         fills += mark.kind == pcl_reader::MarkKind::Fill;
@@ -228,8 +228,8 @@ TEST_P(RefusedFillTest, OnlyTheShapeTakesTheBrush) {
                                "\nfill M 200 1000 L 1000 1000 L 600 1300 Z\n";
     Played played = Play({"iGraphicsMode=1"}, script);
     ASSERT_TRUE(played.ok) << played.messages;
-    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
-    ASSERT_TRUE(model.ok()) << model.report();
+    const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_GE(model.pages.size(), 1u);
     const raster_check::MonoBitmap& page = model.pages.front();
     auto side = [](double ax, double ay, double bx, double by, double px, double py) {
@@ -246,10 +246,10 @@ TEST_P(RefusedFillTest, OnlyTheShapeTakesTheBrush) {
                                        side(600, 1300, 200, 1000, px, py)});
             if (d > 1) {
                 ++inside;
-                insideBlack += page.black(x, y) ? 1 : 0;
+                insideBlack += page.Black(x, y) ? 1 : 0;
             } else if (d < -1) {
                 ++outside;
-                ASSERT_TRUE(page.black(x, y)) << "the box around the triangle changed at " << x << "," << y;
+                ASSERT_TRUE(page.Black(x, y)) << "the box around the triangle changed at " << x << "," << y;
             }
         }
     }
@@ -293,12 +293,12 @@ TEST(RefusedFill, AMixOfThePageIsDrawnOverTheReadBack) {
     const std::string script = "page\nbrush solid FFFFFF\nmix xorpen\nfill M 200 1000 L 1000 1000 L 600 1300 Z\n";
     Played played = Play({"iGraphicsMode=1"}, script);
     ASSERT_TRUE(played.ok) << played.messages;
-    const raster_check::RasterModel model = raster_check::model_raster(played.bytes);
-    ASSERT_TRUE(model.ok()) << model.report();
+    const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_GE(model.pages.size(), 1u);
     const raster_check::MonoBitmap& page = model.pages.front();
-    EXPECT_TRUE(page.black(600, 1100) && page.black(600, 1250)) << "inside, in both bands";
-    EXPECT_FALSE(page.black(250, 1250)) << "outside";
+    EXPECT_TRUE(page.Black(600, 1100) && page.Black(600, 1250)) << "inside, in both bands";
+    EXPECT_FALSE(page.Black(250, 1250)) << "outside";
     EXPECT_FALSE(model.images.empty()) << "sent as a raster image";
 }
 

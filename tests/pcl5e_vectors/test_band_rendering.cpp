@@ -619,15 +619,15 @@ TEST_P(BandLineColourTest, LinesPrintAsTheirBrushUnderTheirMix) {
     raster_check::PageOptions options;
     options.width = static_cast<int>(pdev_->ulHorzRes);
     options.height = 400;
-    raster_check::RasterModel model = raster_check::model_raster(bytes, options);
-    ASSERT_TRUE(model.ok()) << model.report();
+    raster_check::RasterModel model = raster_check::ModelRaster(bytes, options);
+    ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
     const raster_check::MonoBitmap& page = model.pages.front();
     auto share = [&](int from, int to) {
         int inked = 0;
         for (int y = 100; y < 140; ++y) {
             for (int x = from; x < to; ++x) {
-                inked += page.black(x, y) ? 1 : 0;
+                inked += page.Black(x, y) ? 1 : 0;
             }
         }
         return static_cast<double>(inked) / (40.0 * (to - from));
@@ -638,7 +638,7 @@ TEST_P(BandLineColourTest, LinesPrintAsTheirBrushUnderTheirMix) {
     EXPECT_LE(overBlack, c.overBlackHi);
     EXPECT_GE(overWhite, c.overWhiteLo);
     EXPECT_LE(overWhite, c.overWhiteHi);
-    EXPECT_TRUE(page.black(50, 120) && !page.black(1950, 120)) << "nothing beside the lines changes";
+    EXPECT_TRUE(page.Black(50, 120) && !page.Black(1950, 120)) << "nothing beside the lines changes";
 }
 
 constexpr MIX XOR_PEN = 0x0707;

@@ -73,21 +73,21 @@ struct Families {
 
 Families Read(const std::string& bytes) {
     Families f;
-    pcl_reader::TokenStream stream = pcl_reader::tokenize(bytes);
-    EXPECT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
+    EXPECT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
     for (const pcl_reader::Token& t : stream.tokens) {
         if (t.kind == pcl_reader::TokenKind::HpglCommand) {
             f.hpglFills += t.mnemonic == "RR";
             f.mergeControls += t.mnemonic == "MC";
         }
-        if (const pcl_reader::PclParameter* p = pcl_reader::find_parameter(t, '*', 'r', 'A')) {
-            f.rasterImages += p->int_value() == 1;
+        if (const pcl_reader::PclParameter* p = pcl_reader::FindParameter(t, '*', 'r', 'A')) {
+            f.rasterImages += p->IntValue() == 1;
         }
-        f.pclFills += pcl_reader::find_parameter(t, '*', 'c', 'P') != nullptr;
-        if (const pcl_reader::PclParameter* p = pcl_reader::find_parameter(t, '*', 'l', 'O')) {
-            f.logicalOps.push_back(p->int_value());
+        f.pclFills += pcl_reader::FindParameter(t, '*', 'c', 'P') != nullptr;
+        if (const pcl_reader::PclParameter* p = pcl_reader::FindParameter(t, '*', 'l', 'O')) {
+            f.logicalOps.push_back(p->IntValue());
         }
-        f.patternTypes += pcl_reader::find_parameter(t, '*', 'v', 'T') != nullptr;
+        f.patternTypes += pcl_reader::FindParameter(t, '*', 'v', 'T') != nullptr;
     }
     return f;
 }

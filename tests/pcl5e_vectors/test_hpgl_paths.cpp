@@ -39,7 +39,7 @@ TEST(PeNumbers, EncodeAsTheDecoderReadsThem) {
         char out[PE_NUMBER_SIZE];
         LONG length = HPGL_EncodePENumber(n, out);
         EXPECT_LE(length, 6);
-        pcl_reader::PeData data = pcl_reader::decode_pe(std::string(out, static_cast<std::size_t>(length)) +
+        pcl_reader::PeData data = pcl_reader::DecodePe(std::string(out, static_cast<std::size_t>(length)) +
                                                         std::string(out, static_cast<std::size_t>(length)));
         ASSERT_FALSE(data.error) << n;
         ASSERT_EQ(data.items.size(), 2u);
@@ -80,10 +80,10 @@ Point Dot(POINTFIX p) { return Point{Dots(p.x), Dots(p.y)}; }
 
 // The fixture starts in HP-GL/2; the reader starts in PCL.
 pcl_reader::HpglDrawing Read(const std::string& bytes) {
-    pcl_reader::TokenStream stream = pcl_reader::tokenize("\x1b%1B" + bytes);
-    EXPECT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
-    pcl_reader::HpglDrawing drawing = pcl_reader::read_hpgl_drawing(stream.tokens);
-    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::describe(drawing.errors);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize("\x1b%1B" + bytes);
+    EXPECT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
+    pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
+    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::Describe(drawing.errors);
     return drawing;
 }
 
@@ -412,7 +412,7 @@ TEST_F(HpglPathTest, GeometricPenFollowsTheTransformPerSubpath) {
     EXPECT_TRUE(standin::DeleteXformObject(pxo));
     std::string bytes = Written();
     EXPECT_NE(bytes.find("LA1,2,2,4,3,10;PW0.84;"), std::string::npos) << "20 dots across a vertical line";
-    pcl_reader::TokenStream stream = pcl_reader::tokenize("\x1b%1B" + bytes);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize("\x1b%1B" + bytes);
     std::vector<std::string> widths;
     for (const pcl_reader::Token& t : stream.tokens) {
         if (t.mnemonic == "PW") {
@@ -578,13 +578,13 @@ TEST_F(HpglPathTest, FillsAndScreenedLinesAfterAWhiteLineDrawInTheBlackPen) {
         ASSERT_TRUE(DrvSendPage(pso_));
     }
     ASSERT_TRUE(DrvEndDoc(pso_, 0));
-    pcl_reader::TokenStream stream = pcl_reader::tokenize(Output().substr(start));
-    ASSERT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
-    pcl_reader::HpglDrawing drawing = pcl_reader::read_hpgl_drawing(stream.tokens);
-    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::describe(drawing.errors);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize(Output().substr(start));
+    ASSERT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
+    pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
+    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::Describe(drawing.errors);
     std::vector<Ink> inks;
     for (const pcl_reader::Mark& mark : drawing.marks) {
-        inks.push_back(pcl_reader::ink_of(mark));
+        inks.push_back(pcl_reader::InkOf(mark));
     }
     const std::vector<Ink> shapes{Ink::Black, Ink::Pattern, Ink::Pattern, Ink::Pattern, Ink::Black};
     std::vector<Ink> expected{Ink::White};

@@ -11,12 +11,12 @@ using pcl_reader::MarkKind;
 using pcl_reader::Point;
 
 pcl_reader::HpglDrawing Draw(const std::string& hpgl) {
-    pcl_reader::TokenStream stream = pcl_reader::tokenize("\x1b%1B" + hpgl);
-    EXPECT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
-    return pcl_reader::read_hpgl_drawing(stream.tokens);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize("\x1b%1B" + hpgl);
+    EXPECT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
+    return pcl_reader::ReadHpglDrawing(stream.tokens);
 }
 
-std::vector<std::vector<Point>> Lines(const std::string& hpgl) { return pcl_reader::joined_lines(Draw(hpgl)); }
+std::vector<std::vector<Point>> Lines(const std::string& hpgl) { return pcl_reader::JoinedLines(Draw(hpgl)); }
 
 using Polylines = std::vector<std::vector<Point>>;
 

@@ -4,7 +4,7 @@
 
 namespace raster_check {
 
-std::optional<RowFault> apply_delta_row(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& seed) {
+std::optional<RowFault> ApplyDeltaRow(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& seed) {
     std::size_t at = 0;
     std::size_t position = 0;  // in the row: where the previous replacement ended
     while (at < data.size()) {
@@ -40,7 +40,7 @@ std::optional<RowFault> apply_delta_row(std::span<const std::uint8_t> data, std:
     return std::nullopt;
 }
 
-std::optional<RowFault> decode_packbits(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& row) {
+std::optional<RowFault> DecodePackBits(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& row) {
     std::fill(row.begin(), row.end(), 0);
     std::size_t at = 0;
     std::size_t out = 0;

@@ -22,10 +22,10 @@ struct RowFault {
 // becomes this one. Replacement bytes past the seed's end are dropped, as a
 // printer drops bytes past the raster width; data that ends inside a
 // command is a fault.
-std::optional<RowFault> apply_delta_row(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& seed);
+std::optional<RowFault> ApplyDeltaRow(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& seed);
 
 // Decodes a PackBits row into row (its size is the raster width in bytes;
 // missing bytes are zero, extra bytes dropped).
-std::optional<RowFault> decode_packbits(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& row);
+std::optional<RowFault> DecodePackBits(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& row);
 
 }  // namespace raster_check

@@ -150,7 +150,7 @@ private:
     }
 
     void encoded(const Token& t) {
-        const PeData data = decode_pe(t.text);
+        const PeData data = DecodePe(t.text);
         if (data.error) {
             fail(t, data.error->message);
             return;
@@ -275,9 +275,9 @@ private:
 
 }  // namespace
 
-HpglDrawing read_hpgl_drawing(const std::vector<Token>& tokens) { return Interpreter().run(tokens); }
+HpglDrawing ReadHpglDrawing(const std::vector<Token>& tokens) { return Interpreter().run(tokens); }
 
-std::vector<std::vector<Point>> joined_lines(const HpglDrawing& drawing) {
+std::vector<std::vector<Point>> JoinedLines(const HpglDrawing& drawing) {
     std::vector<std::vector<Point>> lines;
     for (const Mark& mark : drawing.marks) {
         if (mark.kind != MarkKind::Line || mark.subpaths.empty() || mark.subpaths[0].segments.empty()) {
@@ -292,7 +292,7 @@ std::vector<std::vector<Point>> joined_lines(const HpglDrawing& drawing) {
     return lines;
 }
 
-Ink ink_of(const Mark& mark) {
+Ink InkOf(const Mark& mark) {
     if (mark.state.pen == 0) {
         return Ink::White;
     }

@@ -87,18 +87,18 @@ struct HpglDrawing {
 
 // Follows the HP-GL/2 tokens of the stream in order; the state carries over
 // where the stream leaves HP-GL/2 and comes back.
-HpglDrawing read_hpgl_drawing(const std::vector<Token>& tokens);
+HpglDrawing ReadHpglDrawing(const std::vector<Token>& tokens);
 
 // What a mark puts on the page in its pen: pen 0 is white whatever it
 // draws; pen 1 draws black, or a pattern for a screened line (SV21, SV22)
 // or a shading, cross-hatch or user-pattern fill; a shading of 0 is white.
 // Merge control is not applied.
 enum class Ink { White, Black, Pattern };
-Ink ink_of(const Mark& mark);
+Ink InkOf(const Mark& mark);
 std::ostream& operator<<(std::ostream& out, Ink ink);
 
 // The polyline of a run of consecutive line marks that join end to start:
 // the subpaths a pen drew, for comparing with the points of a path.
-std::vector<std::vector<Point>> joined_lines(const HpglDrawing& drawing);
+std::vector<std::vector<Point>> JoinedLines(const HpglDrawing& drawing);
 
 }  // namespace pcl_reader

@@ -26,7 +26,7 @@ constexpr DrawingCommand kDrawingCommands[] = {
 
 // Coordinate pairs of PE data not lifted by a '<' flag.
 std::size_t drawn_pairs(std::string_view data) {
-    const PeData pe = decode_pe(data);
+    const PeData pe = DecodePe(data);
     std::size_t drawn = 0;
     bool pen_up = false;
     bool number_is_value = false;  // the number after ':' or '>'
@@ -156,7 +156,7 @@ private:
     }
 
     void take_escape(std::size_t i, const Token& token) {
-        if (is_two_character_escape(token, 'E')) {
+        if (IsTwoCharacterEscape(token, 'E')) {
             eject_if_marked(i + 1, PageEnd::Reset, token.offset);
             reset();
             return;
@@ -165,9 +165,9 @@ private:
             return token.parameterized == parameterized && token.group == group;
         };
         for (const PclParameter& p : token.parameters) {
-            const char key = p.key();
+            const char key = p.Key();
             if (is('&', 'l')) {
-                take_page_control(i, token, key, p.int_value());
+                take_page_control(i, token, key, p.IntValue());
             } else if (is('&', 'n') && key == 'W') {
                 // The first data byte is the operation; 'd' (100) names the media type.
                 if (!p.data.empty() && p.data.front() == 'd') {
@@ -182,14 +182,14 @@ private:
                 rect_width_ = p.value ? p.value->value : 0;
             } else if (is('*', 'c') && key == 'B') {
                 rect_height_ = p.value ? p.value->value : 0;
-            } else if (is('*', 'c') && key == 'T' && p.int_value() == 0) {
+            } else if (is('*', 'c') && key == 'T' && p.IntValue() == 0) {
                 place(Placement::Kind::PictureFrame, 0, 0);
             } else if (is('*', 'p') && key == 'X') {
                 cursor_x_ = moved(cursor_x_, p);
             } else if (is('*', 'p') && key == 'Y') {
                 cursor_y_ = moved(cursor_y_, p);
             } else if (is('&', 'u') && key == 'D') {
-                if (p.int_value() > 0) unit_ = p.int_value();
+                if (p.IntValue() > 0) unit_ = p.IntValue();
             } else if (is('&', 'p') && key == 'X') {
                 if (!p.data.empty()) marked_ = true;
             }
@@ -279,7 +279,7 @@ private:
 
 }  // namespace
 
-std::string_view to_string(PageEnd end) {
+std::string_view ToString(PageEnd end) {
     switch (end) {
         case PageEnd::FormFeed:
             return "form feed";
@@ -295,7 +295,7 @@ std::string_view to_string(PageEnd end) {
     return "?";
 }
 
-PageModel model_pages(TokenStream stream) {
+PageModel ModelPages(TokenStream stream) {
     PageModel model;
     model.tokens = std::move(stream.tokens);
     model.errors = std::move(stream.errors);
@@ -304,8 +304,8 @@ PageModel model_pages(TokenStream stream) {
     return model;
 }
 
-PageModel read_print_stream(std::span<const std::uint8_t> bytes) { return model_pages(tokenize(bytes)); }
+PageModel ReadPrintStream(std::span<const std::uint8_t> bytes) { return ModelPages(Tokenize(bytes)); }
 
-PageModel read_print_stream(std::string_view bytes) { return model_pages(tokenize(bytes)); }
+PageModel ReadPrintStream(std::string_view bytes) { return ModelPages(Tokenize(bytes)); }
 
 }  // namespace pcl_reader

@@ -67,7 +67,7 @@ struct Placement {
 };
 
 enum class PageEnd { FormFeed, Reset, UniversalExit, SetupChange, EndOfStream };
-std::string_view to_string(PageEnd end);
+std::string_view ToString(PageEnd end);
 
 struct Page {
     PageSetup setup;  // as it stood when the page was ejected
@@ -90,8 +90,8 @@ struct PageModel {
     bool ok() const { return errors.empty(); }
 };
 
-PageModel model_pages(TokenStream stream);
-PageModel read_print_stream(std::span<const std::uint8_t> bytes);
-PageModel read_print_stream(std::string_view bytes);
+PageModel ModelPages(TokenStream stream);
+PageModel ReadPrintStream(std::span<const std::uint8_t> bytes);
+PageModel ReadPrintStream(std::string_view bytes);
 
 }  // namespace pcl_reader

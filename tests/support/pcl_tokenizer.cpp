@@ -292,18 +292,18 @@ private:
         std::optional<Token> token = read_escape();
         if (!token) return;
         const bool uel = token->kind == TokenKind::UniversalExit;
-        const bool reset = is_two_character_escape(*token, 'E');
-        const bool to_pcl = find_parameter(*token, '%', 0, 'A') != nullptr;
-        const bool to_hpgl = find_parameter(*token, '%', 0, 'B') != nullptr;
-        if (const PclParameter* parsing = find_parameter(*token, '&', 't', 'P')) {
-            two_byte_text_ = parsing->int_value() == 21 || parsing->int_value() == 31 || parsing->int_value() == 38;
+        const bool reset = IsTwoCharacterEscape(*token, 'E');
+        const bool to_pcl = FindParameter(*token, '%', 0, 'A') != nullptr;
+        const bool to_hpgl = FindParameter(*token, '%', 0, 'B') != nullptr;
+        if (const PclParameter* parsing = FindParameter(*token, '&', 't', 'P')) {
+            two_byte_text_ = parsing->IntValue() == 21 || parsing->IntValue() == 31 || parsing->IntValue() == 38;
         }
         if (reset || uel) {
             two_byte_text_ = false;
         }
         const Language from = language_;
         if (from == Language::Hpgl2 && !uel && !reset && !to_pcl && !to_hpgl) {
-            fail(start, "PCL escape " + describe(*token) + " inside HP-GL/2 (leave it with ESC%#A first)");
+            fail(start, "PCL escape " + Describe(*token) + " inside HP-GL/2 (leave it with ESC%#A first)");
         }
         emit(std::move(*token));
         if (uel) {
@@ -361,7 +361,7 @@ private:
             parameter.letter = static_cast<char>(letter);
             ++pos_;
             check_pcl_value(token, parameter, value_start);
-            const DataEscape* data = find_data_escape(token.parameterized, token.group, parameter.key());
+            const DataEscape* data = FindDataEscape(token.parameterized, token.group, parameter.Key());
             if (data != nullptr && !read_data(*data, parameter, value_start)) return std::nullopt;
             token.parameters.push_back(std::move(parameter));
             if (letter < 0x60) break;
@@ -372,7 +372,7 @@ private:
         } else if (std::none_of(std::begin(kFamilies), std::end(kFamilies), [&](const Family& f) {
                        return f.parameterized == token.parameterized && f.group == token.group;
                    })) {
-            fail(start, "unknown escape family in " + describe(token));
+            fail(start, "unknown escape family in " + Describe(token));
         }
         return token;
     }
@@ -384,7 +384,7 @@ private:
         if (p != nullptr && p->letter == 'X' && p->value && p->value->text == "-12345") {
             token.kind = TokenKind::UniversalExit;
         } else if (p == nullptr || (p->letter != 'A' && p->letter != 'B')) {
-            fail(token.offset, "unknown escape " + describe(token));
+            fail(token.offset, "unknown escape " + Describe(token));
         }
     }
 
@@ -412,7 +412,7 @@ private:
     // 16-bit codes of large soft fonts.
     void check_pcl_value(const Token& token, const PclParameter& parameter, std::size_t start) {
         if (!parameter.value) return;
-        const bool code = token.parameterized == '*' && token.group == 'c' && parameter.key() == 'E';
+        const bool code = token.parameterized == '*' && token.group == 'c' && parameter.Key() == 'E';
         const double limit = code ? 65535 : kPclValueLimit;
         const std::string& text = parameter.value->text;
         if (std::fabs(parameter.value->value) > limit) {
@@ -611,7 +611,7 @@ private:
         } else {
             fail(token.offset, "PE data not ended by ';'");
         }
-        const PeData data = decode_pe(token.text);
+        const PeData data = DecodePe(token.text);
         if (data.error) fail(start + data.error->offset, data.error->message);
     }
 
@@ -662,9 +662,9 @@ std::string control_name(unsigned char c) {
 
 }  // namespace
 
-char PclParameter::key() const { return upper(letter); }
+char PclParameter::Key() const { return upper(letter); }
 
-int PclParameter::int_value() const {
+int PclParameter::IntValue() const {
     if (!value) return 0;
     const double v = std::trunc(value->value);
     if (v > kHpglValueLimit) return static_cast<int>(kHpglValueLimit);
@@ -672,13 +672,13 @@ int PclParameter::int_value() const {
     return static_cast<int>(v);
 }
 
-TokenStream tokenize(std::span<const std::uint8_t> bytes) { return Reader(bytes).run(); }
+TokenStream Tokenize(std::span<const std::uint8_t> bytes) { return Reader(bytes).run(); }
 
-TokenStream tokenize(std::string_view bytes) {
-    return tokenize(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+TokenStream Tokenize(std::string_view bytes) {
+    return Tokenize(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::string describe(const Token& token) {
+std::string Describe(const Token& token) {
     std::string out;
     switch (token.kind) {
         case TokenKind::UniversalExit:
@@ -720,7 +720,7 @@ std::string describe(const Token& token) {
     for (const PclParameter& p : token.parameters) {
         if (p.value) out += p.value->text;
         out += p.letter;
-        if (find_data_escape(token.parameterized, token.group, p.key()) != nullptr) {
+        if (FindDataEscape(token.parameterized, token.group, p.Key()) != nullptr) {
             out += '{';
             append_escaped(out, std::string_view(reinterpret_cast<const char*>(p.data.data()), p.data.size()));
             out += '}';
@@ -729,44 +729,44 @@ std::string describe(const Token& token) {
     return out;
 }
 
-std::vector<std::string> describe(const std::vector<Token>& tokens) {
+std::vector<std::string> Describe(const std::vector<Token>& tokens) {
     std::vector<std::string> lines;
     lines.reserve(tokens.size());
-    for (const Token& token : tokens) lines.push_back(describe(token));
+    for (const Token& token : tokens) lines.push_back(Describe(token));
     return lines;
 }
 
-std::string describe(const std::vector<Error>& errors) {
+std::string Describe(const std::vector<Error>& errors) {
     std::string out;
     for (const Error& error : errors) out += "offset " + std::to_string(error.offset) + ": " + error.message + "\n";
     return out;
 }
 
-const PclParameter* find_parameter(const Token& token, char parameterized, char group, char key) {
+const PclParameter* FindParameter(const Token& token, char parameterized, char group, char key) {
     if ((token.kind != TokenKind::PclEscape && token.kind != TokenKind::UniversalExit) ||
         token.parameterized != parameterized || token.group != group) {
         return nullptr;
     }
     for (const PclParameter& p : token.parameters) {
-        if (p.key() == key) return &p;
+        if (p.Key() == key) return &p;
     }
     return nullptr;
 }
 
-bool is_two_character_escape(const Token& token, char command) {
+bool IsTwoCharacterEscape(const Token& token, char command) {
     return token.kind == TokenKind::PclEscape && token.parameterized == 0 && token.command == command;
 }
 
-std::span<const DataEscape> data_escapes() { return kDataEscapes; }
+std::span<const DataEscape> DataEscapes() { return kDataEscapes; }
 
-const DataEscape* find_data_escape(char parameterized, char group, char key) {
+const DataEscape* FindDataEscape(char parameterized, char group, char key) {
     for (const DataEscape& e : kDataEscapes) {
         if (e.parameterized == parameterized && e.group == group && e.key == key) return &e;
     }
     return nullptr;
 }
 
-PeData decode_pe(std::string_view data) {
+PeData DecodePe(std::string_view data) {
     PeData result;
     auto fail = [&](std::size_t offset, std::string message) {
         result.error = Error{offset, std::move(message)};

@@ -39,8 +39,8 @@ struct PclParameter {
     std::optional<Number> value;     // absent in e.g. ESC*rB
     std::vector<std::uint8_t> data;  // the binary block of a data-carrying parameter
 
-    char key() const;       // the letter in upper case
-    int int_value() const;  // the value truncated toward zero; 0 when absent
+    char Key() const;      // the letter in upper case
+    int IntValue() const;  // the value truncated toward zero; 0 when absent
 };
 
 struct Token {
@@ -93,21 +93,21 @@ struct TokenStream {
 };
 
 // The stream starts in PCL, as a printer without a job header reads it.
-TokenStream tokenize(std::span<const std::uint8_t> bytes);
-TokenStream tokenize(std::string_view bytes);
+TokenStream Tokenize(std::span<const std::uint8_t> bytes);
+TokenStream Tokenize(std::string_view bytes);
 
 // One line per token, for comparing sequences in tests: "UEL",
 // "@PJL SET COPIES = 1", "ESC E", "ESC *c5880x7680y0T", "ESC &n6W{dPlain}",
 // "TEXT abc", "FF", "HPGL SC0,1.69335,0,-1.69335,2", "HPGL LB{text}".
 // Bytes outside printable ASCII are written \xNN.
-std::string describe(const Token& token);
-std::vector<std::string> describe(const std::vector<Token>& tokens);
-std::string describe(const std::vector<Error>& errors);
+std::string Describe(const Token& token);
+std::vector<std::string> Describe(const std::vector<Token>& tokens);
+std::string Describe(const std::vector<Error>& errors);
 
 // The parameter of a PCL escape of the given family (group 0 for none) with
 // the given upper-case key, or nullptr.
-const PclParameter* find_parameter(const Token& token, char parameterized, char group, char key);
-bool is_two_character_escape(const Token& token, char command);
+const PclParameter* FindParameter(const Token& token, char parameterized, char group, char key);
+bool IsTwoCharacterEscape(const Token& token, char command);
 
 // Escapes whose value counts the binary bytes that follow their parameter
 // character. The reader takes these bytes as data, whatever they contain.
@@ -117,8 +117,8 @@ struct DataEscape {
     char key;
     const char* what;
 };
-std::span<const DataEscape> data_escapes();
-const DataEscape* find_data_escape(char parameterized, char group, char key);
+std::span<const DataEscape> DataEscapes();
+const DataEscape* FindDataEscape(char parameterized, char group, char key);
 
 // Polyline-encoded (PE) data: flags and numbers in base 64 (or base 32 after
 // the 7 flag) with the sign in the low bit.
@@ -130,6 +130,6 @@ struct PeData {
     std::vector<PeItem> items;
     std::optional<Error> error;  // offset within the data
 };
-PeData decode_pe(std::string_view data);
+PeData DecodePe(std::string_view data);
 
 }  // namespace pcl_reader

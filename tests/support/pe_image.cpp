@@ -26,66 +26,66 @@ std::uint32_t checked_length(std::uint64_t count, std::uint64_t unit) {
 
 }  // namespace
 
-void ByteView::check(std::size_t offset, std::size_t length) const {
+void ByteView::Check(std::size_t offset, std::size_t length) const {
     if (offset > bytes_.size() || length > bytes_.size() - offset)
         throw FormatError("read of " + std::to_string(length) + " bytes at " + std::to_string(offset) +
                           " runs past the end of " + std::to_string(bytes_.size()) + " bytes");
 }
 
-std::uint8_t ByteView::u8(std::size_t offset) const {
-    check(offset, 1);
+std::uint8_t ByteView::U8(std::size_t offset) const {
+    Check(offset, 1);
     return bytes_[offset];
 }
 
-std::uint16_t ByteView::u16(std::size_t offset) const {
-    check(offset, 2);
+std::uint16_t ByteView::U16(std::size_t offset) const {
+    Check(offset, 2);
     return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
 }
 
-std::uint32_t ByteView::u32(std::size_t offset) const {
-    check(offset, 4);
+std::uint32_t ByteView::U32(std::size_t offset) const {
+    Check(offset, 4);
     return static_cast<std::uint32_t>(bytes_[offset]) | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8 |
            static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
 }
 
-std::uint64_t ByteView::u64(std::size_t offset) const {
-    return static_cast<std::uint64_t>(u32(offset)) | static_cast<std::uint64_t>(u32(offset + 4)) << 32;
+std::uint64_t ByteView::U64(std::size_t offset) const {
+    return static_cast<std::uint64_t>(U32(offset)) | static_cast<std::uint64_t>(U32(offset + 4)) << 32;
 }
 
-ByteView ByteView::sub(std::size_t offset, std::size_t length) const {
-    check(offset, length);
+ByteView ByteView::Sub(std::size_t offset, std::size_t length) const {
+    Check(offset, length);
     return ByteView(bytes_.subspan(offset, length));
 }
 
-Image Image::load(const std::filesystem::path& path) {
+Image Image::Load(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path.string());
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parse(std::move(bytes));
+    return Parse(std::move(bytes));
 }
 
-Image Image::parse(std::vector<std::uint8_t> file) {
+Image Image::Parse(std::vector<std::uint8_t> file) {
     Image image;
     image.file_ = std::move(file);
-    image.parse_headers();
+    image.ParseHeaders();
     return image;
 }
 
-void Image::parse_headers() {
+void Image::ParseHeaders() {
     const ByteView f(file_);
-    if (f.u16(0) != 0x5A4D) throw FormatError("no MZ signature");
-    const std::uint32_t pe_offset = f.u32(0x3C);
-    if (f.u32(pe_offset) != 0x00004550) throw FormatError("no PE signature");
+    if (f.U16(0) != 0x5A4D) throw FormatError("no MZ signature");
+    const std::uint32_t pe_offset = f.U32(0x3C);
+    if (f.U32(pe_offset) != 0x00004550) throw FormatError("no PE signature");
     const std::size_t coff = std::size_t{pe_offset} + 4;
-    machine_ = f.u16(coff);
-    const std::uint16_t section_count = f.u16(coff + 2);
-    timestamp_ = f.u32(coff + 4);
-    const std::uint16_t optional_size = f.u16(coff + 16);
-    characteristics_ = f.u16(coff + 18);
+    machine_ = f.U16(coff);
+    const std::uint16_t section_count = f.U16(coff + 2);
+    timestamp_ = f.U32(coff + 4);
+    const std::uint16_t optional_size = f.U16(coff + 16);
+    characteristics_ = f.U16(coff + 18);
 
     const std::size_t opt = coff + 20;
-    const ByteView optional = f.sub(opt, optional_size);
-    optional_magic_ = optional.u16(0);
+    const ByteView optional = f.Sub(opt, optional_size);
+    optional_magic_ = optional.U16(0);
     std::size_t directory_count_at = 0;
     if (optional_magic_ == 0x20B)
         directory_count_at = 108;
@@ -93,124 +93,124 @@ void Image::parse_headers() {
         directory_count_at = 92;
     else
         throw FormatError("unknown optional header magic");
-    entry_point_ = optional.u32(16);
-    subsystem_ = optional.u16(68);
-    const std::uint32_t directory_count = optional.u32(directory_count_at);
+    entry_point_ = optional.U32(16);
+    subsystem_ = optional.U16(68);
+    const std::uint32_t directory_count = optional.U32(directory_count_at);
     auto directory = [&](std::uint32_t index, std::uint32_t& rva, std::uint32_t& size) {
         rva = size = 0;
         if (index >= directory_count) return;
         const std::size_t at = directory_count_at + 4 + std::size_t{index} * 8;
-        rva = optional.u32(at);
-        size = optional.u32(at + 4);
+        rva = optional.U32(at);
+        size = optional.U32(at + 4);
     };
 
-    const ByteView table = f.sub(opt + optional_size, std::size_t{section_count} * 40);
+    const ByteView table = f.Sub(opt + optional_size, std::size_t{section_count} * 40);
     for (std::uint16_t i = 0; i < section_count; ++i) {
         const std::size_t s = std::size_t{i} * 40;
         Section section;
-        for (std::size_t k = 0; k < 8 && table.u8(s + k) != 0; ++k)
-            section.name.push_back(static_cast<char>(table.u8(s + k)));
-        section.virtual_size = table.u32(s + 8);
-        section.virtual_address = table.u32(s + 12);
-        section.raw_size = table.u32(s + 16);
-        section.raw_offset = table.u32(s + 20);
-        f.sub(section.raw_offset, section.raw_size);  // the raw data must lie in the file
+        for (std::size_t k = 0; k < 8 && table.U8(s + k) != 0; ++k)
+            section.name.push_back(static_cast<char>(table.U8(s + k)));
+        section.virtual_size = table.U32(s + 8);
+        section.virtual_address = table.U32(s + 12);
+        section.raw_size = table.U32(s + 16);
+        section.raw_offset = table.U32(s + 20);
+        f.Sub(section.raw_offset, section.raw_size);  // the raw data must lie in the file
         sections_.push_back(section);
     }
 
     std::uint32_t rva = 0, size = 0;
     directory(0, rva, size);
-    if (rva != 0) parse_exports(rva, size);
+    if (rva != 0) ParseExports(rva, size);
     directory(1, rva, size);
-    if (rva != 0) parse_imports(rva, size);
+    if (rva != 0) ParseImports(rva, size);
     directory(2, rva, size);
-    if (rva != 0) parse_resources(rva, size);
+    if (rva != 0) ParseResources(rva, size);
     directory(6, rva, size);
-    if (rva != 0) parse_debug(rva, size);
+    if (rva != 0) ParseDebug(rva, size);
 }
 
-ByteView Image::at_rva(std::uint32_t rva, std::uint32_t length) const {
+ByteView Image::AtRva(std::uint32_t rva, std::uint32_t length) const {
     for (const Section& s : sections_) {
         if (rva < s.virtual_address) continue;
         const std::uint64_t offset = std::uint64_t{rva} - s.virtual_address;
         if (offset >= s.raw_size) continue;
         if (length > s.raw_size - offset)
             throw FormatError("data at RVA " + std::to_string(rva) + " runs past its section");
-        return ByteView(file_).sub(s.raw_offset + offset, length);
+        return ByteView(file_).Sub(s.raw_offset + offset, length);
     }
     throw FormatError("RVA " + std::to_string(rva) + " lies in no section");
 }
 
-std::string Image::c_string_at(std::uint32_t rva) const {
+std::string Image::CStringAt(std::uint32_t rva) const {
     std::string s;
     for (std::uint32_t k = 0;; ++k) {
         if (k == kMaxName) throw FormatError("unterminated name");
-        const std::uint8_t c = at_rva(rva + k, 1).u8(0);
+        const std::uint8_t c = AtRva(rva + k, 1).U8(0);
         if (c == 0) return s;
         s.push_back(static_cast<char>(c));
     }
 }
 
-void Image::parse_exports(std::uint32_t rva, std::uint32_t /*size*/) {
-    const ByteView d = at_rva(rva, 40);
+void Image::ParseExports(std::uint32_t rva, std::uint32_t /*size*/) {
+    const ByteView d = AtRva(rva, 40);
     has_exports_ = true;
-    export_name_ = c_string_at(d.u32(12));
-    ordinal_base_ = d.u32(16);
-    const std::uint32_t function_count = d.u32(20);
-    const std::uint32_t name_count = d.u32(24);
-    const ByteView functions = at_rva(d.u32(28), checked_length(function_count, 4));
-    const ByteView names = name_count ? at_rva(d.u32(32), checked_length(name_count, 4)) : ByteView();
-    const ByteView ordinals = name_count ? at_rva(d.u32(36), checked_length(name_count, 2)) : ByteView();
+    export_name_ = CStringAt(d.U32(12));
+    ordinal_base_ = d.U32(16);
+    const std::uint32_t function_count = d.U32(20);
+    const std::uint32_t name_count = d.U32(24);
+    const ByteView functions = AtRva(d.U32(28), checked_length(function_count, 4));
+    const ByteView names = name_count ? AtRva(d.U32(32), checked_length(name_count, 4)) : ByteView();
+    const ByteView ordinals = name_count ? AtRva(d.U32(36), checked_length(name_count, 2)) : ByteView();
     for (std::uint32_t i = 0; i < function_count; ++i) {
-        const std::uint32_t target = functions.u32(std::size_t{i} * 4);
+        const std::uint32_t target = functions.U32(std::size_t{i} * 4);
         if (target == 0) continue;  // an unused slot
         Export e{ordinal_base_ + i, target, {}};
         for (std::uint32_t n = 0; n < name_count; ++n)
-            if (ordinals.u16(std::size_t{n} * 2) == i) e.name = c_string_at(names.u32(std::size_t{n} * 4));
+            if (ordinals.U16(std::size_t{n} * 2) == i) e.name = CStringAt(names.U32(std::size_t{n} * 4));
         exports_.push_back(e);
     }
 }
 
-void Image::parse_imports(std::uint32_t rva, std::uint32_t /*size*/) {
-    // The descriptor list ends with an all-zero entry; at_rva stops a list
+void Image::ParseImports(std::uint32_t rva, std::uint32_t /*size*/) {
+    // The descriptor list ends with an all-zero entry; AtRva stops a list
     // that runs off its section.
     for (std::uint32_t at = rva;; at += 20) {
-        const ByteView d = at_rva(at, 20);
+        const ByteView d = AtRva(at, 20);
         bool zero = true;
-        for (std::size_t k = 0; k < 20; ++k) zero = zero && d.u8(k) == 0;
+        for (std::size_t k = 0; k < 20; ++k) zero = zero && d.U8(k) == 0;
         if (zero) return;
-        imports_.push_back(c_string_at(d.u32(12)));
+        imports_.push_back(CStringAt(d.U32(12)));
     }
 }
 
-void Image::parse_debug(std::uint32_t rva, std::uint32_t size) {
+void Image::ParseDebug(std::uint32_t rva, std::uint32_t size) {
     constexpr std::uint32_t kEntrySize = 28;
     if (size % kEntrySize != 0) throw FormatError("debug directory is not a whole number of entries");
-    const ByteView entries = at_rva(rva, size);
-    for (std::size_t at = 0; at < size; at += kEntrySize) debug_types_.push_back(entries.u32(at + 12));
+    const ByteView entries = AtRva(rva, size);
+    for (std::size_t at = 0; at < size; at += kEntrySize) debug_types_.push_back(entries.U32(at + 12));
 }
 
-void Image::parse_resources(std::uint32_t rva, std::uint32_t size) {
-    const ByteView tree = at_rva(rva, size);
+void Image::ParseResources(std::uint32_t rva, std::uint32_t size) {
+    const ByteView tree = AtRva(rva, size);
 
     auto read_id = [&](std::uint32_t raw) {
-        if ((raw & kHighBit) == 0) return ResourceId::of(static_cast<std::uint16_t>(raw));
+        if ((raw & kHighBit) == 0) return ResourceId::Of(static_cast<std::uint16_t>(raw));
         const std::size_t at = raw & ~kHighBit;
-        const std::uint16_t length = tree.u16(at);
-        const ByteView chars = tree.sub(at + 2, std::size_t{length} * 2);
+        const std::uint16_t length = tree.U16(at);
+        const ByteView chars = tree.Sub(at + 2, std::size_t{length} * 2);
         ResourceId id{false, 0, {}};
-        for (std::size_t k = 0; k < length; ++k) id.name.push_back(static_cast<char16_t>(chars.u16(k * 2)));
+        for (std::size_t k = 0; k < length; ++k) id.name.push_back(static_cast<char16_t>(chars.U16(k * 2)));
         return id;
     };
     // Calls visit(id, offset_to_data) for each entry of the directory at
     // `offset`.
     std::size_t visited = 0;
     auto each_entry = [&](std::size_t offset, auto&& visit) {
-        const std::size_t count = std::size_t{tree.u16(offset + 12)} + tree.u16(offset + 14);
-        const ByteView entries = tree.sub(offset + 16, count * 8);
+        const std::size_t count = std::size_t{tree.U16(offset + 12)} + tree.U16(offset + 14);
+        const ByteView entries = tree.Sub(offset + 16, count * 8);
         for (std::size_t k = 0; k < count; ++k) {
             if (++visited > kMaxTreeEntries) throw FormatError("resource tree has too many entries");
-            visit(entries.u32(k * 8), entries.u32(k * 8 + 4));
+            visit(entries.U32(k * 8), entries.U32(k * 8 + 4));
         }
     };
     auto subdirectory = [](std::uint32_t target) {
@@ -225,30 +225,30 @@ void Image::parse_resources(std::uint32_t rva, std::uint32_t size) {
             each_entry(subdirectory(name_target), [&](std::uint32_t lang_raw, std::uint32_t data_at) {
                 if ((lang_raw & kHighBit) != 0 || (data_at & kHighBit) != 0)
                     throw FormatError("resource tree deeper than type, name, language");
-                const ByteView entry = tree.sub(data_at, 16);
+                const ByteView entry = tree.Sub(data_at, 16);
                 Resource r;
                 r.type = type;
                 r.name = name;
                 r.language = static_cast<std::uint16_t>(lang_raw);
-                r.code_page = entry.u32(8);
-                const ByteView data = at_rva(entry.u32(0), entry.u32(4));
-                r.data.assign(data.bytes().begin(), data.bytes().end());
+                r.code_page = entry.U32(8);
+                const ByteView data = AtRva(entry.U32(0), entry.U32(4));
+                r.data.assign(data.Bytes().begin(), data.Bytes().end());
                 resources_.push_back(std::move(r));
             });
         });
     });
 }
 
-const Resource* Image::find(std::uint16_t type, std::uint16_t name, std::uint16_t language) const {
+const Resource* Image::Find(std::uint16_t type, std::uint16_t name, std::uint16_t language) const {
     for (const Resource& r : resources_)
-        if (r.type == ResourceId::of(type) && r.name == ResourceId::of(name) && r.language == language) return &r;
+        if (r.type == ResourceId::Of(type) && r.name == ResourceId::Of(name) && r.language == language) return &r;
     return nullptr;
 }
 
-std::vector<const Resource*> Image::find_all(std::uint16_t type, std::uint16_t name) const {
+std::vector<const Resource*> Image::FindAll(std::uint16_t type, std::uint16_t name) const {
     std::vector<const Resource*> out;
     for (const Resource& r : resources_)
-        if (r.type == ResourceId::of(type) && r.name == ResourceId::of(name)) out.push_back(&r);
+        if (r.type == ResourceId::Of(type) && r.name == ResourceId::Of(name)) out.push_back(&r);
     return out;
 }
 

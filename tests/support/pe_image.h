@@ -29,17 +29,17 @@ public:
     explicit ByteView(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::size_t size() const { return bytes_.size(); }
-    std::span<const std::uint8_t> bytes() const { return bytes_; }
+    std::span<const std::uint8_t> Bytes() const { return bytes_; }
 
-    std::uint8_t u8(std::size_t offset) const;
-    std::uint16_t u16(std::size_t offset) const;
-    std::uint32_t u32(std::size_t offset) const;
-    std::uint64_t u64(std::size_t offset) const;
-    std::int16_t i16(std::size_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
-    ByteView sub(std::size_t offset, std::size_t length) const;
+    std::uint8_t U8(std::size_t offset) const;
+    std::uint16_t U16(std::size_t offset) const;
+    std::uint32_t U32(std::size_t offset) const;
+    std::uint64_t U64(std::size_t offset) const;
+    std::int16_t I16(std::size_t offset) const { return static_cast<std::int16_t>(U16(offset)); }
+    ByteView Sub(std::size_t offset, std::size_t length) const;
 
 private:
-    void check(std::size_t offset, std::size_t length) const;
+    void Check(std::size_t offset, std::size_t length) const;
     std::span<const std::uint8_t> bytes_;
 };
 
@@ -49,7 +49,7 @@ struct ResourceId {
     std::uint16_t number = 0;
     std::u16string name;
 
-    static ResourceId of(std::uint16_t n) { return {true, n, {}}; }
+    static ResourceId Of(std::uint16_t n) { return {true, n, {}}; }
     friend bool operator==(const ResourceId&, const ResourceId&) = default;
     friend auto operator<=>(const ResourceId&, const ResourceId&) = default;
 };
@@ -86,46 +86,46 @@ inline constexpr std::uint16_t kRtVersion = 16;
 
 class Image {
 public:
-    static Image parse(std::vector<std::uint8_t> file);
-    static Image load(const std::filesystem::path& path);
+    static Image Parse(std::vector<std::uint8_t> file);
+    static Image Load(const std::filesystem::path& path);
 
-    std::uint16_t machine() const { return machine_; }
-    std::uint16_t characteristics() const { return characteristics_; }
-    std::uint16_t optional_magic() const { return optional_magic_; }
-    std::uint16_t subsystem() const { return subsystem_; }
-    std::uint32_t timestamp() const { return timestamp_; }
-    std::uint32_t entry_point() const { return entry_point_; }
-    const std::vector<Section>& sections() const { return sections_; }
+    std::uint16_t Machine() const { return machine_; }
+    std::uint16_t Characteristics() const { return characteristics_; }
+    std::uint16_t OptionalMagic() const { return optional_magic_; }
+    std::uint16_t Subsystem() const { return subsystem_; }
+    std::uint32_t Timestamp() const { return timestamp_; }
+    std::uint32_t EntryPoint() const { return entry_point_; }
+    const std::vector<Section>& Sections() const { return sections_; }
 
-    bool has_exports() const { return has_exports_; }
-    const std::string& export_name() const { return export_name_; }
-    std::uint32_t ordinal_base() const { return ordinal_base_; }
+    bool HasExports() const { return has_exports_; }
+    const std::string& ExportName() const { return export_name_; }
+    std::uint32_t OrdinalBase() const { return ordinal_base_; }
     // The non-empty slots of the export address table.
-    const std::vector<Export>& exports() const { return exports_; }
+    const std::vector<Export>& Exports() const { return exports_; }
 
     // Names of the imported libraries; one per import descriptor.
-    const std::vector<std::string>& imports() const { return imports_; }
+    const std::vector<std::string>& Imports() const { return imports_; }
 
     // Types of the debug directory entries (16: the reproducible-build hash
     // that stands in for the link time; 2: a CodeView record naming a PDB).
-    const std::vector<std::uint32_t>& debug_types() const { return debug_types_; }
+    const std::vector<std::uint32_t>& DebugTypes() const { return debug_types_; }
 
-    const std::vector<Resource>& resources() const { return resources_; }
-    const Resource* find(std::uint16_t type, std::uint16_t name, std::uint16_t language) const;
+    const std::vector<Resource>& Resources() const { return resources_; }
+    const Resource* Find(std::uint16_t type, std::uint16_t name, std::uint16_t language) const;
     // All languages of one resource.
-    std::vector<const Resource*> find_all(std::uint16_t type, std::uint16_t name) const;
+    std::vector<const Resource*> FindAll(std::uint16_t type, std::uint16_t name) const;
 
     // Bytes at a virtual address, as mapped from the file.
-    ByteView at_rva(std::uint32_t rva, std::uint32_t length) const;
-    const std::vector<std::uint8_t>& file() const { return file_; }
+    ByteView AtRva(std::uint32_t rva, std::uint32_t length) const;
+    const std::vector<std::uint8_t>& File() const { return file_; }
 
 private:
-    void parse_headers();
-    void parse_exports(std::uint32_t rva, std::uint32_t size);
-    void parse_imports(std::uint32_t rva, std::uint32_t size);
-    void parse_resources(std::uint32_t rva, std::uint32_t size);
-    void parse_debug(std::uint32_t rva, std::uint32_t size);
-    std::string c_string_at(std::uint32_t rva) const;
+    void ParseHeaders();
+    void ParseExports(std::uint32_t rva, std::uint32_t size);
+    void ParseImports(std::uint32_t rva, std::uint32_t size);
+    void ParseResources(std::uint32_t rva, std::uint32_t size);
+    void ParseDebug(std::uint32_t rva, std::uint32_t size);
+    std::string CStringAt(std::uint32_t rva) const;
 
     std::vector<std::uint8_t> file_;
     std::uint16_t machine_ = 0, characteristics_ = 0, optional_magic_ = 0, subsystem_ = 0;

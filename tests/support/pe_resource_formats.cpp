@@ -16,7 +16,7 @@ std::size_t align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; 
 std::u16string read_wide(const ByteView& v, std::size_t& offset) {
     std::u16string s;
     for (;;) {
-        const char16_t c = static_cast<char16_t>(v.u16(offset));
+        const char16_t c = static_cast<char16_t>(v.U16(offset));
         offset += 2;
         if (c == 0) return s;
         s.push_back(c);
@@ -25,10 +25,10 @@ std::u16string read_wide(const ByteView& v, std::size_t& offset) {
 
 NameOrNumber read_name_or_number(const ByteView& v, std::size_t& offset) {
     NameOrNumber n;
-    const std::uint16_t first = v.u16(offset);
+    const std::uint16_t first = v.U16(offset);
     if (first == 0xFFFF) {
         n.is_number = true;
-        n.number = v.u16(offset + 2);
+        n.number = v.U16(offset + 2);
         offset += 4;
     } else {
         n.text = read_wide(v, offset);
@@ -37,12 +37,12 @@ NameOrNumber read_name_or_number(const ByteView& v, std::size_t& offset) {
 }
 
 VersionNode read_version_node(const ByteView& v, std::size_t offset, std::size_t& end) {
-    const std::uint16_t length = v.u16(offset);
-    const std::uint16_t value_length = v.u16(offset + 2);
+    const std::uint16_t length = v.U16(offset);
+    const std::uint16_t value_length = v.U16(offset + 2);
     VersionNode node;
-    node.type = v.u16(offset + 4);
+    node.type = v.U16(offset + 4);
     if (length < 6) throw FormatError("version node shorter than its header");
-    v.sub(offset, length);  // the whole node must be there
+    v.Sub(offset, length);  // the whole node must be there
     std::size_t at = offset + 6;
     node.key = read_wide(v, at);
     if (at > offset + length) throw FormatError("version key runs past its node");
@@ -51,8 +51,8 @@ VersionNode read_version_node(const ByteView& v, std::size_t offset, std::size_t
     const std::size_t value_bytes = node.type == 1 ? std::size_t{value_length} * 2 : value_length;
     if (value_bytes != 0) {
         if (at + value_bytes > offset + length) throw FormatError("version value runs past its node");
-        const ByteView value = v.sub(at, value_bytes);
-        node.value.assign(value.bytes().begin(), value.bytes().end());
+        const ByteView value = v.Sub(at, value_bytes);
+        node.value.assign(value.Bytes().begin(), value.Bytes().end());
         at += value_bytes;
     }
     at = align4(at);
@@ -68,20 +68,20 @@ VersionNode read_version_node(const ByteView& v, std::size_t offset, std::size_t
 
 }  // namespace
 
-std::array<std::u16string, 16> decode_string_block(std::span<const std::uint8_t> data) {
+std::array<std::u16string, 16> DecodeStringBlock(std::span<const std::uint8_t> data) {
     const ByteView v(data);
     std::array<std::u16string, 16> out;
     std::size_t at = 0;
     for (std::u16string& s : out) {
-        const std::uint16_t count = v.u16(at);
-        const ByteView chars = v.sub(at + 2, std::size_t{count} * 2);
-        for (std::size_t k = 0; k < count; ++k) s.push_back(static_cast<char16_t>(chars.u16(k * 2)));
+        const std::uint16_t count = v.U16(at);
+        const ByteView chars = v.Sub(at + 2, std::size_t{count} * 2);
+        for (std::size_t k = 0; k < count; ++k) s.push_back(static_cast<char16_t>(chars.U16(k * 2)));
         at += 2 + std::size_t{count} * 2;
     }
     return out;
 }
 
-std::string DialogControl::class_name() const {
+std::string DialogControl::ClassName() const {
     if (window_class.is_number) {
         switch (window_class.number) {
             case 0x80:
@@ -111,46 +111,46 @@ std::string DialogControl::class_name() const {
     return s;
 }
 
-const DialogControl* DialogTemplate::control(std::uint32_t id) const {
+const DialogControl* DialogTemplate::Control(std::uint32_t id) const {
     for (const DialogControl& c : controls)
         if (c.id == id) return &c;
     return nullptr;
 }
 
-DialogTemplate decode_dialog(std::span<const std::uint8_t> data) {
+DialogTemplate DecodeDialog(std::span<const std::uint8_t> data) {
     const ByteView v(data);
     DialogTemplate d;
     std::size_t at = 0;
     std::uint16_t count = 0;
-    d.extended = v.u16(0) == 1 && v.u16(2) == 0xFFFF;
+    d.extended = v.U16(0) == 1 && v.U16(2) == 0xFFFF;
     if (d.extended) {
-        d.help_id = v.u32(4);
-        d.ex_style = v.u32(8);
-        d.style = v.u32(12);
-        count = v.u16(16);
+        d.help_id = v.U32(4);
+        d.ex_style = v.U32(8);
+        d.style = v.U32(12);
+        count = v.U16(16);
         at = 18;
     } else {
-        d.style = v.u32(0);
-        d.ex_style = v.u32(4);
-        count = v.u16(8);
+        d.style = v.U32(0);
+        d.ex_style = v.U32(4);
+        count = v.U16(8);
         at = 10;
     }
-    d.x = v.i16(at);
-    d.y = v.i16(at + 2);
-    d.cx = v.i16(at + 4);
-    d.cy = v.i16(at + 6);
+    d.x = v.I16(at);
+    d.y = v.I16(at + 2);
+    d.cx = v.I16(at + 4);
+    d.cy = v.I16(at + 6);
     at += 8;
     d.menu = read_name_or_number(v, at);
     d.window_class = read_name_or_number(v, at);
     d.caption = read_wide(v, at);
     if ((d.style & (d.extended ? kDsShellFont : kDsSetFont)) != 0) {
         d.has_font = true;
-        d.point_size = v.u16(at);
+        d.point_size = v.U16(at);
         at += 2;
         if (d.extended) {
-            d.weight = v.u16(at);
-            d.italic = v.u8(at + 2);
-            d.charset = v.u8(at + 3);
+            d.weight = v.U16(at);
+            d.italic = v.U8(at + 2);
+            d.charset = v.U8(at + 3);
             at += 4;
         }
         d.typeface = read_wide(v, at);
@@ -160,30 +160,30 @@ DialogTemplate decode_dialog(std::span<const std::uint8_t> data) {
         at = align4(at);
         DialogControl c;
         if (d.extended) {
-            c.help_id = v.u32(at);
-            c.ex_style = v.u32(at + 4);
-            c.style = v.u32(at + 8);
+            c.help_id = v.U32(at);
+            c.ex_style = v.U32(at + 4);
+            c.style = v.U32(at + 8);
             at += 12;
         } else {
-            c.style = v.u32(at);
-            c.ex_style = v.u32(at + 4);
+            c.style = v.U32(at);
+            c.ex_style = v.U32(at + 4);
             at += 8;
         }
-        c.x = v.i16(at);
-        c.y = v.i16(at + 2);
-        c.cx = v.i16(at + 4);
-        c.cy = v.i16(at + 6);
+        c.x = v.I16(at);
+        c.y = v.I16(at + 2);
+        c.cx = v.I16(at + 4);
+        c.cy = v.I16(at + 6);
         at += 8;
         if (d.extended) {
-            c.id = v.u32(at);
+            c.id = v.U32(at);
             at += 4;
         } else {
-            c.id = v.u16(at);
+            c.id = v.U16(at);
             at += 2;
         }
         c.window_class = read_name_or_number(v, at);
         c.text = read_name_or_number(v, at);
-        const std::uint16_t extra = v.u16(at);
+        const std::uint16_t extra = v.U16(at);
         at += 2;
         // A classic template counts the size word in its creation data.
         std::size_t extra_bytes = extra;
@@ -191,21 +191,21 @@ DialogTemplate decode_dialog(std::span<const std::uint8_t> data) {
             if (extra < 2) throw FormatError("creation data shorter than its size word");
             extra_bytes = extra - 2u;
         }
-        const ByteView creation = v.sub(at, extra_bytes);
-        c.creation_data.assign(creation.bytes().begin(), creation.bytes().end());
+        const ByteView creation = v.Sub(at, extra_bytes);
+        c.creation_data.assign(creation.Bytes().begin(), creation.Bytes().end());
         at += extra_bytes;
         d.controls.push_back(std::move(c));
     }
     return d;
 }
 
-const VersionNode* VersionNode::child(std::u16string_view k) const {
+const VersionNode* VersionNode::Child(std::u16string_view k) const {
     for (const VersionNode& c : children)
         if (c.key == k) return &c;
     return nullptr;
 }
 
-std::optional<std::u16string> VersionNode::text() const {
+std::optional<std::u16string> VersionNode::Text() const {
     if (type != 1 || value.size() < 2 || value.size() % 2 != 0) return std::nullopt;
     std::u16string s;
     for (std::size_t k = 0; k < value.size(); k += 2) s.push_back(static_cast<char16_t>(value[k] | value[k + 1] << 8));
@@ -214,58 +214,58 @@ std::optional<std::u16string> VersionNode::text() const {
     return s;
 }
 
-VersionNode decode_version(std::span<const std::uint8_t> data) {
+VersionNode DecodeVersion(std::span<const std::uint8_t> data) {
     std::size_t end = 0;
     return read_version_node(ByteView(data), 0, end);
 }
 
-FixedFileInfo decode_fixed_file_info(const VersionNode& root) {
+FixedFileInfo DecodeFixedFileInfo(const VersionNode& root) {
     if (root.value.size() != 52) throw FormatError("fixed file info is not 52 bytes");
     const ByteView v(root.value);
     FixedFileInfo f;
-    f.signature = v.u32(0);
-    f.struct_version = v.u32(4);
-    f.file_version_ms = v.u32(8);
-    f.file_version_ls = v.u32(12);
-    f.product_version_ms = v.u32(16);
-    f.product_version_ls = v.u32(20);
-    f.file_flags_mask = v.u32(24);
-    f.file_flags = v.u32(28);
-    f.file_os = v.u32(32);
-    f.file_type = v.u32(36);
-    f.file_subtype = v.u32(40);
-    f.file_date_ms = v.u32(44);
-    f.file_date_ls = v.u32(48);
+    f.signature = v.U32(0);
+    f.struct_version = v.U32(4);
+    f.file_version_ms = v.U32(8);
+    f.file_version_ls = v.U32(12);
+    f.product_version_ms = v.U32(16);
+    f.product_version_ls = v.U32(20);
+    f.file_flags_mask = v.U32(24);
+    f.file_flags = v.U32(28);
+    f.file_os = v.U32(32);
+    f.file_type = v.U32(36);
+    f.file_subtype = v.U32(40);
+    f.file_date_ms = v.U32(44);
+    f.file_date_ls = v.U32(48);
     return f;
 }
 
-std::vector<DialogInitEntry> decode_dialog_init(std::span<const std::uint8_t> data) {
+std::vector<DialogInitEntry> DecodeDialogInit(std::span<const std::uint8_t> data) {
     const ByteView v(data);
     std::vector<DialogInitEntry> out;
     for (std::size_t at = 0;;) {
         DialogInitEntry e;
-        e.control = v.u16(at);
+        e.control = v.U16(at);
         if (e.control == 0) return out;
-        e.message = v.u16(at + 2);
-        const std::uint32_t length = v.u32(at + 4);
-        const ByteView bytes = v.sub(at + 8, length);
-        e.bytes.assign(bytes.bytes().begin(), bytes.bytes().end());
+        e.message = v.U16(at + 2);
+        const std::uint32_t length = v.U32(at + 4);
+        const ByteView bytes = v.Sub(at + 8, length);
+        e.bytes.assign(bytes.Bytes().begin(), bytes.Bytes().end());
         at += 8 + std::size_t{length};
         out.push_back(std::move(e));
     }
 }
 
-BitmapInfo decode_bitmap_info(std::span<const std::uint8_t> data, bool icon) {
+BitmapInfo DecodeBitmapInfo(std::span<const std::uint8_t> data, bool icon) {
     const ByteView v(data);
-    const std::uint32_t header_size = v.u32(0);
+    const std::uint32_t header_size = v.U32(0);
     if (header_size < 40) throw FormatError("bitmap header shorter than BITMAPINFOHEADER");
     BitmapInfo b;
-    b.width = static_cast<std::int32_t>(v.u32(4));
-    b.height = static_cast<std::int32_t>(v.u32(8));
-    b.planes = v.u16(12);
-    b.bit_count = v.u16(14);
-    b.compression = v.u32(16);
-    b.colours_used = v.u32(32);
+    b.width = static_cast<std::int32_t>(v.U32(4));
+    b.height = static_cast<std::int32_t>(v.U32(8));
+    b.planes = v.U16(12);
+    b.bit_count = v.U16(14);
+    b.compression = v.U32(16);
+    b.colours_used = v.U32(32);
     if (b.width <= 0 || b.width > 0x8000 || b.height == 0 || std::abs(b.height) > 0x8000)
         throw FormatError("bitmap size out of range");
     if (b.bit_count <= 8)
@@ -278,26 +278,26 @@ BitmapInfo decode_bitmap_info(std::span<const std::uint8_t> data, bool icon) {
         const std::size_t mask_stride = (static_cast<std::size_t>(b.width) + 31) / 32 * 4;
         const std::size_t needed =
             header_size + std::size_t{b.palette_entries} * 4 + stride * rows + (icon ? mask_stride * rows : 0);
-        v.sub(0, needed);  // the pixels must all be there
+        v.Sub(0, needed);  // the pixels must all be there
     }
     return b;
 }
 
-std::vector<GroupIconEntry> decode_group_icon(std::span<const std::uint8_t> data) {
+std::vector<GroupIconEntry> DecodeGroupIcon(std::span<const std::uint8_t> data) {
     const ByteView v(data);
-    if (v.u16(0) != 0 || v.u16(2) != 1) throw FormatError("not an icon group");
-    const std::uint16_t count = v.u16(4);
+    if (v.U16(0) != 0 || v.U16(2) != 1) throw FormatError("not an icon group");
+    const std::uint16_t count = v.U16(4);
     std::vector<GroupIconEntry> out;
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t at = 6 + k * 14;
         GroupIconEntry e;
-        e.width = v.u8(at);
-        e.height = v.u8(at + 1);
-        e.colour_count = v.u8(at + 2);
-        e.planes = v.u16(at + 4);
-        e.bit_count = v.u16(at + 6);
-        e.bytes_in_resource = v.u32(at + 8);
-        e.icon_id = v.u16(at + 12);
+        e.width = v.U8(at);
+        e.height = v.U8(at + 1);
+        e.colour_count = v.U8(at + 2);
+        e.planes = v.U16(at + 4);
+        e.bit_count = v.U16(at + 6);
+        e.bytes_in_resource = v.U32(at + 8);
+        e.icon_id = v.U16(at + 12);
         out.push_back(e);
     }
     return out;

@@ -16,7 +16,7 @@
 namespace pe {
 
 // One block of 16 strings; an id without a string has an empty text.
-std::array<std::u16string, 16> decode_string_block(std::span<const std::uint8_t> data);
+std::array<std::u16string, 16> DecodeStringBlock(std::span<const std::uint8_t> data);
 
 // A name or number field of a dialog template (menu, class, control text).
 struct NameOrNumber {
@@ -37,7 +37,7 @@ struct DialogControl {
 
     // The class in lower case, with the predefined class numbers spelled out
     // ("button", "edit", "static", "listbox", "scrollbar", "combobox").
-    std::string class_name() const;
+    std::string ClassName() const;
 };
 
 struct DialogTemplate {
@@ -57,10 +57,10 @@ struct DialogTemplate {
     std::u16string typeface;
     std::vector<DialogControl> controls;
 
-    const DialogControl* control(std::uint32_t id) const;
+    const DialogControl* Control(std::uint32_t id) const;
 };
 
-DialogTemplate decode_dialog(std::span<const std::uint8_t> data);
+DialogTemplate DecodeDialog(std::span<const std::uint8_t> data);
 
 // VS_VERSIONINFO: a tree of keyed nodes; the root's value is the fixed part.
 struct VersionNode {
@@ -69,10 +69,10 @@ struct VersionNode {
     std::vector<std::uint8_t> value;  // raw value bytes
     std::vector<VersionNode> children;
 
-    const VersionNode* child(std::u16string_view k) const;
+    const VersionNode* Child(std::u16string_view k) const;
     // A text value without its terminator; nullopt unless it is text ending in
     // a NUL.
-    std::optional<std::u16string> text() const;
+    std::optional<std::u16string> Text() const;
 };
 
 struct FixedFileInfo {
@@ -85,8 +85,8 @@ struct FixedFileInfo {
     std::uint32_t file_date_ms = 0, file_date_ls = 0;
 };
 
-VersionNode decode_version(std::span<const std::uint8_t> data);
-FixedFileInfo decode_fixed_file_info(const VersionNode& root);
+VersionNode DecodeVersion(std::span<const std::uint8_t> data);
+FixedFileInfo DecodeFixedFileInfo(const VersionNode& root);
 
 // Dialog initialisation data: (control, message, bytes) entries up to a zero
 // control id.
@@ -96,7 +96,7 @@ struct DialogInitEntry {
     std::vector<std::uint8_t> bytes;
 };
 
-std::vector<DialogInitEntry> decode_dialog_init(std::span<const std::uint8_t> data);
+std::vector<DialogInitEntry> DecodeDialogInit(std::span<const std::uint8_t> data);
 
 // BITMAPINFOHEADER of a bitmap or an icon image, checked against the size of
 // the palette and the pixels that must follow it.
@@ -111,7 +111,7 @@ struct BitmapInfo {
 };
 
 // `icon` halves the stored height and expects the AND mask after the pixels.
-BitmapInfo decode_bitmap_info(std::span<const std::uint8_t> data, bool icon = false);
+BitmapInfo DecodeBitmapInfo(std::span<const std::uint8_t> data, bool icon = false);
 
 struct GroupIconEntry {
     std::uint8_t width = 0, height = 0, colour_count = 0;
@@ -120,6 +120,6 @@ struct GroupIconEntry {
     std::uint16_t icon_id = 0;
 };
 
-std::vector<GroupIconEntry> decode_group_icon(std::span<const std::uint8_t> data);
+std::vector<GroupIconEntry> DecodeGroupIcon(std::span<const std::uint8_t> data);
 
 }  // namespace pe

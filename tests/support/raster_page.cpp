@@ -12,35 +12,35 @@ namespace raster_check {
 MonoBitmap::MonoBitmap(int w, int h)
     : width(w), height(h), bits(static_cast<std::size_t>((w + 7) / 8) * static_cast<std::size_t>(h), 0) {}
 
-bool MonoBitmap::black(int x, int y) const {
+bool MonoBitmap::Black(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    return (bits[static_cast<std::size_t>(y) * stride() + x / 8] >> (7 - x % 8) & 1) != 0;
+    return (bits[static_cast<std::size_t>(y) * Stride() + x / 8] >> (7 - x % 8) & 1) != 0;
 }
 
-void MonoBitmap::set(int x, int y, bool is_black) {
+void MonoBitmap::Set(int x, int y, bool is_black) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    std::uint8_t& byte = bits[static_cast<std::size_t>(y) * stride() + x / 8];
+    std::uint8_t& byte = bits[static_cast<std::size_t>(y) * Stride() + x / 8];
     const auto mask = static_cast<std::uint8_t>(0x80 >> (x % 8));
     byte = static_cast<std::uint8_t>(is_black ? byte | mask : byte & ~mask);
 }
 
-MonoBitmap MonoBitmap::crop(int left, int top, int w, int h) const {
+MonoBitmap MonoBitmap::Crop(int left, int top, int w, int h) const {
     MonoBitmap out(w, h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) out.set(x, y, black(left + x, top + y));
+        for (int x = 0; x < w; ++x) out.Set(x, y, Black(left + x, top + y));
     }
     return out;
 }
 
-std::size_t MonoBitmap::black_pixels() const {
+std::size_t MonoBitmap::BlackPixels() const {
     std::size_t count = 0;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) count += black(x, y) ? 1 : 0;
+        for (int x = 0; x < width; ++x) count += Black(x, y) ? 1 : 0;
     }
     return count;
 }
 
-std::string describe_difference(const MonoBitmap& expected, const MonoBitmap& actual) {
+std::string DescribeDifference(const MonoBitmap& expected, const MonoBitmap& actual) {
     if (expected.width != actual.width || expected.height != actual.height) {
         return "size " + std::to_string(actual.width) + " x " + std::to_string(actual.height) + ", expected " +
                std::to_string(expected.width) + " x " + std::to_string(expected.height);
@@ -50,7 +50,7 @@ std::string describe_difference(const MonoBitmap& expected, const MonoBitmap& ac
     int first_y = -1;
     for (int y = 0; y < expected.height; ++y) {
         for (int x = 0; x < expected.width; ++x) {
-            if (expected.black(x, y) != actual.black(x, y)) {
+            if (expected.Black(x, y) != actual.Black(x, y)) {
                 if (differing++ == 0) {
                     first_x = x;
                     first_y = y;
@@ -60,15 +60,15 @@ std::string describe_difference(const MonoBitmap& expected, const MonoBitmap& ac
     }
     if (differing == 0) return "";
     return std::to_string(differing) + " pixel(s) differ, the first at (" + std::to_string(first_x) + ", " +
-           std::to_string(first_y) + "): expected " + (expected.black(first_x, first_y) ? "black" : "white");
+           std::to_string(first_y) + "): expected " + (expected.Black(first_x, first_y) ? "black" : "white");
 }
 
-bool UserPattern::black(int x, int y) const {
+bool UserPattern::Black(int x, int y) const {
     const int stride = (width + 7) / 8;
     return (bits[static_cast<std::size_t>(y) * stride + x / 8] >> (7 - x % 8) & 1) != 0;
 }
 
-std::string RasterModel::report() const {
+std::string RasterModel::Report() const {
     std::ostringstream out;
     for (const ModelFault& fault : faults) out << "at " << fault.offset << ": " << fault.message << "\n";
     return out.str();
@@ -85,7 +85,7 @@ public:
     explicit Model(const PageOptions& options) : options_(options), page_(options.width, options.height) {}
 
     RasterModel run(std::span<const std::uint8_t> bytes) {
-        pcl_reader::TokenStream stream = pcl_reader::tokenize(bytes);
+        pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
         for (const pcl_reader::Error& error : stream.errors) fault(error.offset, "stream: " + error.message);
         for (const Token& token : stream.tokens) {
             if (token.kind == TokenKind::UniversalExit) {
@@ -152,10 +152,10 @@ private:
     void parameter(const Token& token, const PclParameter& p) {
         const char family = token.parameterized;
         const char group = token.group;
-        const char key = p.key();
+        const char key = p.Key();
         const double value = p.value ? p.value->value : 0;
         const bool relative = p.value && !p.value->text.empty() && (p.value->text[0] == '+' || p.value->text[0] == '-');
-        const int v = p.int_value();
+        const int v = p.IntValue();
         if (family == '&' && group == 'u' && key == 'D') {
             if (v > 0) units_ = v;
         } else if (family == '*' && group == 't' && key == 'R') {
@@ -254,11 +254,11 @@ private:
                 std::copy_n(p.data.begin(), std::min(p.data.size(), seed_.size()), seed_.begin());
                 break;
             case 2:
-                row_fault = decode_packbits(p.data, seed_);
+                row_fault = DecodePackBits(p.data, seed_);
                 break;
             case 3:
                 if (p.data.empty()) ++image.repeated_rows;
-                row_fault = apply_delta_row(p.data, seed_);
+                row_fault = ApplyDeltaRow(p.data, seed_);
                 break;
             default:
                 fault(token.offset, "compression method " + std::to_string(compression_) + " is not modelled");
@@ -446,7 +446,7 @@ private:
                 }
             }
             case 4:
-                return pattern != nullptr && pattern->black(wrap(rx, pattern->width), wrap(ry, pattern->height));
+                return pattern != nullptr && pattern->Black(wrap(rx, pattern->width), wrap(ry, pattern->height));
             default:
                 return false;
         }
@@ -455,8 +455,8 @@ private:
     // The logical operation on one dot, in PCL's terms: 1 is white for
     // pattern (texture), source and destination alike.
     void paint(int x, int y, bool source_black, bool texture_black) {
-        const int index = (texture_black ? 0 : 4) | (source_black ? 0 : 2) | (page_.black(x, y) ? 0 : 1);
-        page_.set(x, y, ((rop_ >> index) & 1) == 0);
+        const int index = (texture_black ? 0 : 4) | (source_black ? 0 : 2) | (page_.Black(x, y) ? 0 : 1);
+        page_.Set(x, y, ((rop_ >> index) & 1) == 0);
     }
 
     const PageOptions options_;
@@ -490,12 +490,12 @@ private:
 
 }  // namespace
 
-RasterModel model_raster(std::span<const std::uint8_t> bytes, const PageOptions& options) {
+RasterModel ModelRaster(std::span<const std::uint8_t> bytes, const PageOptions& options) {
     return Model(options).run(bytes);
 }
 
-RasterModel model_raster(std::string_view bytes, const PageOptions& options) {
-    return model_raster(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+RasterModel ModelRaster(std::string_view bytes, const PageOptions& options) {
+    return ModelRaster(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                         options);
 }
 

@@ -42,18 +42,18 @@ struct MonoBitmap {
 
     MonoBitmap() = default;
     MonoBitmap(int w, int h);
-    int stride() const { return (width + 7) / 8; }
-    bool black(int x, int y) const;
-    void set(int x, int y, bool black);
+    int Stride() const { return (width + 7) / 8; }
+    bool Black(int x, int y) const;
+    void Set(int x, int y, bool black);
     // The pixels of a rectangle of this bitmap, as a bitmap of its own.
-    MonoBitmap crop(int left, int top, int w, int h) const;
-    std::size_t black_pixels() const;
+    MonoBitmap Crop(int left, int top, int w, int h) const;
+    std::size_t BlackPixels() const;
     friend bool operator==(const MonoBitmap&, const MonoBitmap&) = default;
 };
 
 // A description of the first difference for test messages; empty when the
 // two are equal.
-std::string describe_difference(const MonoBitmap& expected, const MonoBitmap& actual);
+std::string DescribeDifference(const MonoBitmap& expected, const MonoBitmap& actual);
 
 struct RasterImage {
     std::size_t offset = 0;  // of ESC*r#A in the stream
@@ -74,7 +74,7 @@ struct UserPattern {
     int x_resolution = 0;
     int y_resolution = 0;
     std::vector<std::uint8_t> bits;  // rows of (width + 7) / 8 bytes
-    bool black(int x, int y) const;
+    bool Black(int x, int y) const;
 };
 
 enum class Fill { Black, White, Shading, CrossHatch, UserPattern };
@@ -102,10 +102,10 @@ struct RasterModel {
     std::vector<ModelFault> faults;
 
     bool ok() const { return faults.empty(); }
-    std::string report() const;
+    std::string Report() const;
 };
 
-RasterModel model_raster(std::span<const std::uint8_t> bytes, const PageOptions& options = {});
-RasterModel model_raster(std::string_view bytes, const PageOptions& options = {});
+RasterModel ModelRaster(std::span<const std::uint8_t> bytes, const PageOptions& options = {});
+RasterModel ModelRaster(std::string_view bytes, const PageOptions& options = {});
 
 }  // namespace raster_check

@@ -25,7 +25,7 @@ namespace testsupport {
 
 // The bytes up to and with dmDriverExtra: the driver reads them to learn
 // the sizes, so every record has them.
-inline constexpr std::size_t RAW_HEADER_SIZE = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
+inline constexpr std::size_t kRawHeaderSize = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
 
 struct RawDevmode {
     std::string made;  // how, to say which record failed
@@ -44,7 +44,7 @@ struct RawDevmode {
 // The record laid out as it claims: dmSize and dmDriverExtra set, the block
 // cut or grown to their sum.
 inline RawDevmode Claiming(std::string made, std::vector<BYTE> bytes, WORD size, WORD extra) {
-    bytes.resize(std::max<std::size_t>(RAW_HEADER_SIZE, std::size_t{size} + extra), 0);
+    bytes.resize(std::max<std::size_t>(kRawHeaderSize, std::size_t{size} + extra), 0);
     std::memcpy(bytes.data() + offsetof(DEVMODEW, dmSize), &size, sizeof(size));
     std::memcpy(bytes.data() + offsetof(DEVMODEW, dmDriverExtra), &extra, sizeof(extra));
     return RawDevmode{std::move(made), std::move(bytes)};
@@ -150,7 +150,7 @@ private:
     // to the block; sometimes with a signature where the private part would
     // start, and no watermark, so that the private part is taken.
     RawDevmode RandomBytes() {
-        std::vector<BYTE> bytes(Between(RAW_HEADER_SIZE, 5000));
+        std::vector<BYTE> bytes(Between(kRawHeaderSize, 5000));
         FillRandom(bytes, false);
         WORD size = static_cast<WORD>(random_());
         WORD extra = static_cast<WORD>(random_());
@@ -158,7 +158,7 @@ private:
             size = static_cast<WORD>(Below(std::min<std::size_t>(bytes.size(), 300) + 1));
             extra = static_cast<WORD>(std::min<std::size_t>(bytes.size() - size, 65535));
         }
-        bytes.resize(std::max<std::size_t>(RAW_HEADER_SIZE, std::size_t{size} + extra), 0xC3);
+        bytes.resize(std::max<std::size_t>(kRawHeaderSize, std::size_t{size} + extra), 0xC3);
         const bool signature = Chance(2);
         if (signature) {
             Put(bytes, std::size_t{size} + offsetof(vdra::PRIVATE_DEVMODE, dwPrivSignature),

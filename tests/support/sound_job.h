@@ -17,8 +17,8 @@
 namespace testsupport {
 
 inline void ExpectSoundPcl5eJob(const std::vector<BYTE>& bytes) {
-    pcl_reader::TokenStream stream = pcl_reader::tokenize(bytes);
-    ASSERT_TRUE(stream.ok()) << pcl_reader::describe(stream.errors);
+    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
+    ASSERT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
     ASSERT_GE(stream.tokens.size(), 2u);
     EXPECT_EQ(stream.tokens.front().kind, pcl_reader::TokenKind::UniversalExit);
     EXPECT_EQ(stream.tokens.back().kind, pcl_reader::TokenKind::UniversalExit);

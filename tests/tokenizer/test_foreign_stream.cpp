@@ -54,14 +54,14 @@ TEST(GhostscriptLjet4, TwoPagePostScriptReadsAsTwoLetterPages) {
     const std::vector<std::uint8_t> bytes = programs::ReadFile(output);
     ASSERT_FALSE(bytes.empty()) << "gs wrote nothing";
 
-    const PageModel model = read_print_stream(bytes);
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    const PageModel model = ReadPrintStream(bytes);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
 
     bool resolution_600 = false;
     for (const Token& token : model.tokens) {
-        const PclParameter* r = find_parameter(token, '*', 't', 'R');
-        if (r != nullptr && r->int_value() == 600) resolution_600 = true;
+        const PclParameter* r = FindParameter(token, '*', 't', 'R');
+        if (r != nullptr && r->IntValue() == 600) resolution_600 = true;
     }
     EXPECT_TRUE(resolution_600) << "no ESC*t600R in the stream";
 
@@ -77,7 +77,7 @@ TEST(GhostscriptLjet4, TwoPagePostScriptReadsAsTwoLetterPages) {
         std::size_t rows = 0;
         std::size_t rows_with_data = 0;
         for (std::size_t t = page.first_token; t < page.end_token; ++t) {
-            const PclParameter* row = find_parameter(model.tokens[t], '*', 'b', 'W');
+            const PclParameter* row = FindParameter(model.tokens[t], '*', 'b', 'W');
             if (row == nullptr) continue;
             ++rows;
             if (!row->data.empty()) ++rows_with_data;

@@ -22,8 +22,8 @@ std::vector<PageEnd> page_ends(const PageModel& model) {
 
 TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
     const std::string job = pcltest::one_page_job();
-    const PageModel model = read_print_stream(job);
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    const PageModel model = ReadPrintStream(job);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
 
     const Page& page = model.pages.front();
@@ -42,11 +42,11 @@ TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
     // The page runs from the first token to the form feed; the closing UEL is not part of it.
     EXPECT_EQ(page.first_token, 0u);
     ASSERT_EQ(page.end_token + 1, model.tokens.size());
-    EXPECT_EQ(describe(model.tokens[page.end_token - 1]), "FF");
+    EXPECT_EQ(Describe(model.tokens[page.end_token - 1]), "FF");
 }
 
 TEST(OnePageJobModel, KeepsThePjlSettingsAndLanguageSwitches) {
-    const PageModel model = read_print_stream(pcltest::one_page_job());
+    const PageModel model = ReadPrintStream(pcltest::one_page_job());
     const std::map<std::string, std::string> expected = {
         {"DUPLEX", "OFF"},      {"FINISH", "NONE"},    {"ECONOMODE", "OFF"}, {"OUTBIN", "UPPER"},
         {"PAPER", "LETTER"},    {"RESOLUTION", "600"}, {"INTRAY", "AUTO"},   {"COPIES", "1"},
@@ -68,8 +68,8 @@ void PrintTo(const Ejects& c, std::ostream* os) { *os << c.what; }
 class PageEject : public ::testing::TestWithParam<Ejects> {};
 
 TEST_P(PageEject, FollowsThePrinterRules) {
-    const PageModel model = read_print_stream(GetParam().bytes);
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    const PageModel model = ReadPrintStream(GetParam().bytes);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     EXPECT_EQ(page_ends(model), GetParam().ends);
 }
 
@@ -100,11 +100,11 @@ const Ejects kEjects[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, PageEject, ::testing::ValuesIn(kEjects));
 
 TEST(PageSetupModel, EachPageKeepsTheSetupItWasPrintedWith) {
-    const PageModel model = read_print_stream(
+    const PageModel model = ReadPrintStream(
         "\033E\033&l2a1o3X\033&l7H\033&l48u-24Zx\f"
         "\033&l26Ay\f"
         "\033E\033&n6WdThickz\f");
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 3u);
 
     PageSetup first;
@@ -126,29 +126,29 @@ TEST(PageSetupModel, EachPageKeepsTheSetupItWasPrintedWith) {
 }
 
 TEST(PageSetupModel, ASettingThatEjectsStartsTheNextPage) {
-    const PageModel model = read_print_stream("x\033&l26A\033&l1Oy\f");
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    const PageModel model = ReadPrintStream("x\033&l26A\033&l1Oy\f");
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
     EXPECT_EQ(model.pages[0].setup.paper_size, std::nullopt);
     EXPECT_EQ(model.pages[1].setup.paper_size, 26);
     EXPECT_EQ(model.pages[1].setup.orientation, 1);
     EXPECT_EQ(model.pages[0].end_token, model.pages[1].first_token);
-    EXPECT_EQ(describe(model.tokens[model.pages[1].first_token]), "ESC &l26A");
+    EXPECT_EQ(Describe(model.tokens[model.pages[1].first_token]), "ESC &l26A");
     EXPECT_EQ(model.pages[0].eject_offset, 1u);
 }
 
 TEST(PjlSettingsModel, TheLastValueOfEachNameCounts) {
-    const PageModel model = read_print_stream(
+    const PageModel model = ReadPrintStream(
         "\033%-12345X@PJL SET COPIES = 1\r\n@PJL SET copies=3\r\n@PJL SET LPARM:PCL  symset = ROMAN8\r\n"
         "@PJL SET INTRAY =TRAY2\r\n@PJL JOB NAME = \"x\"\r\n@PJL ENTER LANGUAGE=PCL\r\n\033E");
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     const std::map<std::string, std::string> expected = {
         {"COPIES", "3"}, {"LPARM:PCL SYMSET", "ROMAN8"}, {"INTRAY", "TRAY2"}};
     EXPECT_EQ(model.pjl_settings, expected);
 }
 
 TEST(PageModelErrors, AreTheTokenizerErrors) {
-    const PageModel model = read_print_stream("abc\033*b5W\001");
+    const PageModel model = ReadPrintStream("abc\033*b5W\001");
     ASSERT_EQ(model.errors.size(), 1u);
     EXPECT_EQ(model.errors[0].offset, 8u);
     ASSERT_EQ(model.pages.size(), 1u) << "the text before the cut-off row still prints";
@@ -182,8 +182,8 @@ TEST_P(DuplexSides, TurnTheRegistrationOverTheBindingEdge) {
             job += std::string(offset) + "\033*p10x20Y\033*c30a40b0P\f";
         }
     }
-    const PageModel model = read_print_stream(job + "\033%-12345X");
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    const PageModel model = ReadPrintStream(job + "\033%-12345X");
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     const double* expected[] = {c.left_front, c.left_back, c.top_front, c.top_back};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DuplexSides, AJobOrAResetStartsOnAFront) {
     const std::string front_back = "\033&l1Sx\fy\f";
-    const PageModel model = read_print_stream("\033E" + front_back + "z\f\033E" + front_back);
-    ASSERT_TRUE(model.ok()) << describe(model.errors);
+    const PageModel model = ReadPrintStream("\033E" + front_back + "z\f\033E" + front_back);
+    ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 5u);
     const bool backs[] = {false, true, false, false, true};
     for (std::size_t i = 0; i < 5; ++i) {
@@ -242,8 +242,8 @@ TEST(DuplexSides, AnotherPaperSourceStartsOnAFront) {
         {"\033&l0Sa\f\033&l7Hb\fc\f", {false, false, false}},
     };
     for (const Case& c : cases) {
-        const PageModel model = read_print_stream(std::string("\033E") + c.pages);
-        ASSERT_TRUE(model.ok()) << describe(model.errors);
+        const PageModel model = ReadPrintStream(std::string("\033E") + c.pages);
+        ASSERT_TRUE(model.ok()) << Describe(model.errors);
         ASSERT_EQ(model.pages.size(), c.backs.size()) << c.pages;
         for (std::size_t i = 0; i < c.backs.size(); ++i) {
             EXPECT_EQ(model.pages[i].back_side, c.backs[i]) << c.pages << " page " << i;

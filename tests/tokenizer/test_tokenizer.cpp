@@ -16,8 +16,8 @@ namespace {
 using namespace pcl_reader;
 
 TEST(OnePageJob, TokenizesToTheFramingSequence) {
-    const TokenStream stream = tokenize(pcltest::one_page_job());
-    ASSERT_TRUE(stream.ok()) << describe(stream.errors);
+    const TokenStream stream = Tokenize(pcltest::one_page_job());
+    ASSERT_TRUE(stream.ok()) << Describe(stream.errors);
 
     std::vector<std::string> expected = {"UEL"};
     for (const char* line : pcltest::kOnePageJobPjl) expected.push_back(line);
@@ -66,24 +66,24 @@ TEST(OnePageJob, TokenizesToTheFramingSequence) {
         "UEL",
     };
     expected.insert(expected.end(), rest.begin(), rest.end());
-    EXPECT_EQ(describe(stream.tokens), expected);
+    EXPECT_EQ(Describe(stream.tokens), expected);
 }
 
 TEST(OnePageJob, TokensTileTheStreamInTheirLanguages) {
     const std::string job = pcltest::one_page_job();
-    const TokenStream stream = tokenize(job);
-    ASSERT_TRUE(stream.ok()) << describe(stream.errors);
+    const TokenStream stream = Tokenize(job);
+    ASSERT_TRUE(stream.ok()) << Describe(stream.errors);
     ASSERT_FALSE(stream.tokens.empty());
 
     std::size_t next = 0;
     for (const Token& token : stream.tokens) {
-        EXPECT_EQ(token.offset, next) << describe(token);
+        EXPECT_EQ(token.offset, next) << Describe(token);
         next = token.offset + token.size;
         if (token.kind == TokenKind::PjlCommand) {
-            EXPECT_EQ(token.language, Language::Pjl) << describe(token);
+            EXPECT_EQ(token.language, Language::Pjl) << Describe(token);
         }
         if (token.kind == TokenKind::HpglCommand) {
-            EXPECT_EQ(token.language, Language::Hpgl2) << describe(token);
+            EXPECT_EQ(token.language, Language::Hpgl2) << Describe(token);
         }
     }
     EXPECT_EQ(next, job.size());
@@ -112,27 +112,27 @@ TEST(OnePageJob, TokensTileTheStreamInTheirLanguages) {
 }
 
 TEST(OnePageJob, ValuesAndDataAreParsed) {
-    const TokenStream stream = tokenize(pcltest::one_page_job());
-    ASSERT_TRUE(stream.ok()) << describe(stream.errors);
+    const TokenStream stream = Tokenize(pcltest::one_page_job());
+    ASSERT_TRUE(stream.ok()) << Describe(stream.errors);
 
     const Token* frame = nullptr;
     const Token* media = nullptr;
     const Token* scale = nullptr;
     const Token* tray = nullptr;
     for (const Token& token : stream.tokens) {
-        if (find_parameter(token, '*', 'c', 'T')) frame = &token;
-        if (find_parameter(token, '&', 'n', 'W')) media = &token;
+        if (FindParameter(token, '*', 'c', 'T')) frame = &token;
+        if (FindParameter(token, '&', 'n', 'W')) media = &token;
         if (token.kind == TokenKind::HpglCommand && token.mnemonic == "SC") scale = &token;
         if (token.kind == TokenKind::PjlCommand && token.name == "INTRAY") tray = &token;
     }
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->parameters.size(), 3u);
     EXPECT_EQ(frame->parameters[0].letter, 'x');
-    EXPECT_EQ(frame->parameters[0].int_value(), 5880);
+    EXPECT_EQ(frame->parameters[0].IntValue(), 5880);
     EXPECT_EQ(frame->parameters[1].letter, 'y');
-    EXPECT_EQ(frame->parameters[1].int_value(), 7680);
+    EXPECT_EQ(frame->parameters[1].IntValue(), 7680);
     EXPECT_EQ(frame->parameters[2].letter, 'T');
-    EXPECT_EQ(frame->parameters[2].int_value(), 0);
+    EXPECT_EQ(frame->parameters[2].IntValue(), 0);
 
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(std::string(media->parameters[0].data.begin(), media->parameters[0].data.end()), "dPlain");
@@ -159,9 +159,9 @@ void PrintTo(const Accepted& c, std::ostream* os) { *os << c.what; }
 class AcceptedStream : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(AcceptedStream, TokenizesWithoutError) {
-    const TokenStream stream = tokenize(GetParam().bytes);
-    EXPECT_TRUE(stream.ok()) << describe(stream.errors);
-    EXPECT_EQ(describe(stream.tokens), GetParam().tokens);
+    const TokenStream stream = Tokenize(GetParam().bytes);
+    EXPECT_TRUE(stream.ok()) << Describe(stream.errors);
+    EXPECT_EQ(Describe(stream.tokens), GetParam().tokens);
 }
 
 const Accepted kAccepted[] = {
@@ -216,25 +216,25 @@ const Accepted kAccepted[] = {
 INSTANTIATE_TEST_SUITE_P(Forms, AcceptedStream, ::testing::ValuesIn(kAccepted));
 
 TEST(DataEscapes, EveryEntryTakesItsBytesAsData) {
-    ASSERT_FALSE(data_escapes().empty());
-    for (const DataEscape& escape : data_escapes()) {
+    ASSERT_FALSE(DataEscapes().empty());
+    for (const DataEscape& escape : DataEscapes()) {
         SCOPED_TRACE(escape.what);
         // The data bytes are an ESC and a form feed, which only a data read leaves alone.
         const std::string bytes =
             std::string("\033") + escape.parameterized + escape.group + "2" + escape.key + "\033\f" + "x";
-        const TokenStream stream = tokenize(bytes);
-        EXPECT_TRUE(stream.ok()) << describe(stream.errors);
-        ASSERT_EQ(stream.tokens.size(), 2u) << ::testing::PrintToString(describe(stream.tokens));
-        const PclParameter* p = find_parameter(stream.tokens[0], escape.parameterized, escape.group, escape.key);
+        const TokenStream stream = Tokenize(bytes);
+        EXPECT_TRUE(stream.ok()) << Describe(stream.errors);
+        ASSERT_EQ(stream.tokens.size(), 2u) << ::testing::PrintToString(Describe(stream.tokens));
+        const PclParameter* p = FindParameter(stream.tokens[0], escape.parameterized, escape.group, escape.key);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->data, (std::vector<std::uint8_t>{0x1B, 0x0C}));
-        EXPECT_EQ(describe(stream.tokens[1]), "TEXT x");
+        EXPECT_EQ(Describe(stream.tokens[1]), "TEXT x");
     }
 }
 
 TEST(PeData, DecodesNumbersFlagsAndSevenBitMode) {
     // 0, 1, -1 and 32 in eight-bit mode; 32 and 1 after the seven-bit flag.
-    const PeData data = decode_pe(
+    const PeData data = DecodePe(
         ":\xC1=<\xBF\xC1\xC2?\xC0"
         "7?aa");
     ASSERT_FALSE(data.error) << data.error->message;
@@ -266,7 +266,7 @@ TEST(PeData, RejectsBrokenData) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const PeData data = decode_pe(c.data);
+        const PeData data = DecodePe(c.data);
         ASSERT_TRUE(data.error);
         EXPECT_EQ(data.error->offset, c.offset);
         EXPECT_NE(data.error->message.find(c.message), std::string::npos) << data.error->message;
@@ -286,10 +286,10 @@ class MalformedStream : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedStream, IsReportedAtItsOffset) {
     const Malformed& c = GetParam();
-    const TokenStream stream = tokenize(c.bytes);
+    const TokenStream stream = Tokenize(c.bytes);
     ASSERT_FALSE(stream.ok());
-    EXPECT_EQ(stream.errors.front().offset, c.offset) << describe(stream.errors);
-    EXPECT_NE(stream.errors.front().message.find(c.message), std::string::npos) << describe(stream.errors);
+    EXPECT_EQ(stream.errors.front().offset, c.offset) << Describe(stream.errors);
+    EXPECT_NE(stream.errors.front().message.find(c.message), std::string::npos) << Describe(stream.errors);
     for (const Error& error : stream.errors) EXPECT_LE(error.offset, c.bytes.size());
     for (const Token& token : stream.tokens) EXPECT_LE(token.offset + token.size, c.bytes.size());
 }
@@ -332,27 +332,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, MalformedStream, ::testing::ValuesIn(kMalformed
 TEST(SoftFontCommands, SixteenBitCodesAndContinuationBlocksAreRead) {
     const std::string stream = std::string("\033*c65535E") + std::string("\033(s6W\004\000abcd", 11) +
                                std::string("\033(s4W\004\001ef", 9);
-    const TokenStream tokens = tokenize(stream);
-    EXPECT_TRUE(tokens.ok()) << describe(tokens.errors);
+    const TokenStream tokens = Tokenize(stream);
+    EXPECT_TRUE(tokens.ok()) << Describe(tokens.errors);
     ASSERT_EQ(tokens.tokens.size(), 3u);
-    EXPECT_EQ(find_parameter(tokens.tokens[0], '*', 'c', 'E')->int_value(), 65535);
-    EXPECT_EQ(find_parameter(tokens.tokens[1], '(', 's', 'W')->data.size(), 6u);
-    const PclParameter* continuation = find_parameter(tokens.tokens[2], '(', 's', 'W');
+    EXPECT_EQ(FindParameter(tokens.tokens[0], '*', 'c', 'E')->IntValue(), 65535);
+    EXPECT_EQ(FindParameter(tokens.tokens[1], '(', 's', 'W')->data.size(), 6u);
+    const PclParameter* continuation = FindParameter(tokens.tokens[2], '(', 's', 'W');
     ASSERT_NE(continuation, nullptr);
     EXPECT_EQ(std::string(continuation->data.begin(), continuation->data.end()), std::string("\004\001ef", 4));
 }
 
 TEST(MalformedStream, AShortRasterRowDoesNotSwallowBytesItDoesNotHave) {
-    const TokenStream stream = tokenize(std::string("\033*b5W\001\002\003"));
+    const TokenStream stream = Tokenize(std::string("\033*b5W\001\002\003"));
     for (const Token& token : stream.tokens) {
-        EXPECT_FALSE(find_parameter(token, '*', 'b', 'W')) << "a cut-off row must not become a token";
+        EXPECT_FALSE(FindParameter(token, '*', 'b', 'W')) << "a cut-off row must not become a token";
     }
 }
 
 TEST(MalformedStream, GarbageGivesBoundedErrorsAndStops) {
     std::string garbage;
     for (int i = 0; i < 5000; ++i) garbage += std::string("\033\001", 2);
-    const TokenStream stream = tokenize(garbage);
+    const TokenStream stream = Tokenize(garbage);
     ASSERT_FALSE(stream.ok());
     EXPECT_LE(stream.errors.size(), 65u);
     EXPECT_NE(stream.errors.back().message.find("too many errors"), std::string::npos);
@@ -362,7 +362,7 @@ TEST(MalformedStream, GarbageGivesBoundedErrorsAndStops) {
 // Invariants every read keeps, whatever the input: nothing points outside
 // the stream, tokens come in stream order, pages cover known tokens.
 void expect_bounded(const std::string& bytes) {
-    const TokenStream stream = tokenize(bytes);
+    const TokenStream stream = Tokenize(bytes);
     std::size_t last = 0;
     for (const Token& token : stream.tokens) {
         ASSERT_LE(token.offset + token.size, bytes.size());
@@ -372,7 +372,7 @@ void expect_bounded(const std::string& bytes) {
     }
     for (const Error& error : stream.errors) ASSERT_LE(error.offset, bytes.size());
     for (const LanguageSwitch& s : stream.switches) ASSERT_LT(s.offset, bytes.size());
-    const PageModel model = model_pages(stream);
+    const PageModel model = ModelPages(stream);
     for (const Page& page : model.pages) {
         ASSERT_LE(page.first_token, page.end_token);
         ASSERT_LE(page.end_token, model.tokens.size());

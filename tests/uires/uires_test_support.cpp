@@ -15,7 +15,7 @@ std::string library_path(std::string_view library) {
 const pe::Image& library(std::string_view name) {
     static std::map<std::string, pe::Image, std::less<>> loaded;
     auto it = loaded.find(name);
-    if (it == loaded.end()) it = loaded.emplace(std::string(name), pe::Image::load(library_path(name))).first;
+    if (it == loaded.end()) it = loaded.emplace(std::string(name), pe::Image::Load(library_path(name))).first;
     return it->second;
 }
 

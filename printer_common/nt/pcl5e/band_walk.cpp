@@ -1,7 +1,7 @@
 // The band walk of a banded page: 1100 lines at a time until the page is
 // covered, then the page goes out.
-#include "ddi.h"
-#include "pdev_core.h"
+#include "../common/ddi.h"
+#include "../common/pdev_core.h"
 
 using namespace vdra;
 

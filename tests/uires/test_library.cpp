@@ -19,37 +19,37 @@ class Library : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(Library, IsA64BitDll) {
     const pe::Image& image = library(GetParam().library);
-    EXPECT_EQ(image.machine(), 0x8664);        // x86-64
-    EXPECT_EQ(image.optional_magic(), 0x20B);  // PE32+
-    EXPECT_NE(image.characteristics() & 0x2000, 0) << "not marked as a DLL";
-    EXPECT_NE(image.characteristics() & 0x0002, 0) << "not marked as executable";
-    EXPECT_EQ(image.subsystem(), 2);  // Windows GUI
+    EXPECT_EQ(image.Machine(), 0x8664);        // x86-64
+    EXPECT_EQ(image.OptionalMagic(), 0x20B);  // PE32+
+    EXPECT_NE(image.Characteristics() & 0x2000, 0) << "not marked as a DLL";
+    EXPECT_NE(image.Characteristics() & 0x0002, 0) << "not marked as executable";
+    EXPECT_EQ(image.Subsystem(), 2);  // Windows GUI
 }
 
 TEST_P(Library, IsLinkedReproducibly) {
     // A content hash in place of the link time, and no debug record that
     // would carry a path of the build machine.
     const pe::Image& image = library(GetParam().library);
-    EXPECT_EQ(image.debug_types(), std::vector<std::uint32_t>{16});
+    EXPECT_EQ(image.DebugTypes(), std::vector<std::uint32_t>{16});
 }
 
 TEST_P(Library, ExportsOnlyDllMainWhichIsTheEntryPoint) {
     const pe::Image& image = library(GetParam().library);
-    ASSERT_TRUE(image.has_exports());
-    EXPECT_EQ(image.export_name(), std::string(GetParam().library) + ".dll");
-    ASSERT_EQ(image.exports().size(), 1u);
-    EXPECT_EQ(image.exports()[0].name, "DllMain");
-    EXPECT_EQ(image.exports()[0].rva, image.entry_point());
-    EXPECT_TRUE(image.imports().empty());
+    ASSERT_TRUE(image.HasExports());
+    EXPECT_EQ(image.ExportName(), std::string(GetParam().library) + ".dll");
+    ASSERT_EQ(image.Exports().size(), 1u);
+    EXPECT_EQ(image.Exports()[0].name, "DllMain");
+    EXPECT_EQ(image.Exports()[0].rva, image.EntryPoint());
+    EXPECT_TRUE(image.Imports().empty());
     // mov eax, 1; ret: TRUE for every reason, with nothing else done.
-    const pe::ByteView code = image.at_rva(image.entry_point(), 6);
-    EXPECT_EQ(std::vector<std::uint8_t>(code.bytes().begin(), code.bytes().end()),
+    const pe::ByteView code = image.AtRva(image.EntryPoint(), 6);
+    EXPECT_EQ(std::vector<std::uint8_t>(code.Bytes().begin(), code.Bytes().end()),
               (std::vector<std::uint8_t>{0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3}));
     // And that is all the code the library has.
     std::uint32_t codeSize = 0;
-    for (const pe::Section& section : image.sections()) {
-        if (image.entry_point() >= section.virtual_address &&
-            image.entry_point() - section.virtual_address < section.virtual_size) {
+    for (const pe::Section& section : image.Sections()) {
+        if (image.EntryPoint() >= section.virtual_address &&
+            image.EntryPoint() - section.virtual_address < section.virtual_size) {
             codeSize = section.virtual_size;
         }
     }
@@ -60,10 +60,10 @@ TEST_P(Library, AboutDialogsNameTheVariant) {
     const Variant& v = GetParam();
     const std::string product_line = std::string("Velmora ") + v.models + " " + v.pdl + " Printer";
     for (auto [dialog, control] : {std::pair<std::uint16_t, std::uint32_t>{100, 701}, {140, 1027}}) {
-        const pe::Resource* r = library(v.library).find(pe::kRtDialog, dialog, kEnglish);
+        const pe::Resource* r = library(v.library).Find(pe::kRtDialog, dialog, kEnglish);
         ASSERT_NE(r, nullptr) << dialog;
-        const pe::DialogTemplate d = pe::decode_dialog(r->data);
-        const pe::DialogControl* c = d.control(control);
+        const pe::DialogTemplate d = pe::DecodeDialog(r->data);
+        const pe::DialogControl* c = d.Control(control);
         ASSERT_NE(c, nullptr) << dialog;
         EXPECT_EQ(utf8(c->text.text), product_line) << dialog;
         // Variant A names its two models together, B and C one each.
@@ -79,14 +79,14 @@ using Key = std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>;
 
 std::map<Key, const pe::Resource*> by_key(const pe::Image& image) {
     std::map<Key, const pe::Resource*> out;
-    for (const pe::Resource& r : image.resources()) out[{r.type.number, r.name.number, r.language}] = &r;
+    for (const pe::Resource& r : image.Resources()) out[{r.type.number, r.name.number, r.language}] = &r;
     return out;
 }
 
 std::vector<std::uint8_t> section_bytes(const pe::Image& image, const std::string& name) {
-    for (const pe::Section& s : image.sections())
+    for (const pe::Section& s : image.Sections())
         if (s.name == name) {
-            const auto& f = image.file();
+            const auto& f = image.File();
             return {f.begin() + s.raw_offset, f.begin() + s.raw_offset + s.raw_size};
         }
     return {};
@@ -120,7 +120,7 @@ TEST(Libraries, AboutDialogsDifferOnlyInTheProductLine) {
     };
     for (const About about : {About{100, 701}, About{140, 1027}}) {
         const auto decode = [&](const char* lib) {
-            return pe::decode_dialog(library(lib).find(pe::kRtDialog, about.dialog, kEnglish)->data);
+            return pe::DecodeDialog(library(lib).Find(pe::kRtDialog, about.dialog, kEnglish)->data);
         };
         const pe::DialogTemplate a = decode("vdru5a"), b = decode("vdruxc");
         ASSERT_EQ(a.controls.size(), b.controls.size());

@@ -14,16 +14,16 @@ using namespace uires_test;
 class VersionBlock : public ::testing::TestWithParam<Variant> {
 protected:
     pe::VersionNode root() const {
-        const pe::Resource* r = library(GetParam().library).find(pe::kRtVersion, 1, kEnglish);
+        const pe::Resource* r = library(GetParam().library).Find(pe::kRtVersion, 1, kEnglish);
         if (r == nullptr) throw std::runtime_error("no version block");
-        return pe::decode_version(r->data);
+        return pe::DecodeVersion(r->data);
     }
 };
 
 TEST_P(VersionBlock, FixedPart) {
     const pe::VersionNode v = root();
     EXPECT_EQ(utf8(v.key), "VS_VERSION_INFO");
-    const pe::FixedFileInfo f = pe::decode_fixed_file_info(v);
+    const pe::FixedFileInfo f = pe::DecodeFixedFileInfo(v);
     EXPECT_EQ(f.signature, 0xFEEF04BDu);
     EXPECT_EQ(f.file_version_ms, 0x00010000u);  // 1.0
     EXPECT_EQ(f.file_version_ls, 0u);           // .0.0
@@ -52,14 +52,14 @@ TEST_P(VersionBlock, StringsNameTheVariantInOrder) {
         {"ProductVersion", "1.0.0"},
     };
     const pe::VersionNode v = root();
-    const pe::VersionNode* file_info = v.child(u"StringFileInfo");
+    const pe::VersionNode* file_info = v.Child(u"StringFileInfo");
     ASSERT_NE(file_info, nullptr);
     ASSERT_EQ(file_info->children.size(), 1u);
     const pe::VersionNode& table = file_info->children[0];
     EXPECT_EQ(utf8(table.key), "040904B0");  // US English, Unicode
     std::vector<std::pair<std::string, std::string>> actual;
     for (const pe::VersionNode& value : table.children) {
-        const auto text = value.text();
+        const auto text = value.Text();
         ASSERT_TRUE(text.has_value()) << utf8(value.key) << " is not a terminated text";
         actual.emplace_back(utf8(value.key), utf8(*text));
     }
@@ -68,9 +68,9 @@ TEST_P(VersionBlock, StringsNameTheVariantInOrder) {
 
 TEST_P(VersionBlock, Translation) {
     const pe::VersionNode v = root();
-    const pe::VersionNode* var = v.child(u"VarFileInfo");
+    const pe::VersionNode* var = v.Child(u"VarFileInfo");
     ASSERT_NE(var, nullptr);
-    const pe::VersionNode* translation = var->child(u"Translation");
+    const pe::VersionNode* translation = var->Child(u"Translation");
     ASSERT_NE(translation, nullptr);
     EXPECT_EQ(translation->value, (std::vector<std::uint8_t>{0x09, 0x04, 0xB0, 0x04}));
 }

@@ -16,9 +16,9 @@ using namespace uires_test;
 
 std::map<int, std::u16string> decode_strings(const pe::Image& image) {
     std::map<int, std::u16string> strings;
-    for (const pe::Resource& r : image.resources()) {
-        if (!(r.type == pe::ResourceId::of(pe::kRtString))) continue;
-        const auto block = pe::decode_string_block(r.data);
+    for (const pe::Resource& r : image.Resources()) {
+        if (!(r.type == pe::ResourceId::Of(pe::kRtString))) continue;
+        const auto block = pe::DecodeStringBlock(r.data);
         for (int k = 0; k < 16; ++k)
             if (!block[static_cast<std::size_t>(k)].empty())
                 strings[(r.name.number - 1) * 16 + k] = block[static_cast<std::size_t>(k)];

@@ -34,35 +34,35 @@ struct Layout {
 Layout find_layout(const Bytes& file) {
     const pe::ByteView f(file);
     Layout l;
-    l.pe = f.u32(0x3C);
+    l.pe = f.U32(0x3C);
     l.coff = l.pe + 4;
     const std::size_t opt = l.coff + 20;
-    const std::size_t section_count = f.u16(l.coff + 2);
-    l.sections = opt + f.u16(l.coff + 16);
+    const std::size_t section_count = f.U16(l.coff + 2);
+    l.sections = opt + f.U16(l.coff + 16);
     l.last_section = l.sections + (section_count - 1) * 40;
     auto file_offset = [&](std::uint32_t rva) {
         for (std::size_t s = 0; s < section_count; ++s) {
             const std::size_t at = l.sections + s * 40;
-            const std::uint32_t va = f.u32(at + 12), raw_size = f.u32(at + 16);
-            if (rva >= va && rva < va + raw_size) return std::size_t{f.u32(at + 20)} + (rva - va);
+            const std::uint32_t va = f.U32(at + 12), raw_size = f.U32(at + 16);
+            if (rva >= va && rva < va + raw_size) return std::size_t{f.U32(at + 20)} + (rva - va);
         }
         throw std::runtime_error("RVA in no section");
     };
-    l.export_directory = file_offset(f.u32(opt + 112));
-    const std::uint32_t resource_rva = f.u32(opt + 112 + 16);
+    l.export_directory = file_offset(f.U32(opt + 112));
+    const std::uint32_t resource_rva = f.U32(opt + 112 + 16);
     l.resource_root = file_offset(resource_rva);
     l.first_type_entry = l.resource_root + 16;
-    const std::size_t name_dir = l.resource_root + (f.u32(l.first_type_entry + 4) & 0x7FFFFFFF);
+    const std::size_t name_dir = l.resource_root + (f.U32(l.first_type_entry + 4) & 0x7FFFFFFF);
     l.first_name_entry = name_dir + 16;
-    const std::size_t lang_dir = l.resource_root + (f.u32(l.first_name_entry + 4) & 0x7FFFFFFF);
-    l.first_data_entry = l.resource_root + f.u32(lang_dir + 16 + 4);
+    const std::size_t lang_dir = l.resource_root + (f.U32(l.first_name_entry + 4) & 0x7FFFFFFF);
+    l.first_data_entry = l.resource_root + f.U32(lang_dir + 16 + 4);
     return l;
 }
 
 class DamagedLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        original_ = uires_test::library("vdru5a").file();
+        original_ = uires_test::library("vdru5a").File();
         layout_ = find_layout(original_);
     }
     Bytes original_;
@@ -70,8 +70,8 @@ protected:
 };
 
 TEST_F(DamagedLibrary, IntactFileParses) {
-    const pe::Image image = pe::Image::parse(original_);
-    EXPECT_EQ(image.resources().size(), 217u);
+    const pe::Image image = pe::Image::Parse(original_);
+    EXPECT_EQ(image.Resources().size(), 217u);
 }
 
 TEST_F(DamagedLibrary, EveryTruncationIsRefused) {
@@ -83,7 +83,7 @@ TEST_F(DamagedLibrary, EveryTruncationIsRefused) {
     lengths.push_back(original_.size() - 1);
     for (std::size_t n : lengths) {
         Bytes cut(original_.begin(), original_.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_THROW(pe::Image::parse(std::move(cut)), pe::FormatError) << "file cut to " << n << " bytes";
+        EXPECT_THROW(pe::Image::Parse(std::move(cut)), pe::FormatError) << "file cut to " << n << " bytes";
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(DamagedLibrary, CorruptFieldsAreRefused) {
     for (const Corruption& c : cases) {
         Bytes damaged = original_;
         c.apply(damaged, layout_);
-        EXPECT_THROW(pe::Image::parse(std::move(damaged)), pe::FormatError) << c.what;
+        EXPECT_THROW(pe::Image::Parse(std::move(damaged)), pe::FormatError) << c.what;
     }
 }
 
@@ -133,18 +133,18 @@ struct DecoderCase {
 TEST(ResourceDecoders, RefuseTruncatedData) {
     using namespace uires_test;
     const DecoderCase cases[] = {
-        {"string block", pe::kRtString, 1, kItalian, [](auto d) { pe::decode_string_block(d); }},
-        {"classic dialog", pe::kRtDialog, 104, kEnglish, [](auto d) { pe::decode_dialog(d); }},
-        {"extended dialog", pe::kRtDialog, 132, kJapanese, [](auto d) { pe::decode_dialog(d); }},
-        {"version block", pe::kRtVersion, 1, kEnglish, [](auto d) { pe::decode_version(d); }},
-        {"dialog init list", kRtDialogInit, 2000, kJapanese, [](auto d) { pe::decode_dialog_init(d); }},
-        {"bitmap", pe::kRtBitmap, 219, kEnglish, [](auto d) { pe::decode_bitmap_info(d); }},
-        {"icon image", pe::kRtIcon, 5, kEnglish, [](auto d) { pe::decode_bitmap_info(d, true); }},
-        {"icon group", pe::kRtGroupIcon, 105, kEnglish, [](auto d) { pe::decode_group_icon(d); }},
+        {"string block", pe::kRtString, 1, kItalian, [](auto d) { pe::DecodeStringBlock(d); }},
+        {"classic dialog", pe::kRtDialog, 104, kEnglish, [](auto d) { pe::DecodeDialog(d); }},
+        {"extended dialog", pe::kRtDialog, 132, kJapanese, [](auto d) { pe::DecodeDialog(d); }},
+        {"version block", pe::kRtVersion, 1, kEnglish, [](auto d) { pe::DecodeVersion(d); }},
+        {"dialog init list", kRtDialogInit, 2000, kJapanese, [](auto d) { pe::DecodeDialogInit(d); }},
+        {"bitmap", pe::kRtBitmap, 219, kEnglish, [](auto d) { pe::DecodeBitmapInfo(d); }},
+        {"icon image", pe::kRtIcon, 5, kEnglish, [](auto d) { pe::DecodeBitmapInfo(d, true); }},
+        {"icon group", pe::kRtGroupIcon, 105, kEnglish, [](auto d) { pe::DecodeGroupIcon(d); }},
     };
     const pe::Image& image = library("vdru5a");
     for (const DecoderCase& c : cases) {
-        const pe::Resource* r = image.find(c.type, c.name, c.language);
+        const pe::Resource* r = image.Find(c.type, c.name, c.language);
         ASSERT_NE(r, nullptr) << c.what;
         const std::span<const std::uint8_t> whole(r->data);
         EXPECT_NO_THROW(c.decode(whole)) << c.what;
@@ -157,14 +157,14 @@ TEST(ResourceDecoders, RefuseCorruptLengths) {
     // A version node claiming more bytes than there are, a dialog-init entry
     // whose length runs off the end, a string count past the block.
     const Bytes version = {0xFF, 0x7F, 0, 0, 0, 0, 'V', 0, 0, 0};
-    EXPECT_THROW(pe::decode_version(version), pe::FormatError);
+    EXPECT_THROW(pe::DecodeVersion(version), pe::FormatError);
     const Bytes shorter_than_header = {4, 0, 0, 0, 0, 0};
-    EXPECT_THROW(pe::decode_version(shorter_than_header), pe::FormatError);
+    EXPECT_THROW(pe::DecodeVersion(shorter_than_header), pe::FormatError);
     const Bytes init = {0x10, 0x00, 0x03, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 0, 0, 0};
-    EXPECT_THROW(pe::decode_dialog_init(init), pe::FormatError);
+    EXPECT_THROW(pe::DecodeDialogInit(init), pe::FormatError);
     Bytes block(32, 0);
     block[0] = 0xFF;
-    EXPECT_THROW(pe::decode_string_block(block), pe::FormatError);
+    EXPECT_THROW(pe::DecodeStringBlock(block), pe::FormatError);
 }
 
 }  // namespace

@@ -59,27 +59,27 @@ struct Rgb {
 // The colour of one pixel of an uncompressed bottom-up bitmap resource.
 Rgb pixel(const std::vector<std::uint8_t>& data, const pe::BitmapInfo& info, int x, int y) {
     const pe::ByteView v(data);
-    const std::size_t palette = v.u32(0);
+    const std::size_t palette = v.U32(0);
     const std::size_t pixels = palette + std::size_t{info.palette_entries} * 4;
     const std::size_t stride = (static_cast<std::size_t>(info.width) * info.bit_count + 31) / 32 * 4;
     const std::size_t row = pixels + static_cast<std::size_t>(info.height - 1 - y) * stride;
     const auto ux = static_cast<std::size_t>(x);
     auto entry = [&](std::size_t index) {
         const std::size_t at = palette + index * 4;
-        return Rgb{v.u8(at + 2), v.u8(at + 1), v.u8(at)};
+        return Rgb{v.U8(at + 2), v.U8(at + 1), v.U8(at)};
     };
     switch (info.bit_count) {
         case 4:
-            return entry(ux % 2 == 0 ? v.u8(row + ux / 2) >> 4 : v.u8(row + ux / 2) & 0xF);
+            return entry(ux % 2 == 0 ? v.U8(row + ux / 2) >> 4 : v.U8(row + ux / 2) & 0xF);
         case 8:
-            return entry(v.u8(row + ux));
+            return entry(v.U8(row + ux));
         default:
-            return Rgb{v.u8(row + ux * 3 + 2), v.u8(row + ux * 3 + 1), v.u8(row + ux * 3)};
+            return Rgb{v.U8(row + ux * 3 + 2), v.U8(row + ux * 3 + 1), v.U8(row + ux * 3)};
     }
 }
 
 std::map<Rgb, int> colour_counts(const pe::Resource& r) {
-    const pe::BitmapInfo info = pe::decode_bitmap_info(r.data);
+    const pe::BitmapInfo info = pe::DecodeBitmapInfo(r.data);
     std::map<Rgb, int> counts;
     for (int y = 0; y < info.height; ++y)
         for (int x = 0; x < info.width; ++x) ++counts[pixel(r.data, info, x, y)];
@@ -100,9 +100,9 @@ TEST(Bitmaps, HaveTheirSizeAndDepth) {
     ASSERT_EQ(cases.size(), 88u);
     const pe::Image& image = library("vdru5a");
     for (const BitmapCase& c : cases) {
-        const pe::Resource* r = image.find(pe::kRtBitmap, c.id, c.language);
+        const pe::Resource* r = image.Find(pe::kRtBitmap, c.id, c.language);
         ASSERT_NE(r, nullptr) << "bitmap " << c.id << " in language " << c.language;
-        const pe::BitmapInfo info = pe::decode_bitmap_info(r->data);
+        const pe::BitmapInfo info = pe::DecodeBitmapInfo(r->data);
         EXPECT_EQ(info.width, c.width) << c.id;
         EXPECT_EQ(info.height, c.height) << c.id << " (positive: stored bottom-up)";
         EXPECT_EQ(info.planes, 1) << c.id;
@@ -114,8 +114,8 @@ TEST(Bitmaps, HaveTheirSizeAndDepth) {
 
 TEST(Bitmaps, AreDistinctDrawnPictures) {
     std::map<std::vector<std::uint8_t>, std::uint16_t, ByteOrder> seen;
-    for (const pe::Resource& r : library("vdru5a").resources()) {
-        if (!(r.type == pe::ResourceId::of(pe::kRtBitmap))) continue;
+    for (const pe::Resource& r : library("vdru5a").Resources()) {
+        if (!(r.type == pe::ResourceId::Of(pe::kRtBitmap))) continue;
         const auto [it, fresh] = seen.emplace(r.data, r.name.number);
         EXPECT_TRUE(fresh) << "bitmap " << r.name.number << " repeats bitmap " << it->second;
         EXPECT_GE(colour_counts(r).size(), 3u) << "bitmap " << r.name.number << " is nearly blank";
@@ -129,7 +129,7 @@ TEST(Bitmaps, ShowChosenOptionPartsInCyan) {
     const Rgb cyan{0, 255, 255};
     const pe::Image& image = library("vdru5a");
     for (std::uint16_t id : {116, 131, 132, 133, 134, 135, 213, 214, 102}) {
-        const pe::Resource* r = image.find(pe::kRtBitmap, id, kEnglish);
+        const pe::Resource* r = image.Find(pe::kRtBitmap, id, kEnglish);
         ASSERT_NE(r, nullptr) << id;
         const auto counts = colour_counts(*r);
         const auto it = counts.find(cyan);
@@ -152,9 +152,9 @@ TEST(Icons, EachGroupHoldsOne32x32ImageOf16Colours) {
     std::set<std::uint16_t> images;
     std::set<std::vector<std::uint8_t>, ByteOrder> pictures;
     for (const auto& [group_id, language] : groups) {
-        const pe::Resource* group = image.find(pe::kRtGroupIcon, group_id, language);
+        const pe::Resource* group = image.Find(pe::kRtGroupIcon, group_id, language);
         ASSERT_NE(group, nullptr) << "icon group " << group_id;
-        const auto entries = pe::decode_group_icon(group->data);
+        const auto entries = pe::DecodeGroupIcon(group->data);
         ASSERT_EQ(entries.size(), 1u) << group_id;
         const pe::GroupIconEntry& e = entries[0];
         EXPECT_EQ(e.width, 32) << group_id;
@@ -165,10 +165,10 @@ TEST(Icons, EachGroupHoldsOne32x32ImageOf16Colours) {
         EXPECT_TRUE(images.insert(e.icon_id).second) << "image " << e.icon_id << " shared";
 
         // The image sits in the group's language and is what the group says.
-        const pe::Resource* icon = image.find(pe::kRtIcon, e.icon_id, language);
+        const pe::Resource* icon = image.Find(pe::kRtIcon, e.icon_id, language);
         ASSERT_NE(icon, nullptr) << "group " << group_id << " names image " << e.icon_id;
         EXPECT_EQ(icon->data.size(), e.bytes_in_resource) << group_id;
-        const pe::BitmapInfo info = pe::decode_bitmap_info(icon->data, true);
+        const pe::BitmapInfo info = pe::DecodeBitmapInfo(icon->data, true);
         EXPECT_EQ(info.width, 32) << group_id;
         EXPECT_EQ(info.height, 64) << group_id << " (colour image and mask)";
         EXPECT_EQ(info.bit_count, 4) << group_id;

@@ -62,7 +62,7 @@ TEST_P(ResourceList, IsExactlyTheExpectedTypesIdsAndLanguages) {
     ASSERT_EQ(expected.size(), 217u);
 
     std::vector<Key> actual;
-    for (const pe::Resource& r : library(GetParam().library).resources()) {
+    for (const pe::Resource& r : library(GetParam().library).Resources()) {
         ASSERT_TRUE(r.type.is_number && r.name.is_number) << "resource named by a string";
         actual.emplace_back(r.type.number, r.name.number, r.language);
     }

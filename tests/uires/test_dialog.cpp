@@ -92,9 +92,9 @@ const std::vector<DialogCase>& dialog_cases() {
 // clang-format on
 
 pe::DialogTemplate dialog(std::uint16_t id, std::uint16_t language) {
-    const pe::Resource* r = library("vdru5a").find(pe::kRtDialog, id, language);
+    const pe::Resource* r = library("vdru5a").Find(pe::kRtDialog, id, language);
     if (r == nullptr) throw std::runtime_error("no dialog " + std::to_string(id));
-    return pe::decode_dialog(r->data);
+    return pe::DecodeDialog(r->data);
 }
 
 std::uint16_t language_of(std::uint16_t id) {
@@ -140,15 +140,15 @@ struct Box {
     }
 };
 
-bool is_group_box(const pe::DialogControl& c) { return c.class_name() == "button" && (c.style & 0xF) == 7; }
+bool is_group_box(const pe::DialogControl& c) { return c.ClassName() == "button" && (c.style & 0xF) == 7; }
 
 Box visible_box(const pe::DialogControl& c) {
     int height = c.cy;
-    if (c.class_name() == "combobox" && (c.style & 3) >= 2) height = std::min(height, 14);
+    if (c.ClassName() == "combobox" && (c.style & 3) >= 2) height = std::min(height, 14);
     return {c.x, c.y, c.x + c.cx, c.y + height};
 }
 
-std::string describe(const pe::DialogControl& c) {
+std::string Describe(const pe::DialogControl& c) {
     return "control " + std::to_string(c.id) + " \"" + utf8(c.text.text) + "\"";
 }
 
@@ -159,20 +159,20 @@ TEST_P(Dialogs, ControlsLieInsideAndDoNotOverlap) {
     for (std::size_t i = 0; i < d.controls.size(); ++i) {
         const pe::DialogControl& a = d.controls[i];
         const Box box_a = visible_box(a);
-        EXPECT_GT(a.cx, 0) << describe(a);
-        EXPECT_GT(a.cy, 0) << describe(a);
-        EXPECT_TRUE(client.contains(box_a)) << describe(a) << " leaves the dialog";
+        EXPECT_GT(a.cx, 0) << Describe(a);
+        EXPECT_GT(a.cy, 0) << Describe(a);
+        EXPECT_TRUE(client.contains(box_a)) << Describe(a) << " leaves the dialog";
         for (std::size_t j = i + 1; j < d.controls.size(); ++j) {
             const pe::DialogControl& b = d.controls[j];
             const Box box_b = visible_box(b);
             if (!box_a.intersects(box_b)) continue;
             // A group box frames whole controls, and nests whole inside others.
             if (is_group_box(a))
-                EXPECT_TRUE(box_a.contains(box_b)) << describe(b) << " straddles group " << describe(a);
+                EXPECT_TRUE(box_a.contains(box_b)) << Describe(b) << " straddles group " << Describe(a);
             else if (is_group_box(b))
-                EXPECT_TRUE(box_b.contains(box_a)) << describe(a) << " straddles group " << describe(b);
+                EXPECT_TRUE(box_b.contains(box_a)) << Describe(a) << " straddles group " << Describe(b);
             else
-                ADD_FAILURE() << describe(a) << " overlaps " << describe(b);
+                ADD_FAILURE() << Describe(a) << " overlaps " << Describe(b);
         }
     }
 }
@@ -184,7 +184,7 @@ TEST_P(Dialogs, TextsFitTheirControls) {
     const pe::DialogTemplate d = dialog(c.id, c.language);
     for (const pe::DialogControl& control : d.controls) {
         if (control.text.is_number || control.text.text.empty()) continue;
-        const std::string cls = control.class_name();
+        const std::string cls = control.ClassName();
         const std::uint32_t kind = control.style & 0xF;
         const bool picture =
             (cls == "static" && (kind == 0x3 || kind == 0xE)) || (cls == "button" && (control.style & 0x80) != 0);
@@ -194,7 +194,7 @@ TEST_P(Dialogs, TextsFitTheirControls) {
         int needed = static_cast<int>(shown) * 4;
         if (cls == "button" && (kind == 2 || kind == 3 || kind == 4 || kind == 9)) needed += 12;
         if (cls == "button" && kind == 7) needed += 8;  // the frame's corners
-        EXPECT_LE(needed, control.cx) << describe(control) << " is clipped";
+        EXPECT_LE(needed, control.cx) << Describe(control) << " is clipped";
     }
 }
 
@@ -261,9 +261,9 @@ TEST(DialogTexts, AreTheSettingsUiOwnTexts) {
     };
     for (const TextCase& t : cases) {
         const pe::DialogTemplate d = dialog(t.dialog, language_of(t.dialog));
-        const pe::DialogControl* c = d.control(t.control);
+        const pe::DialogControl* c = d.Control(t.control);
         ASSERT_NE(c, nullptr) << t.dialog << "/" << t.control;
-        EXPECT_EQ(c->class_name(), t.window_class) << t.dialog << "/" << t.control;
+        EXPECT_EQ(c->ClassName(), t.window_class) << t.dialog << "/" << t.control;
         EXPECT_EQ(utf8(c->text.text), t.text) << t.dialog << "/" << t.control;
     }
 }
@@ -337,7 +337,7 @@ TEST(DialogTexts, PlaceholdersKeepTheirAccelerators) {
     };
     for (const Placeholder& p : cases) {
         const pe::DialogTemplate d = dialog(p.dialog, language_of(p.dialog));
-        const pe::DialogControl* c = d.control(p.control);
+        const pe::DialogControl* c = d.Control(p.control);
         ASSERT_NE(c, nullptr) << p.dialog << "/" << p.control;
         EXPECT_TRUE(is_placeholder(utf8(c->text.text), p.accelerator))
             << p.dialog << "/" << p.control << ": \"" << utf8(c->text.text) << "\"";
@@ -347,12 +347,12 @@ TEST(DialogTexts, PlaceholdersKeepTheirAccelerators) {
 TEST(DialogPictures, NamedByNumberAreAbsentFromTheLibrary) {
     // Dialogs 158 and 211 name pictures that the settings UI never ships.
     const pe::Image& image = library("vdru5a");
-    for (std::uint16_t bitmap : {150, 151}) EXPECT_TRUE(image.find_all(pe::kRtBitmap, bitmap).empty()) << bitmap;
-    EXPECT_TRUE(image.find_all(pe::kRtGroupIcon, 252).empty());
+    for (std::uint16_t bitmap : {150, 151}) EXPECT_TRUE(image.FindAll(pe::kRtBitmap, bitmap).empty()) << bitmap;
+    EXPECT_TRUE(image.FindAll(pe::kRtGroupIcon, 252).empty());
     auto picture = [](std::uint16_t id, const char* text) {
         for (const pe::DialogControl& c : dialog(id, kEnglish).controls)
             if (utf8(c.text.text) == text)
-                return c.class_name() == "static" && ((c.style & 0xF) == 0xE || (c.style & 0xF) == 0x3);
+                return c.ClassName() == "static" && ((c.style & 0xF) == 0xE || (c.style & 0xF) == 0x3);
         return false;
     };
     EXPECT_TRUE(picture(158, "#151"));

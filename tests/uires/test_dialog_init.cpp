@@ -18,10 +18,10 @@ constexpr std::uint16_t kAddString = 0x0403;
 using Entries = std::vector<std::pair<std::uint16_t, std::string>>;
 
 Entries decode_list(std::uint16_t id) {
-    const pe::Resource* r = library("vdru5a").find(kRtDialogInit, id, kJapanese);
+    const pe::Resource* r = library("vdru5a").Find(kRtDialogInit, id, kJapanese);
     if (r == nullptr) throw std::runtime_error("no dialog init list " + std::to_string(id));
     Entries out;
-    for (const pe::DialogInitEntry& e : pe::decode_dialog_init(r->data)) {
+    for (const pe::DialogInitEntry& e : pe::DecodeDialogInit(r->data)) {
         EXPECT_EQ(e.message, kAddString) << "list " << id << ", control " << e.control;
         if (e.bytes.empty() || e.bytes.back() != 0) {
             ADD_FAILURE() << "list " << id << ", control " << e.control << ": text without its terminator";
@@ -65,9 +65,9 @@ TEST(DialogInit, LayoutPageChoices) {
 
 TEST(DialogInit, HalfWidthKatakanaAreSingleBytes) {
     // "手差しﾄﾚｲ": three double-byte characters, then three single bytes.
-    const pe::Resource* r = library("vdru5a").find(kRtDialogInit, 2000, kJapanese);
+    const pe::Resource* r = library("vdru5a").Find(kRtDialogInit, 2000, kJapanese);
     ASSERT_NE(r, nullptr);
-    for (const pe::DialogInitEntry& e : pe::decode_dialog_init(r->data))
+    for (const pe::DialogInitEntry& e : pe::DecodeDialogInit(r->data))
         if (e.control == 9010) {
             const std::vector<std::uint8_t> manual_tray = {0x8E, 0xE8, 0x8D, 0xB7, 0x82, 0xB5, 0xC4, 0xDA, 0xB2, 0x00};
             EXPECT_EQ(e.bytes, manual_tray);
@@ -79,15 +79,15 @@ TEST(DialogInit, HalfWidthKatakanaAreSingleBytes) {
 TEST(DialogInit, ListsWithoutADialogAreNotAppliedByTheSystem) {
     // The dialog manager applies a list only to the dialog of the same id.
     const pe::Image& image = library("vdru5a");
-    EXPECT_FALSE(image.find_all(pe::kRtDialog, 138).empty());
-    EXPECT_TRUE(image.find_all(pe::kRtDialog, 2000).empty());
-    EXPECT_TRUE(image.find_all(pe::kRtDialog, 4025).empty());
+    EXPECT_FALSE(image.FindAll(pe::kRtDialog, 138).empty());
+    EXPECT_TRUE(image.FindAll(pe::kRtDialog, 2000).empty());
+    EXPECT_TRUE(image.FindAll(pe::kRtDialog, 4025).empty());
 
     // The lists the settings UI applies itself name controls of its pages.
     auto controls = [&](std::uint16_t dialog) {
         std::set<std::uint32_t> ids;
         for (const pe::DialogControl& c :
-             pe::decode_dialog(image.find(pe::kRtDialog, dialog, kJapanese)->data).controls)
+             pe::DecodeDialog(image.Find(pe::kRtDialog, dialog, kJapanese)->data).controls)
             ids.insert(c.id);
         return ids;
     };
