@@ -249,8 +249,8 @@ TEST(TextJobScripts, ResidentTextKeepsItsSizeOnALandscapePage) {
         const PlayerRun run =
             Play("vdra5a", "page\ntext resident \"" + c.face + "\" " + c.points + " 600 1200 \"Size\"\n", c.settings);
         ASSERT_EQ(run.status, 0) << run.messages;
-        const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
-        ASSERT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+        const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
+        ASSERT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
         std::vector<std::string> heights;
         std::vector<int> pitches;
         for (const pcl_reader::Token& token : model.tokens) {
@@ -258,10 +258,10 @@ TEST(TextJobScripts, ResidentTextKeepsItsSizeOnALandscapePage) {
                 continue;
             }
             for (const pcl_reader::PclParameter& p : token.parameters) {
-                if (p.key() == 'V' && p.value) {
+                if (p.Key() == 'V' && p.value) {
                     heights.push_back(p.value->text);
-                } else if (p.key() == 'H') {
-                    pitches.push_back(p.int_value());
+                } else if (p.Key() == 'H') {
+                    pitches.push_back(p.IntValue());
                 }
             }
         }
