@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "booklet_support.h"
-#include "document_fixture.h"
 #include "common/booklet_store.h"
 #include "common/settings.h"
+#include "document_fixture.h"
 #include "frame_fixture.h"
 #include "pcl5e/pcl_write.h"
 #include "pcl5e/pdev.h"
@@ -37,13 +37,13 @@ const Names kBookletPlaces{{"510,-3948", "a"}, {"510,-108", "b"}, {"510,3948", "
 // sides negate the left offset) and the short edge of a landscape one
 // (back sides negate the top offset).
 const Names kReversePlaces{
-    {"48,0", "p"},       {"510,-108", "f1"},   {"510,-3948", "f2"},  {"510,108", "k1"},    {"510,3948", "k2"},
-    {"106,78", "q1"},    {"3044,78", "q2"},    {"106,3916", "q3"},   {"3044,3916", "q4"},  {"-106,78", "k1"},
-    {"-3044,78", "k2"},  {"-106,3916", "k3"},  {"-3044,3916", "k4"}, {"60,-248", "s1"},    {"60,-2808", "s2"},
-    {"60,-5367", "s3"},  {"3000,-248", "s4"},  {"3000,-2808", "s5"}, {"3000,-5367", "s6"}, {"108,78", "n1"},
-    {"2067,78", "n2"},   {"4027,78", "n3"},    {"108,2636", "n4"},   {"2067,2636", "n5"},  {"4027,2636", "n6"},
-    {"108,5194", "n7"},  {"2067,5194", "n8"},  {"4027,5194", "n9"},  {"-108,78", "m1"},    {"-2067,78", "m2"},
-    {"-4027,78", "m3"},  {"-108,2636", "m4"},  {"-2067,2636", "m5"}, {"-4027,2636", "m6"}, {"-108,5194", "m7"},
+    {"48,0", "p"},        {"510,-108", "f1"},   {"510,-3948", "f2"},  {"510,108", "k1"},    {"510,3948", "k2"},
+    {"106,78", "q1"},     {"3044,78", "q2"},    {"106,3916", "q3"},   {"3044,3916", "q4"},  {"-106,78", "k1"},
+    {"-3044,78", "k2"},   {"-106,3916", "k3"},  {"-3044,3916", "k4"}, {"60,-248", "s1"},    {"60,-2808", "s2"},
+    {"60,-5367", "s3"},   {"3000,-248", "s4"},  {"3000,-2808", "s5"}, {"3000,-5367", "s6"}, {"108,78", "n1"},
+    {"2067,78", "n2"},    {"4027,78", "n3"},    {"108,2636", "n4"},   {"2067,2636", "n5"},  {"4027,2636", "n6"},
+    {"108,5194", "n7"},   {"2067,5194", "n8"},  {"4027,5194", "n9"},  {"-108,78", "m1"},    {"-2067,78", "m2"},
+    {"-4027,78", "m3"},   {"-108,2636", "m4"},  {"-2067,2636", "m5"}, {"-4027,2636", "m6"}, {"-108,5194", "m7"},
     {"-2067,5194", "m8"}, {"-4027,5194", "m9"}, {"-48,0", "pk"},
 };
 
@@ -301,7 +301,8 @@ TEST_F(Pcl5eDocumentTest, BookletHeaderBindsOnTheShortEdgeWithoutGutters) {
         const std::string printed = Printed();
         EXPECT_NE(printed.find(std::string("@PJL SET DUPLEX = ON\r\n@PJL SET BINDING = SHORTEDGE\r\n") + c.gutters),
                   std::string::npos)
-            << c.side << "\n" << printed;
+            << c.side << "\n"
+            << printed;
         EXPECT_NE(printed.find("@PJL SET PAPER = A4\r\n"), std::string::npos) << c.side;
         EXPECT_NE(printed.find("\x1b&l26A"), std::string::npos) << c.side;
         Close(dhpdev);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "booklet_support.h"
-#include "document_fixture.h"
 #include "common/booklet_store.h"
 #include "common/settings.h"
+#include "document_fixture.h"
 #include "frame_fixture.h"
 #include "pclxl/framing.h"
 #include "pclxl/pdev.h"

@@ -171,7 +171,16 @@ TEST_F(StoreTest, ASpoolerFailureDoesNotStopTheReplay) {
     standin::ClearFaults();
     // Five pages on two sheets: 1, 8 (page end), 7 (page start), 2, then
     // 3, 6 (page end), 5, 4.
-    EXPECT_EQ(Printed(), "<[1]" ">" "<" "[2]>" "[3]" ">" "[5]" "[4]" "T");
+    EXPECT_EQ(Printed(),
+              "<[1]"
+              ">"
+              "<"
+              "[2]>"
+              "[3]"
+              ">"
+              "[5]"
+              "[4]"
+              "T");
 }
 
 TEST_F(StoreTest, ADocumentWithoutACompletedPageReplaysNothing) {

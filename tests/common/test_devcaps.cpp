@@ -25,7 +25,7 @@ TEST(PaperTableRows, PrintableIsPhysicalLessTheMarginsAndLandscapeSwaps) {
         EXPECT_EQ(l.iPrintableHeight, p.iPrintableWidth) << row;
         EXPECT_EQ(l.iLeftOffset, p.iLeftOffset) << row;
     }
-    EXPECT_EQ(PaperTable[4].iWidthMM, 298);  // A3 as the printer has it
+    EXPECT_EQ(PaperTable[4].iWidthMM, 298);   // A3 as the printer has it
     EXPECT_EQ(PaperTable[0].iHeightMM, 280);  // Letter likewise
 }
 

@@ -1,8 +1,8 @@
 // The built driver libraries as the engine meets them: loaded by name,
 // their exports, and the job player's call sequence.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@ namespace {
 
 const char* const kDrivers[] = {"vdra5a", "vdra5b", "vdra5c", "vdraxa", "vdraxb", "vdraxc"};
 
+// clang-format off
 const char* const kExports[] = {
     "DllEntryPoint",   "DrvEnableDriver",  "DrvDisableDriver",   "DrvQueryDriverInfo", "DrvEnablePDEV",
     "DrvCompletePDEV", "DrvResetPDEV",     "DrvDisablePDEV",     "DrvEnableSurface",   "DrvDisableSurface",
@@ -26,6 +27,7 @@ const char* const kExports[] = {
     "DrvStrokePath",   "DrvFillPath",      "DrvStrokeAndFillPath", "DrvRealizeBrush",  "DrvTextOut",
     "DrvGetGlyphMode", "DrvQueryFont",     "DrvQueryFontTree",   "DrvQueryFontData",
 };
+// clang-format on
 
 struct RunResult {
     int status;
@@ -338,11 +340,13 @@ TEST(Player, SaysWhenTheWatermarkFaceMatchesNoFont) {
 TEST(Player, TakesTheJapaneseAdvancesOfTheWatermark) {
     std::filesystem::path out = TempPath("vdra-e2e-advances") / "job.prn";
     std::filesystem::remove_all(out.parent_path());
-    RunResult taken = RunPlayer("--driver vdraxa --set aiWatermarkAdvances[0]=1 --set aiWatermarkAdvances[30]=300 "
-                                "--set bUiNoXlWatermarkText=1 -o " + out.string());
+    RunResult taken = RunPlayer(
+        "--driver vdraxa --set aiWatermarkAdvances[0]=1 --set aiWatermarkAdvances[30]=300 "
+        "--set bUiNoXlWatermarkText=1 -o " +
+        out.string());
     EXPECT_EQ(taken.output.find("unknown setting"), std::string::npos) << taken.output;
-    for (const char* name : {"aiWatermarkAdvances[31]", "aiWatermarkAdvances[]", "aiWatermarkAdvances[x]",
-                             "aiWatermarkAdvances[100]"}) {
+    for (const char* name :
+         {"aiWatermarkAdvances[31]", "aiWatermarkAdvances[]", "aiWatermarkAdvances[x]", "aiWatermarkAdvances[100]"}) {
         RunResult refused = RunPlayer(std::string("--driver vdraxa --set ") + name + "=1 -o " + out.string());
         EXPECT_EQ(refused.status, 2) << name;
         EXPECT_NE(refused.output.find("unknown setting"), std::string::npos) << refused.output;

@@ -1,8 +1,6 @@
 // Reads every resident-font metric record with a reader of its own, written from the
 // PFM layout and independent of the generator, and checks it against the font table.
 
-#include "printer_common/nt/common/font_metric_resources.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +13,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "printer_common/nt/common/font_metric_resources.h"
 
 namespace {
 
@@ -52,9 +52,7 @@ struct ExpectedFont {
 };
 
 // Names the font in failure messages instead of dumping its bytes.
-void PrintTo(const ExpectedFont& font, std::ostream* os) {
-    *os << "font " << font.number << " (" << font.face << ")";
-}
+void PrintTo(const ExpectedFont& font, std::ostream* os) { *os << "font " << font.number << " (" << font.face << ")"; }
 
 constexpr ExpectedFont kFonts[] = {
     {1, "Coronet", "\x1b(19U\x1b(s1p1s0b4116T", 0, 400, false, kDecorative, 0},
@@ -199,7 +197,7 @@ static_assert(kEtmFieldCount * 2 == kEtmBytes);
 
 // Little-endian reads that refuse to leave the record; the first refusal is kept.
 class Reader {
-  public:
+public:
     explicit Reader(std::span<const unsigned char> data) : data_(data) {}
 
     bool Has(std::size_t offset, std::size_t size) const {
@@ -214,8 +212,7 @@ class Reader {
     }
     std::int16_t S16(std::size_t offset) { return static_cast<std::int16_t>(U16(offset)); }
     std::uint32_t U32(std::size_t offset) {
-        return static_cast<std::uint32_t>(U16(offset)) |
-               static_cast<std::uint32_t>(U16(offset + 2)) << 16;
+        return static_cast<std::uint32_t>(U16(offset)) | static_cast<std::uint32_t>(U16(offset + 2)) << 16;
     }
     // A zero-terminated string that ends inside the record.
     std::string String(std::size_t offset) {
@@ -230,7 +227,7 @@ class Reader {
     }
     const std::string& Error() const { return error_; }
 
-  private:
+private:
     bool Take(std::size_t offset, std::size_t size) {
         if (Has(offset, size)) {
             return true;
@@ -240,9 +237,8 @@ class Reader {
     }
     void Fail(std::size_t offset, std::size_t size) {
         if (error_.empty()) {
-            error_ = "read of " + std::to_string(size) + " bytes at offset " +
-                     std::to_string(offset) + " leaves the record of " +
-                     std::to_string(data_.size()) + " bytes";
+            error_ = "read of " + std::to_string(size) + " bytes at offset " + std::to_string(offset) +
+                     " leaves the record of " + std::to_string(data_.size()) + " bytes";
         }
     }
 
@@ -399,7 +395,7 @@ std::optional<Pfm> ParsePfm(const FONT_METRIC_RESOURCE& resource, std::string* e
 }
 
 class FontRecord : public ::testing::TestWithParam<ExpectedFont> {
-  protected:
+protected:
     void SetUp() override {
         const ExpectedFont& font = GetParam();
         resource_ = gFontMetricResources[font.number - 1];
@@ -529,8 +525,7 @@ TEST_P(FontRecord, DriverInfoLeadsToTheSelectString) {
 std::string FontTestName(const ::testing::TestParamInfo<ExpectedFont>& info) {
     std::string name = "Font" + std::to_string(info.param.number) + "_";
     for (const char* c = info.param.face; *c != '\0'; ++c) {
-        const bool alnum = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
-                           (*c >= '0' && *c <= '9');
+        const bool alnum = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9');
         name += alnum ? *c : '_';
     }
     return name;

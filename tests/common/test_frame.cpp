@@ -33,7 +33,8 @@ TEST_F(EnableDriverTest, HandsOverTheTableInOrder) {
     ASSERT_TRUE(DrvEnableDriver(0x30000, sizeof(ded), &ded));
     EXPECT_EQ(vdra::gbEngineVersion3, 1);
     EXPECT_EQ(ded.iDriverVersion, 0x20000u);
-    const ULONG expected[] = {0, 7, 1, 2, 3, 4, 23, 26, 27, 28, 37, 32, 33, 35, 34, 18, 20, 19, 31, 14, 15, 16, 13, 12, 57, 58};
+    const ULONG expected[] = {0,  7,  1,  2,  3,  4,  23, 26, 27, 28, 37, 32, 33,
+                              35, 34, 18, 20, 19, 31, 14, 15, 16, 13, 12, 57, 58};
     ASSERT_EQ(ded.c, std::size(expected));
     for (ULONG i = 0; i < ded.c; ++i) {
         EXPECT_EQ(ded.pdrvfn[i].iFunc, expected[i]) << i;
@@ -41,7 +42,8 @@ TEST_F(EnableDriverTest, HandsOverTheTableInOrder) {
     }
     EXPECT_EQ(ded.pdrvfn[0].pfn, reinterpret_cast<PFN>(&DrvEnablePDEV));
     EXPECT_EQ(ded.pdrvfn[22].pfn, reinterpret_cast<PFN>(&DrvDitherColor));
-    EXPECT_EQ(standin::LiveCount(standin::Account::GlyphSets), before_.counts[static_cast<int>(standin::Account::GlyphSets)] + 1);
+    EXPECT_EQ(standin::LiveCount(standin::Account::GlyphSets),
+              before_.counts[static_cast<int>(standin::Account::GlyphSets)] + 1);
     // A second enable replaces the glyph set.
     ASSERT_TRUE(DrvEnableDriver(0x20000, sizeof(ded), &ded));
     EXPECT_EQ(vdra::gbEngineVersion3, 0);
@@ -147,8 +149,8 @@ TEST_F(PdevTest, EveryFailedAllocationLeavesNothingBehind) {
         if (pdev != nullptr) {
             Disable(pdev);
         }
-        ASSERT_EQ(clean, standin::TakeSnapshot()) << "allocation " << k << ": "
-                                                  << standin::DescribeDifference(clean, standin::TakeSnapshot());
+        ASSERT_EQ(clean, standin::TakeSnapshot())
+            << "allocation " << k << ": " << standin::DescribeDifference(clean, standin::TakeSnapshot());
     }
 }
 
@@ -158,9 +160,9 @@ TEST_F(PdevTest, EngineAndModuleFailuresLeaveNothingBehind) {
         unsigned ordinal;
     };
     standin::AccountSnapshot clean = standin::TakeSnapshot();
-    for (Case c : {Case{standin::Fault::Palette, 1}, Case{standin::Fault::LoadLibrary, 1},
-                   Case{standin::Fault::FindResource, 1}, Case{standin::Fault::FindResource, 40},
-                   Case{standin::Fault::LoadResource, 78}}) {
+    for (Case c :
+         {Case{standin::Fault::Palette, 1}, Case{standin::Fault::LoadLibrary, 1}, Case{standin::Fault::FindResource, 1},
+          Case{standin::Fault::FindResource, 40}, Case{standin::Fault::LoadResource, 78}}) {
         standin::ArmFault(c.fault, c.ordinal);
         EXPECT_EQ(Enable(nullptr), nullptr) << static_cast<int>(c.fault) << " " << c.ordinal;
         standin::ClearFaults();
@@ -274,6 +276,7 @@ TEST_P(BandWalk, CoversThePageIn1100LineBands) {
     DrvDisableSurface(pdev);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Heights, BandWalk,
     ::testing::Values(BandCase{1, 1, 6400, {0, 1100, 2200, 3300, 4400, 5500}},
@@ -283,6 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{43, 2, 2162, {0, 1100}},
                       // Com-10 portrait is exactly five bands.
                       BandCase{258, 1, 5500, {0, 1100, 2200, 3300, 4400}}));
+// clang-format on
 
 TEST_F(PdevTest, BandWalkJustBelowAndAboveOneBand) {
     // Custom lengths whose printable heights lie just below and just above

@@ -39,7 +39,6 @@ protected:
     OUTPUT_STREAM stream_{};
 };
 
-
 struct WriteCase {
     const char* name;
     std::vector<DWORD> writes;

@@ -45,6 +45,7 @@ struct TrayCase {
 };
 
 TEST(SelectTray, TrayNumbersOptionalTraysAndTheFirstPage) {
+    // clang-format off
     const TrayCase cases[] = {
         {257, -1, 0, 0, 0, 0, 7, 1},   {258, -1, 0, 0, 0, 0, 2, 2},   {259, -1, 0, 0, 0, 0, 1, 4},
         {260, -1, 0, 0, 0, 0, 4, 5},   {261, -1, 0, 1, 0, 0, 5, 6},   {261, -1, 0, 0, 1, 1, 7, 1},
@@ -53,6 +54,7 @@ TEST(SelectTray, TrayNumbersOptionalTraysAndTheFirstPage) {
         {258, 2, 0, 0, 0, 0, 1, 4},    {258, 2, 1, 0, 0, 0, 2, 2},    {258, 4, 0, 0, 0, 0, 7, 1},
         {258, 9, 0, 0, 0, 0, 7, 1},
     };
+    // clang-format on
     for (const TrayCase& c : cases) {
         vdra::DRIVER_DEVMODE dm = testsupport::DefaultUserDevmode();
         dm.dmPublic.dmDefaultSource = c.defaultSource;

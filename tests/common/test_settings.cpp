@@ -1,6 +1,7 @@
 // The settings record: defaults, the merge of a caller's record and the
 // duplex and INI rules.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "common/helpers.h"
 #include "common/settings.h"
@@ -94,6 +94,7 @@ TEST_P(PublicFieldRules, TakesOrReplacesTheValue) {
     EXPECT_EQ(merged, c.merged) << c.name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, PublicFieldRules,
     ::testing::Values(PublicCase{"copies 0", 86, 0, 1}, PublicCase{"copies 1000", 86, 1000, 1},
@@ -104,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PublicCase{"scale 50 is not merged", 84, 50, 100},
                       PublicCase{"collate is not merged", 100, 1, 0},
                       PublicCase{"paper 256 not listed", 78, 256, 1}, PublicCase{"paper 9", 78, 9, 9}));
+// clang-format on
 
 TEST_F(SettingsTest, UnlistedPaperFallsBackByCodePage) {
     standin::SetCodePages(850, 1250);
@@ -150,6 +152,7 @@ TEST_P(CustomForms, GiveTheSizeInTenthsOfAMillimetre) {
     EXPECT_EQ(dm.dmPublic.dmPaperLength, c.expectLength) << c.name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CustomForms,
     ::testing::Values(FormCase{"mm portrait", 100.0f, 150.0f, 2, 1, 265, 1000, 1500},
@@ -160,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"zero width", 0.0f, 150.0f, 2, 1, 1, 0, 0},
                       FormCase{"negative length", 100.0f, -5.0f, 2, 1, 1, 0, 0},
                       FormCase{"huge saturates", 1e30f, 1e30f, 2, 1, 265, 32767, 32767}));
+// clang-format on
 
 TEST_F(SettingsTest, NanFormSizeGivesTheDefaultPaper) {
     DRIVER_DEVMODE user = DefaultUserDevmode();

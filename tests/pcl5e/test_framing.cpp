@@ -43,15 +43,17 @@ std::string OnePageJob(const std::string& dpi, const std::string& scaling) {
     std::string pjl = kPjlDefaults;
     const std::string at600 = "@PJL SET RESOLUTION = 600\r\n";
     pjl.replace(pjl.find(at600), at600.size(), "@PJL SET RESOLUTION = " + dpi + "\r\n");
-    return std::string(ESC "%-12345X") + pjl + "@PJL ENTER LANGUAGE=PCL\r\n" ESC "E" ESC "*t" + dpi +
-           "R" ESC "&u" + dpi + "D" ESC "*r0F"
-           ESC "&l2A" ESC "&l7H" ESC "&n6WdPlain" ESC "&l0O" ESC "&b1M" ESC "&l1E" ESC "&a1L"
-           ESC "&l48U" ESC "&l0Z"
-           ESC "%0BINWU0PW0,0PW0,1SP1TD1LO21TR0CF" ESC "%0A"
-           ESC "*p0x0Y" ESC "*c5880x7680y0T" ESC "%1B" "IN;" "TR0" + scaling + "IR0,100,0,100PU0,0" ESC "%1A"
-           ESC "*v1N" ESC "*v1O"
-           ESC "%1B" "IW;" ESC "%1A" ESC "&l1X\f"
-           ESC "%-12345X";
+    return std::string(ESC "%-12345X") + pjl + "@PJL ENTER LANGUAGE=PCL\r\n" ESC "E" ESC "*t" + dpi + "R" ESC "&u" +
+           dpi +
+           "D" ESC "*r0F" ESC "&l2A" ESC "&l7H" ESC "&n6WdPlain" ESC "&l0O" ESC "&b1M" ESC "&l1E" ESC "&a1L" ESC
+           "&l48U" ESC "&l0Z" ESC "%0BINWU0PW0,0PW0,1SP1TD1LO21TR0CF" ESC "%0A" ESC "*p0x0Y" ESC "*c5880x7680y0T" ESC
+           "%1B"
+           "IN;"
+           "TR0" +
+           scaling +
+           "IR0,100,0,100PU0,0" ESC "%1A" ESC "*v1N" ESC "*v1O" ESC
+           "%1B"
+           "IW;" ESC "%1A" ESC "&l1X\f" ESC "%-12345X";
 }
 
 TEST_F(FramingTest, OnePageJobIsExactlyTheseBytes) {
@@ -146,6 +148,7 @@ TEST_F(FramingTest, BackSidesNegateTheOffsetAcrossTheBindingEdge) {
         LONG x;
         LONG y;
     };
+    // clang-format off
     const Case cases[] = {
         // Bound on the left: the long edge of a portrait sheet, the short
         // edge of a landscape one; 2, 6 and 8 pages turn the sheet.
@@ -161,6 +164,7 @@ TEST_F(FramingTest, BackSidesNegateTheOffsetAcrossTheBindingEdge) {
         {2, 0, 1, 4, 1, FALSE, 5, 7}, {3, 1, 1, 2, 2, FALSE, 5, 7}, {1, 0, 1, 4, 1, TRUE, 5, 7},
         {1, 1, 1, 2, 2, TRUE, 5, 7}, {100, 0, 1, 1, 1, TRUE, 5, 7}, {101, 0, 0, 4, 2, TRUE, 5, 7},
     };
+    // clang-format on
     vdra::PRIVATE_DEVMODE& priv = pdev->dm.dmPrivate;
     const vdra::PRIVATE_DEVMODE saved = priv;
     const SHORT savedOrientation = pdev->dm.dmPublic.dmOrientation;
@@ -463,6 +467,7 @@ TEST_P(DuplexPlacementTest, BackSidesPlaceThePagesAsTheFront) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Layouts, DuplexPlacementTest,
                          ::testing::Values(DuplexLayout{1, 2, 1, 1}, DuplexLayout{1, 3, 2, 1},
                                            DuplexLayout{2, 2, 1, 1}, DuplexLayout{2, 3, 2, 0},
@@ -470,6 +475,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DuplexPlacementTest,
                                            DuplexLayout{4, 3, 1, 1}, DuplexLayout{4, 3, 1, 0},
                                            DuplexLayout{6, 2, 1, 1}, DuplexLayout{8, 3, 2, 1},
                                            DuplexLayout{9, 2, 1, 1}, DuplexLayout{9, 3, 2, 2}));
+// clang-format on
 
 // In reverse order the sheet's second side comes first, and the page that
 // carries the job's page setup comes last, on the back.
@@ -478,6 +484,5 @@ INSTANTIATE_TEST_SUITE_P(ReverseOrder, DuplexPlacementTest,
                                            DuplexLayout{2, 2, 1, 1, 1}, DuplexLayout{2, 3, 2, 0, 1},
                                            DuplexLayout{4, 2, 1, 1, 1}, DuplexLayout{4, 2, 2, 1, 1},
                                            DuplexLayout{4, 3, 1, 0, 1}, DuplexLayout{8, 3, 2, 1, 1}));
-
 
 }  // namespace

@@ -161,6 +161,7 @@ TEST_P(NupGrid, LaysOutEveryCell) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     WorkedValues, NupGrid,
     ::testing::Values(
@@ -196,6 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {36, 1171, 2307}, {1099, 2235, 3370}},
         GridCase{"A4 16-up 300 dpi", 9, 1, 300, 16, 0.228992f, {44, 638, 1232, 1826}, {589, 1183, 1777, 2371},
                  {35, 886, 1737, 2589}, {815, 1666, 2517, 3369}}));
+// clang-format on
 
 TEST_F(LayoutTest, GridOrdersChooseTheCell) {
     // Order 4 of 16-up runs down the columns from the right: the first page
@@ -334,7 +336,7 @@ TEST_F(LayoutTest, EngineSeesTheScaledPageWhilePrinting) {
         LONG fit;
         ULONG horzRes;
     };
-        // N-up scales by the first cell: 6-up 2350 / 6400, 9-up 1533 / 4900,
+    // N-up scales by the first cell: 6-up 2350 / 6400, 9-up 1533 / 4900,
     // 16-up 1125 / 4900 of Letter's 4900.
     for (Case c : {Case{4, 100, 0, 2350}, Case{2, 100, 0, 3100}, Case{6, 100, 0, 1799}, Case{9, 100, 0, 1533},
                    Case{16, 100, 0, 1125}, Case{1, 100, 1, 4760}, Case{1, 50, 1, 2450}}) {

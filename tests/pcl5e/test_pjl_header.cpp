@@ -38,9 +38,7 @@ TEST_P(PjlHeader, WritesTheLinesOfItsSettings) {
     EXPECT_EQ(pdev->dm.dmPrivate.bPJLSent, 1);
 }
 
-void Duplex(vdra::DRIVER_DEVMODE& dm, SHORT mode) {
-    dm.dmPrivate.sPrivateDuplex = mode;
-}
+void Duplex(vdra::DRIVER_DEVMODE& dm, SHORT mode) { dm.dmPrivate.sPrivateDuplex = mode; }
 
 // Long-edge duplex with a binding side, pages per sheet and orientation.
 std::function<void(vdra::DRIVER_DEVMODE&)> Bound(LONG side, LONG perSheet, SHORT orientation) {
@@ -237,6 +235,7 @@ TEST_F(PjlLookups, StaplePunchTrayAndMediaTables) {
         LONG side;
         const char* line;  // nullptr: no staple line
     };
+    // clang-format off
     const Staple staples[] = {
         {1, 0, "+1"}, {1, 1, "-1"}, {1, 2, nullptr}, {2, 0, "-1"},   {2, 1, nullptr}, {2, 2, "+1"},
         {4, 0, "2"},  {4, 1, nullptr}, {4, 2, nullptr}, {8, 0, nullptr}, {8, 1, "2"},  {8, 2, nullptr},
@@ -244,6 +243,7 @@ TEST_F(PjlLookups, StaplePunchTrayAndMediaTables) {
         // A side outside 0..2 and an unlisted position write no line.
         {1, 3, nullptr}, {1, -1, nullptr}, {2, -1, nullptr}, {3, 0, nullptr},
     };
+    // clang-format on
     for (const Staple& c : staples) {
         priv.iStaple = c.position;
         priv.iBindingSide = c.side;
@@ -263,8 +263,8 @@ TEST_F(PjlLookups, StaplePunchTrayAndMediaTables) {
         LONG value;
         const char* text;  // nullptr: no such line
     };
-    for (const Named& c : {Named{1, "2"}, Named{4, "2"}, Named{16, "2"}, Named{2, "3"}, Named{8, "3"},
-                           Named{32, "3"}, Named{3, nullptr}, Named{64, nullptr}, Named{-1, nullptr}}) {
+    for (const Named& c : {Named{1, "2"}, Named{4, "2"}, Named{16, "2"}, Named{2, "3"}, Named{8, "3"}, Named{32, "3"},
+                           Named{3, nullptr}, Named{64, nullptr}, Named{-1, nullptr}}) {
         priv.iPunch = c.value;
         const std::string out = Header(pdev);
         EXPECT_NE(out.find("@PJL SET FINISH = PUNCH\r\n"), std::string::npos) << c.value;
@@ -276,12 +276,11 @@ TEST_F(PjlLookups, StaplePunchTrayAndMediaTables) {
     }
     priv.iPunch = 0;
 
-    for (const Named& c : {Named{0, "AUTO"}, Named{1, "MANUALTRAY"}, Named{2, "TRAY1"}, Named{3, "TRAY2"},
-                           Named{4, "TRAY3"}, Named{5, "TRAY4"}, Named{6, "LARGETRAY"}, Named{7, "AUTO"},
-                           Named{-1, "AUTO"}}) {
+    for (const Named& c :
+         {Named{0, "AUTO"}, Named{1, "MANUALTRAY"}, Named{2, "TRAY1"}, Named{3, "TRAY2"}, Named{4, "TRAY3"},
+          Named{5, "TRAY4"}, Named{6, "LARGETRAY"}, Named{7, "AUTO"}, Named{-1, "AUTO"}}) {
         priv.iInputTray = c.value;
-        EXPECT_NE(Header(pdev).find(std::string("@PJL SET INTRAY =") + c.text + "\r\n"), std::string::npos)
-            << c.value;
+        EXPECT_NE(Header(pdev).find(std::string("@PJL SET INTRAY =") + c.text + "\r\n"), std::string::npos) << c.value;
     }
     for (const Named& c : {Named{0, "PLAIN"}, Named{1, "THICK"}, Named{2, "TRANSPARENCY"}, Named{3, "POST"},
                            Named{4, "ENVELOPE"}, Named{5, "PLAIN"}, Named{7, "PLAIN"}}) {
@@ -313,12 +312,14 @@ TEST_F(PjlPaperRecord, HeaderRecordsTheAnnouncedPaper) {
 }
 
 TEST(PjlPaperNames, EveryListedPaperHasItsName) {
+    // clang-format off
     const std::pair<LONG, const char*> names[] = {
         {1, "LETTER"}, {4, "LEDGER"},  {5, "LEGAL"},     {7, "EXECUTIVE"}, {8, "A3"},      {9, "A4"},
         {11, "A5"},    {12, "JISB4"},  {13, "JISB5"},    {27, "DL"},       {37, "MONARCH"}, {43, "JPOST"},
         {60, "F4"},    {69, "JPOSTD"}, {70, "A6"},       {71, "KAKU2"},    {74, "CHOU4"},   {257, "HALFLETTER"},
         {258, "COM10"}, {259, "8K"},   {260, "16K"},     {261, "LETTER"},  {0, "LETTER"},
     };
+    // clang-format on
     for (const auto& [code, name] : names) {
         EXPECT_STREQ(vdra::PjlPaperName(code), name) << code;
     }

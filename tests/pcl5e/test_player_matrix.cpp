@@ -18,9 +18,9 @@ namespace {
 struct MatrixCase {
     const char* name;
     std::vector<std::string> settings;
-    std::size_t sheets;     // of the four-page demo job
-    int copies;             // PCL copy count per sheet
-    int paperCode;          // PCL page-size code, 0 when none is sent
+    std::size_t sheets;  // of the four-page demo job
+    int copies;          // PCL copy count per sheet
+    int paperCode;       // PCL page-size code, 0 when none is sent
     int orientation;
     std::vector<std::pair<std::string, std::string>> pjl;
 };
@@ -42,8 +42,8 @@ std::string FourPageScript() {
 
 std::string PlayerCommand(const std::string& driver, const std::vector<std::string>& settings,
                           const std::string& output, const std::string& script) {
-    std::string command =
-        std::string(VDRA_BIN_DIR) + "/vdraprint --driver " + driver + " -o " + output + (script.empty() ? "" : " " + script);
+    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver " + driver + " -o " + output +
+                          (script.empty() ? "" : " " + script);
     for (const std::string& setting : settings) {
         command += " --set " + setting;
     }
@@ -54,8 +54,8 @@ class PlayerMatrix : public ::testing::TestWithParam<MatrixCase> {};
 
 TEST_P(PlayerMatrix, PrintsWhatTheSettingsAskFor) {
     const MatrixCase& c = GetParam();
-    std::filesystem::path out = std::filesystem::temp_directory_path() /
-                                ("vdra-matrix-" + std::to_string(::getpid()) + "-" + c.name + ".prn");
+    std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("vdra-matrix-" + std::to_string(::getpid()) + "-" + c.name + ".prn");
     std::string command = PlayerCommand("vdra5a", c.settings, out.string(), FourPageScript());
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -93,6 +93,7 @@ TEST_P(PlayerMatrix, PrintsWhatTheSettingsAskFor) {
     EXPECT_EQ(entered, std::vector<std::string>{"PCL"});
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Settings, PlayerMatrix,
     ::testing::Values(
@@ -126,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0, {{"ECONOMODE", "ON"}, {"FINISH", "BOTH"}, {"STAPLE", "2"}, {"PUNCH", "3"}}},
         MatrixCase{"stacking", {"iStackingMode=1", "bShift=1"}, 4, 1, 2, 0, {{"SHIFT", "ON"}}}),
     [](const ::testing::TestParamInfo<MatrixCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(DemoJob, ChangesTheSetupBetweenPagesThroughAReset) {
     std::filesystem::path out =

@@ -72,9 +72,7 @@ struct Rgb {
     int blue = 0;
 };
 
-inline int GreyOf(const Rgb& c) {
-    return (3 * c.red + 6 * c.green + c.blue) / 10;
-}
+inline int GreyOf(const Rgb& c) { return (3 * c.red + 6 * c.green + c.blue) / 10; }
 
 inline Rgb ColorOf(ULONG device) {
     return Rgb{static_cast<int>(device & 0xFF), static_cast<int>((device >> 8) & 0xFF),
@@ -188,9 +186,7 @@ inline std::vector<int> MappedIndices(int src, int dst) {
     return out;
 }
 
-inline int Mod12(long long v) {
-    return static_cast<int>(((v % 12) + 12) % 12);
-}
+inline int Mod12(long long v) { return static_cast<int>(((v % 12) + 12) % 12); }
 
 // What the halftoner must make of a source rectangle: grey(column, row) with
 // both counted from the rectangle's top-left pixel as displayed; storage
@@ -265,8 +261,6 @@ protected:
     std::size_t seen_ = 0;
 };
 
-inline std::string Esc(const std::string& rest) {
-    return "\x1b" + rest;
-}
+inline std::string Esc(const std::string& rest) { return "\x1b" + rest; }
 
 }  // namespace rastertest

@@ -93,7 +93,8 @@ class PatternRealizeTest : public BrushTest, public ::testing::WithParamInterfac
 
 TEST_P(PatternRealizeTest, RowsTopFirstPaddedAndThePalette) {
     const PatternCase c = GetParam();
-    BitmapPtr bitmap = RandomBitmap(c.bpp, c.width, c.height, c.topDown, static_cast<std::uint32_t>(c.bpp * 7 + c.width));
+    BitmapPtr bitmap =
+        RandomBitmap(c.bpp, c.width, c.height, c.topDown, static_cast<std::uint32_t>(c.bpp * 7 + c.width));
     const std::vector<ULONG> table = RandomTable(c.bpp, 5);
     XlatePtr xlate(c.bpp <= 8 ? TableXlate(table).release() : nullptr);
     BrushPtr brush = Pattern(bitmap.get(), xlate.get());
@@ -140,9 +141,9 @@ TEST_F(BrushTest, ShortOrMissingTranslationFillsThePalette) {
         XLATEOBJ* xlate;
         std::vector<ULONG> first;  // entries 0, 1, 2 and 15
     };
-    for (const Case& c : {Case{shortTable.get(), {0x112233, 0x445566, 0x778899, 0}},
-                          Case{palette.get(), {0xABCDEF, 0x123456, 0, 0}},
-                          Case{nullptr, {0x000000, 0x111111, 0x222222, 0xFFFFFF}}}) {
+    for (const Case& c :
+         {Case{shortTable.get(), {0x112233, 0x445566, 0x778899, 0}}, Case{palette.get(), {0xABCDEF, 0x123456, 0, 0}},
+          Case{nullptr, {0x000000, 0x111111, 0x222222, 0xFFFFFF}}}) {
         BrushPtr brush = Pattern(bitmap.get(), c.xlate);
         const DEVBRUSH* pdb = Realized(brush.get());
         ASSERT_NE(pdb, nullptr);
@@ -203,8 +204,8 @@ TEST_F(BrushTest, ColoursChooseTheirGreyLevels) {
         ULONG color;
         int id;
     };
-    for (Case c : {Case{0x0000FF, 48}, Case{0x00FF00, 86}, Case{0xFF0000, 22}, Case{0xFAFFFF, 137},
-                   Case{0x404040, 42}, Case{0x010101, 10}}) {
+    for (Case c : {Case{0x0000FF, 48}, Case{0x00FF00, 86}, Case{0xFF0000, 22}, Case{0xFAFFFF, 137}, Case{0x404040, 42},
+                   Case{0x010101, 10}}) {
         BrushPtr brush = Solid(c.color);
         Sent();
         EXPECT_EQ(PCL_SetBrushPattern(pdev_, brush.get(), FALSE), BRUSH_PATTERN_GREY_NEW) << std::hex << c.color;
@@ -377,8 +378,8 @@ TEST_F(BrushTest, BlackAndWhiteRectangles) {
     Sent();
     EXPECT_TRUE(PCL_FillRectBlackWhite(0, &r, pdev_));
     EXPECT_TRUE(PCL_FillRectBlackWhite(0xFFFFFF, &r, pdev_));
-    EXPECT_EQ(Sent(), Esc("*p100x200Y") + Esc("*c30b50A") + Esc("*c0P") + Esc("*p100x200Y") + Esc("*c30b50A") +
-                          Esc("*c1P"));
+    EXPECT_EQ(Sent(),
+              Esc("*p100x200Y") + Esc("*c30b50A") + Esc("*c0P") + Esc("*p100x200Y") + Esc("*c30b50A") + Esc("*c1P"));
     FailWriteAt(0);
     EXPECT_FALSE(PCL_FillRectBlackWhite(0, &r, pdev_)) << "the cursor write decides";
 }
@@ -399,15 +400,14 @@ TEST_F(BrushTest, BrushRectanglesByKind) {
         std::string end;    // how the fill ends
     };
     const std::string normal = Esc("*p100x200Y") + Esc("*c30b50A");
-    for (const Case& c : {Case{"black", 0, grey.get(), &reversed, normal, Esc("*c0P")},
-                          Case{"white", 0xFFFFFF, grey.get(), &reversed, normal, Esc("*c1P")},
-                          Case{"zero height", 0, grey.get(), &flat, Esc("*p10x20Y") + Esc("*c1b50A"), Esc("*c0P")},
-                          Case{"new grey", 0x808080, grey.get(), &reversed, normal, Esc("*c4P")},
-                          Case{"cached grey", 0x808080, grey.get(), &reversed, normal,
-                               Esc("*c74G") + Esc("*v4T") + Esc("*c5P")},
-                          Case{"hatch", SOLID_COLOR_NONE, hatch.get(), &reversed, normal,
-                               Esc("*c4G") + Esc("*v3T") + Esc("*c5P")},
-                          Case{"pattern", SOLID_COLOR_NONE, pattern.get(), &reversed, normal, Esc("*c4P")}}) {
+    for (const Case& c :
+         {Case{"black", 0, grey.get(), &reversed, normal, Esc("*c0P")},
+          Case{"white", 0xFFFFFF, grey.get(), &reversed, normal, Esc("*c1P")},
+          Case{"zero height", 0, grey.get(), &flat, Esc("*p10x20Y") + Esc("*c1b50A"), Esc("*c0P")},
+          Case{"new grey", 0x808080, grey.get(), &reversed, normal, Esc("*c4P")},
+          Case{"cached grey", 0x808080, grey.get(), &reversed, normal, Esc("*c74G") + Esc("*v4T") + Esc("*c5P")},
+          Case{"hatch", SOLID_COLOR_NONE, hatch.get(), &reversed, normal, Esc("*c4G") + Esc("*v3T") + Esc("*c5P")},
+          Case{"pattern", SOLID_COLOR_NONE, pattern.get(), &reversed, normal, Esc("*c4P")}}) {
         Sent();
         EXPECT_TRUE(PCL_FillRectWithBrush(c.color, c.rect, pdev_, c.brush)) << c.what;
         const std::string sent = Sent();

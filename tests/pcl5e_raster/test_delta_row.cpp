@@ -73,6 +73,7 @@ TEST_P(DeltaRowExample, CompressesAsWorked) {
     EXPECT_EQ(c.bytes, e.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Worked, DeltaRowExample,
     ::testing::Values(
@@ -89,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"Offset286", RowWith(300, {{286, 0x55}}), {0x1F, 0xFF, 0x00, 0x55}},
         Example{"Offset541", RowWith(600, {{541, 0x55}}), {0x1F, 0xFF, 0xFF, 0x00, 0x55}}),
     [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
 
 TEST(DeltaRow, RowEqualToItsSeedIsIdentical) {
     for (std::size_t n : {0u, 1u, 7u, 640u}) {
@@ -117,7 +119,8 @@ std::vector<std::pair<Bytes, Bytes>> HardRows() {
             for (auto& b : seed) b = static_cast<std::uint8_t>(random());
             Bytes row = seed;
             for (std::size_t at = 0; at < row.size();) {
-                for (int k = 0; k < run && at < row.size(); ++k, ++at) row[at] = static_cast<std::uint8_t>(seed[at] ^ 0xFF);
+                for (int k = 0; k < run && at < row.size(); ++k, ++at)
+                    row[at] = static_cast<std::uint8_t>(seed[at] ^ 0xFF);
                 at += static_cast<std::size_t>(gap);
             }
             rows.emplace_back(seed, row);

@@ -75,8 +75,8 @@ struct Destination {
 };
 
 // Halftones the displayed rectangle (left, top, w, h) of a bitmap.
-LONG Halftone(const PDEV& pdev, Source& source, Destination& dst, LONG left, LONG top, LONG w, LONG h,
-              LONG xOrigin = 0, LONG yOrigin = 0) {
+LONG Halftone(const PDEV& pdev, Source& source, Destination& dst, LONG left, LONG top, LONG w, LONG h, LONG xOrigin = 0,
+              LONG yOrigin = 0) {
     const SURFOBJ* so = source.bitmap;
     const bool topDown = (so->fjBitmap & BMF_TOPDOWN) != 0;
     const LONG storedTop = topDown ? top : so->sizlBitmap.cy - (top + h);
@@ -132,10 +132,12 @@ TEST_P(DensityTest, ThresholdsShiftAndStayInRange) {
     EXPECT_EQ(Inked(*pdev, 255), 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Densities, DensityTest,
                          ::testing::Values(DensityCase{0, 2, 254}, DensityCase{50, 52, 254},
                                            DensityCase{-50, 1, 204}, DensityCase{INT_MAX, 254, 254},
                                            DensityCase{INT_MIN, 1, 1}));
+// clang-format on
 
 TEST(GreyCells, WorkedCells) {
     auto pdev = PdevWithDensity(0);
@@ -170,7 +172,7 @@ TEST(GreyCells, EveryCellIsTheScreenAtItsGrey) {
 struct GreyCase {
     const char* name;
     int bpp;
-    ULONG value;      // the pixel
+    ULONG value;       // the pixel
     ULONG tableEntry;  // entry 0 of the colour table for indexed formats
     int grey;
 };
@@ -256,14 +258,13 @@ std::string SizeName(const ::testing::TestParamInfo<ScaleCase>& p) {
     return std::to_string(p.param.source) + "to" + std::to_string(p.param.target);
 }
 
-const ScaleCase kSizes[] = {{1, 1},   {5, 5},    {3, 5},     {5, 3},     {1, 7},     {7, 1},
-                            {12, 17}, {17, 12},  {79, 199},  {199, 79},  {100, 300}, {301, 100}};
+const ScaleCase kSizes[] = {{1, 1},   {5, 5},   {3, 5},    {5, 3},    {1, 7},     {7, 1},
+                            {12, 17}, {17, 12}, {79, 199}, {199, 79}, {100, 300}, {301, 100}};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RowScalingTest, ::testing::ValuesIn(kSizes), SizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, ScalingTest, ::testing::ValuesIn(kSizes), SizeName);
 // Beyond the 16-bit counters the mapping goes on unchanged.
-INSTANTIATE_TEST_SUITE_P(Wide, ScalingTest, ::testing::Values(ScaleCase{40000, 20011}, ScaleCase{3, 40001}),
-                         SizeName);
+INSTANTIATE_TEST_SUITE_P(Wide, ScalingTest, ::testing::Values(ScaleCase{40000, 20011}, ScaleCase{3, 40001}), SizeName);
 
 TEST(ScalingModel, MatchesTheWorkedRows) {
     // 3 rows to 5 cover 1, 2 and 2 rows; 5 rows to 3 take rows 0, 2 and 4.
@@ -291,7 +292,8 @@ TEST(HalftonePhase, OriginShiftsTheScreen) {
         for (int y = 0; y < 12; ++y) {
             for (int x = 0; x < 24; ++x) {
                 const int t = pdev->DitherThresholds[((c.row + y) % 12) * 12 + (c.column + x) % 12];
-                ASSERT_EQ(dst.bits().Black(x, y), 128 < t) << "origin " << c.x << ", " << c.y << " at " << x << ", " << y;
+                ASSERT_EQ(dst.bits().Black(x, y), 128 < t)
+                    << "origin " << c.x << ", " << c.y << " at " << x << ", " << y;
             }
         }
     }
@@ -345,7 +347,7 @@ TEST(HalftoneRowEnd, TrailingBitsAreTheComplementOfTheBuffer) {
 struct ModelCase {
     int bpp;
     bool topDown;
-    int dstWidth;   // from a 31 x 16 source rectangle
+    int dstWidth;  // from a 31 x 16 source rectangle
     int dstHeight;
     LONG xOrigin;
     LONG yOrigin;
@@ -364,7 +366,8 @@ TEST_P(HalftoneModelTest, EveryPixelAsTheModelSays) {
     constexpr LONG kTop = 2;
     constexpr LONG kRectWidth = 31;
     constexpr LONG kRectHeight = 16;
-    BitmapPtr bitmap = RandomBitmap(c.bpp, kWidth, kHeight, c.topDown, static_cast<std::uint32_t>(c.bpp * 131 + c.dstWidth));
+    BitmapPtr bitmap =
+        RandomBitmap(c.bpp, kWidth, kHeight, c.topDown, static_cast<std::uint32_t>(c.bpp * 131 + c.dstWidth));
     const std::vector<ULONG> table = RandomTable(c.bpp, static_cast<std::uint32_t>(c.bpp));
     Source source(bitmap.get(), table);
     Destination dst(c.dstWidth, c.dstHeight);
@@ -387,7 +390,8 @@ TEST(HalftoneModel, WideOneToOneRowsAsTheModelSays) {
         for (LONG left : {0, 1, 5, 8}) {
             for (LONG width : {200, 203, 216, 225}) {
                 for (LONG xOrigin : {0, -7, 29}) {
-                    BitmapPtr bitmap = RandomBitmap(bpp, kWidth, kHeight, true, static_cast<std::uint32_t>(bpp + width));
+                    BitmapPtr bitmap =
+                        RandomBitmap(bpp, kWidth, kHeight, true, static_cast<std::uint32_t>(bpp + width));
                     const std::vector<ULONG> table = RandomTable(bpp, 7);
                     Source source(bitmap.get(), table);
                     Destination dst(width, kHeight);
@@ -395,8 +399,8 @@ TEST(HalftoneModel, WideOneToOneRowsAsTheModelSays) {
                     auto grey = [&](int column, int row) {
                         return GreyOf(ColorOfValue(PixelValue(bitmap.get(), left + column, row), bpp, table));
                     };
-                    const MonoBitmap expected = ExpectedHalftone(grey, width, kHeight, true, width, kHeight, xOrigin,
-                                                                 4, Thresholds(0));
+                    const MonoBitmap expected =
+                        ExpectedHalftone(grey, width, kHeight, true, width, kHeight, xOrigin, 4, Thresholds(0));
                     EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "")
                         << bpp << " bpp, left " << left << ", width " << width << ", origin " << xOrigin;
                 }
@@ -421,11 +425,13 @@ std::vector<ModelCase> ModelCases() {
     return cases;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Sources, HalftoneModelTest, ::testing::ValuesIn(ModelCases()), [](const auto& p) {
     const ModelCase& c = p.param;
     return std::to_string(c.bpp) + "bpp_" + (c.topDown ? "TopDown_" : "BottomUp_") + std::to_string(c.dstWidth) +
            "x" + std::to_string(c.dstHeight) + "_at" + (c.xOrigin < 0 ? "M" : "") + std::to_string(std::abs(c.xOrigin)) +
            "_" + std::to_string(c.yOrigin) + "_d" + (c.density < 0 ? "M" : "") + std::to_string(std::abs(c.density));
+    // clang-format on
 });
 
 // ---- Edges and refusals ------------------------------------------------------------------
@@ -476,8 +482,8 @@ TEST(HalftoneEdges, RefusalsLeaveTheBufferAlone) {
     const std::array<LONG, 4> emptySizes[] = {{0, 4, 4, 4}, {4, 0, 4, 4}, {4, 4, 0, 4}, {4, 4, 4, 0}, {4, 4, -3, 4}};
     for (auto [dw, dh, sw, sh] : emptySizes) {
         Destination dst(4, 4, 0, 0x3C);
-        EXPECT_EQ(HalftoneStretchDIB(pdev.get(), &dst.bm, 0, 0, dw, dh, 0, 0, sw, sh, bitmap->pvBits,
-                                     source.header(), dst.buffer.data()),
+        EXPECT_EQ(HalftoneStretchDIB(pdev.get(), &dst.bm, 0, 0, dw, dh, 0, 0, sw, sh, bitmap->pvBits, source.header(),
+                                     dst.buffer.data()),
                   0);
         EXPECT_EQ(dst.buffer, std::vector<BYTE>(dst.buffer.size(), 0x3C)) << "an empty rectangle writes nothing";
     }
@@ -538,9 +544,8 @@ TEST(HalftoneEdges, SourceRectangleIsCutToTheBitmap) {
             ASSERT_GT(drawn, 0);
             ASSERT_LT(drawn, c.dstWidth * c.dstHeight);
             EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "")
-                << (c.topDown ? "top-down" : "bottom-up") << " rectangle " << c.left << ", " << c.top << ", "
-                << c.width << " x " << c.height << " to " << c.dstWidth << " x " << c.dstHeight << ", buffer "
-                << int{fill};
+                << (c.topDown ? "top-down" : "bottom-up") << " rectangle " << c.left << ", " << c.top << ", " << c.width
+                << " x " << c.height << " to " << c.dstWidth << " x " << c.dstHeight << ", buffer " << int{fill};
         }
     }
     // Nothing of the rectangle inside the bitmap, or no destination pixel

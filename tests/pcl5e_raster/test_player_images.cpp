@@ -119,22 +119,23 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
     const ImageJob& c = GetParam();
     const Played played = Play(c);
     ASSERT_EQ(played.status, c.status) << played.messages;
-    for (const std::string& m : c.messages) EXPECT_NE(played.messages.find(Expand(m)), std::string::npos) << played.messages;
+    for (const std::string& m : c.messages)
+        EXPECT_NE(played.messages.find(Expand(m)), std::string::npos) << played.messages;
     if (c.status != 0) {
         EXPECT_FALSE(played.written) << "no output passed off as complete";
         return;
     }
-    raster_check::RasterModel model = raster_check::ModelRaster(played.output, raster_check::PageOptions{200, 1300, 600});
+    raster_check::RasterModel model =
+        raster_check::ModelRaster(played.output, raster_check::PageOptions{200, 1300, 600});
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
     const MonoBitmap& page = model.pages[0];
     std::size_t inked = 0;
     for (const Placed& p : c.pictures) {
-        const MonoBitmap expected = rastertest::ExpectedHalftone(p.picture->grey, p.picture->width, p.picture->height,
-                                                                 false, p.picture->width, p.picture->height, p.x, p.y,
-                                                                 rastertest::Thresholds(0));
-        EXPECT_EQ(raster_check::DescribeDifference(expected,
-                                                    page.Crop(p.x, p.y, p.picture->width, p.picture->height)),
+        const MonoBitmap expected =
+            rastertest::ExpectedHalftone(p.picture->grey, p.picture->width, p.picture->height, false, p.picture->width,
+                                         p.picture->height, p.x, p.y, rastertest::Thresholds(0));
+        EXPECT_EQ(raster_check::DescribeDifference(expected, page.Crop(p.x, p.y, p.picture->width, p.picture->height)),
                   "")
             << p.picture->file;
         inked += expected.BlackPixels();
@@ -142,6 +143,7 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
     EXPECT_EQ(page.BlackPixels(), inked) << "nothing printed outside the pictures";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Scripts, PlayerImages,
     ::testing::Values(
@@ -163,5 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
         ImageJob{"BeforeThePage", "image {D}/colour.ppm 0 0\npage\n", {}, 2,
                  {"line 1: drawing before the first 'page' line"}, {}}),
     [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
 
 }  // namespace

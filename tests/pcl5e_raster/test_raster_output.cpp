@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "delta_row.h"
 #include "common/wide_rect.h"
+#include "delta_row.h"
 #include "pcl5e/raster.h"
 #include "raster_page.h"
 #include "raster_test_support.h"
@@ -48,7 +48,8 @@ struct Staging {
 // The page as a printer would mark it from what the driver sent, at the
 // resolution and unit the job start sets.
 raster_check::RasterModel Decode(const std::string& sent, int width = 800, int height = 600) {
-    return raster_check::ModelRaster(Esc("*t600R") + Esc("&u600D") + sent, raster_check::PageOptions{width, height, 600});
+    return raster_check::ModelRaster(Esc("*t600R") + Esc("&u600D") + sent,
+                                     raster_check::PageOptions{width, height, 600});
 }
 
 class SendMonoBitmapTest : public RasterJobTest {
@@ -184,7 +185,7 @@ TEST(ShiftRowForClip, DropsTheBitsBeforeTheVisibleLeft) {
 struct SendFailure {
     const char* name;
     std::size_t offset;  // where the failing write starts
-    bool closes;          // whether "\e*r0C" still goes out
+    bool closes;         // whether "\e*r0C" still goes out
     BOOL result;
 };
 
@@ -204,6 +205,7 @@ TEST_P(SendFailureTest, StopsAsTheWriteFails) {
     EXPECT_EQ(after.find(Esc("*r0C")) != std::string::npos, f.closes) << after;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Writes, SendFailureTest,
                          ::testing::Values(SendFailure{"Cursor", 0, false, FALSE},
                                            SendFailure{"RasterSize", 7, false, FALSE},
@@ -213,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, SendFailureTest,
                                            SendFailure{"RepeatedRow", 34, true, FALSE},
                                            SendFailure{"Closing", 46, false, FALSE}),
                          [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
 
 TEST_F(SendMonoBitmapTest, NoMemoryForTheRowsOrTheirCompression) {
     Staging staging(8, 2);
@@ -244,10 +247,12 @@ protected:
 
     MonoBitmap Expected(const SURFOBJ* source, const std::vector<ULONG>& table, LONG x = 0, LONG y = 0) {
         const int bpp = static_cast<int>(standin::BitsPerPixel(source->iBitmapFormat));
-        auto grey = [&](int column, int row) { return GreyOf(ColorOfValue(PixelValue(source, column, row), bpp, table)); };
+        auto grey = [&](int column, int row) {
+            return GreyOf(ColorOfValue(PixelValue(source, column, row), bpp, table));
+        };
         return ExpectedHalftone(grey, source->sizlBitmap.cx, source->sizlBitmap.cy,
-                                (source->fjBitmap & BMF_TOPDOWN) != 0, source->sizlBitmap.cx, source->sizlBitmap.cy,
-                                x, y, Thresholds(pdev_->dm.dmPrivate.iDensity));
+                                (source->fjBitmap & BMF_TOPDOWN) != 0, source->sizlBitmap.cx, source->sizlBitmap.cy, x,
+                                y, Thresholds(pdev_->dm.dmPrivate.iDensity));
     }
 };
 
@@ -349,20 +354,21 @@ TEST_P(RoundTripTest, DecodedImageEqualsTheHalftone) {
     // The whole image, then a clip that cuts its left, top and right.
     for (RECTL clip : {target, RECTL{42, 45, 37 + c.targetWidth - 3, 500}}) {
         Sent();
-        ASSERT_TRUE(SendMonoBitmap(&clip, &target, staging.bits.data(), staging.stride, staging.height, pdev_,
-                                   staging.width));
+        ASSERT_TRUE(
+            SendMonoBitmap(&clip, &target, staging.bits.data(), staging.stride, staging.height, pdev_, staging.width));
         raster_check::RasterModel model = Decode(Sent(), 160, 112);
         ASSERT_TRUE(model.ok()) << model.Report();
         ASSERT_EQ(model.pages.size(), 1u);
         const RECTL v = vdra::IntersectRectl(clip, target);
         const int w = v.right - v.left;
         const int h = v.bottom - v.top;
-        EXPECT_EQ(raster_check::DescribeDifference(
-                      staging.pixels().Crop(v.left - target.left, v.top - target.top, w, h),
-                      model.pages[0].Crop(v.left, v.top, w, h)),
-                  "")
+        EXPECT_EQ(
+            raster_check::DescribeDifference(staging.pixels().Crop(v.left - target.left, v.top - target.top, w, h),
+                                             model.pages[0].Crop(v.left, v.top, w, h)),
+            "")
             << "clip " << clip.left << ", " << clip.top;
-        EXPECT_EQ(model.pages[0].BlackPixels(), staging.pixels().Crop(v.left - target.left, v.top - target.top, w, h).BlackPixels())
+        EXPECT_EQ(model.pages[0].BlackPixels(),
+                  staging.pixels().Crop(v.left - target.left, v.top - target.top, w, h).BlackPixels())
             << "nothing printed outside the visible part";
     }
 }
@@ -398,9 +404,9 @@ TEST_F(BuildMonoBitmapTest, WholeJobDecodesToThePicture) {
     raster_check::RasterModel model = raster_check::ModelRaster(Output(), raster_check::PageOptions{5100, 6600, 600});
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
-    EXPECT_EQ(raster_check::DescribeDifference(Expected(bitmap.get(), {}, 300, 500),
-                                                model.pages[0].Crop(300, 500, 64, 40)),
-              "");
+    EXPECT_EQ(
+        raster_check::DescribeDifference(Expected(bitmap.get(), {}, 300, 500), model.pages[0].Crop(300, 500, 64, 40)),
+        "");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(RasterReaderOnGhostscript, Ljet4PageIsTheRenderedPage) {
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
     EXPECT_EQ(raster_check::DescribeDifference(reference->Crop(a.left, a.top, a.width, a.height),
-                                                model.pages[0].Crop(b.left, b.top, b.width, b.height)),
+                                               model.pages[0].Crop(b.left, b.top, b.width, b.height)),
               "");
 }
 

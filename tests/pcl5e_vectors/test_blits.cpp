@@ -313,8 +313,7 @@ TEST_F(VectorBlitTest, ClipPiecesMissingTheTargetSendEmptyImages) {
 
     // Among the pieces of a complex clip the missing one is an image too.
     CLIPOBJ* pco = Clip(DC_COMPLEX, RECTL{0, 0, 26, 36}, {{0, 0, 5, 5}, {10, 20, 18, 36}});
-    ASSERT_TRUE(
-        DrvBitBlt(pso_, src, nullptr, pco, SwapXlate(), &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+    ASSERT_TRUE(DrvBitBlt(pso_, src, nullptr, pco, SwapXlate(), &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
     const std::string bytes = Written();
     EXPECT_EQ(testsupport::Count(bytes, "\x1b*r1A"), 2);
     EXPECT_EQ(bytes.find(EmptyImage(0, "\x1b*b3M")), 0u);

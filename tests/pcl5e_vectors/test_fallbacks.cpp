@@ -198,11 +198,10 @@ TEST_F(RasterRenderTest, SourcesWithoutATranslationAreInDeviceColours) {
     RECTL whole{0, 0, 24, 12};
     for (const auto& c : cases) {
         SURFOBJ* src = source(c.blueFirst);
-        ASSERT_TRUE(EngBitBlt(pso_, src, nullptr, nullptr, c.xlate, &target, &origin, nullptr, nullptr, nullptr,
-                              0xCCCC));
-        const std::string blit = Written();
         ASSERT_TRUE(
-            EngStretchBlt(pso_, src, nullptr, nullptr, c.xlate, nullptr, nullptr, &target, &whole, nullptr, 3));
+            EngBitBlt(pso_, src, nullptr, nullptr, c.xlate, &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+        const std::string blit = Written();
+        ASSERT_TRUE(EngStretchBlt(pso_, src, nullptr, nullptr, c.xlate, nullptr, nullptr, &target, &whole, nullptr, 3));
         const std::string stretch = Written();
         using DotSet = std::set<std::pair<int, int>>;
         DotSet expected;

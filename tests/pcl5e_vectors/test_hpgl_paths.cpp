@@ -40,7 +40,7 @@ TEST(PeNumbers, EncodeAsTheDecoderReadsThem) {
         LONG length = HPGL_EncodePENumber(n, out);
         EXPECT_LE(length, 6);
         pcl_reader::PeData data = pcl_reader::DecodePe(std::string(out, static_cast<std::size_t>(length)) +
-                                                        std::string(out, static_cast<std::size_t>(length)));
+                                                       std::string(out, static_cast<std::size_t>(length)));
         ASSERT_FALSE(data.error) << n;
         ASSERT_EQ(data.items.size(), 2u);
         EXPECT_EQ(data.items[0].number, n);

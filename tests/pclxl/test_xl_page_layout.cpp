@@ -24,9 +24,7 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
     return out << "(" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";
 }
 
-Box BoxOf(const RECTL& r) {
-    return Box{r.left, r.top, r.right, r.bottom};
-}
+Box BoxOf(const RECTL& r) { return Box{r.left, r.top, r.right, r.bottom}; }
 
 class XlLayoutTest : public testsupport::FrameTest {
 protected:
@@ -73,8 +71,8 @@ TEST_F(XlLayoutTest, TwoUpBordersCoverHalfTheSheet) {
 
 TEST_F(XlLayoutTest, FourUpGrid) {
     PDEV* pdev = Pdev();
-    const Box expected[] = {{100, 107, 2500, 3241}, {2600, 107, 5000, 3241}, {100, 3357, 2500, 6491},
-                            {2600, 3357, 5000, 6491}};
+    const Box expected[] = {
+        {100, 107, 2500, 3241}, {2600, 107, 5000, 3241}, {100, 3357, 2500, 6491}, {2600, 3357, 5000, 6491}};
     for (LONG cell = 1; cell <= 4; ++cell) {
         Cell c = Place(pdev, 4, cell);
         EXPECT_EQ(c.page, expected[cell - 1]) << cell;
@@ -98,9 +96,7 @@ TEST_F(XlLayoutTest, EightUpRows) {
     }
 }
 
-Box Transposed(const Box& b) {
-    return Box{b.top, b.left, b.bottom, b.right};
-}
+Box Transposed(const Box& b) { return Box{b.top, b.left, b.bottom, b.right}; }
 
 // A landscape Letter sheet, whose margins are equal, is the portrait one
 // turned about its diagonal: every cell of the wide page is a portrait cell
@@ -234,6 +230,7 @@ TEST_P(XlNupGrid, LaysOutEveryCell) {
     Disable(dhpdev);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     WorkedValues, XlNupGrid,
     ::testing::Values(
@@ -269,6 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {50, 1197, 2345}, {1161, 2309, 3456}},
         XlGridCase{"A4 16-up 300 dpi", 9, 1, 300, 16, 0.244748f, {50, 649, 1248, 1847}, {632, 1231, 1830, 2430},
                    {50, 907, 1765, 2623}, {883, 1741, 2598, 3456}}));
+// clang-format on
 
 TEST_F(XlLayoutTest, FitToPaperModes) {
     struct Case {

@@ -42,8 +42,8 @@ std::vector<std::uint8_t> Play(const MatrixCase& c, std::string& messages, int p
             lines << "page\n";
         }
     }
-    std::string command = std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdraxb -o " + out.string() + " " +
-                          script.string();
+    std::string command =
+        std::string(VDRA_BIN_DIR) + "/vdraprint --driver vdraxb -o " + out.string() + " " + script.string();
     for (const std::string& setting : c.settings) {
         command += " --set " + setting;
     }
@@ -114,6 +114,7 @@ TEST_P(XlPlayerMatrix, DecodesToTheSheetsTheSettingsAskFor) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Settings, XlPlayerMatrix,
     ::testing::Values(
@@ -142,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           "sPrivateDuplex=2", "iDensity=-20"},
                    4, 1, 0, 0, 4, {"@PJL SET DUPLEX = ON", "@PJL SET FINISH = BOTH", "@PJL SET DENSITYBIAS = -20"}}),
     [](const ::testing::TestParamInfo<MatrixCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 // Duplex back sides: the printer is told the page origin of every logical
 // page, which no registration moves, so a back sheet places its pages as
@@ -156,11 +158,16 @@ class XlDuplexSides : public ::testing::TestWithParam<DuplexCase> {};
 
 TEST_P(XlDuplexSides, BackSheetsPlaceThePagesAsTheFront) {
     const DuplexCase& c = GetParam();
-    const MatrixCase job{"duplex",
-                         {"sPrivateDuplex=" + std::to_string(c.duplex),
-                          "iPagesPerSheet=" + std::to_string(c.pagesPerSheet),
-                          "dmOrientation=" + std::to_string(c.orientation), "bNupBorder=1"},
-                         2, 1, 0, 0, 1, {}};
+    const MatrixCase job{
+        "duplex",
+        {"sPrivateDuplex=" + std::to_string(c.duplex), "iPagesPerSheet=" + std::to_string(c.pagesPerSheet),
+         "dmOrientation=" + std::to_string(c.orientation), "bNupBorder=1"},
+        2,
+        1,
+        0,
+        0,
+        1,
+        {}};
     std::string messages;
     std::vector<std::uint8_t> bytes = Play(job, messages, 2 * c.pagesPerSheet);
     ASSERT_FALSE(bytes.empty()) << messages;

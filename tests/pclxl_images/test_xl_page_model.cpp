@@ -70,6 +70,7 @@ TEST(XlPageModel, AForeignStreamDrawsWhereItsPostScriptDid) {
 // 4-bit, 2 8-bit) and row, drawn with a black brush and ROP3 0xE2 (the
 // brush where the source is set, the page where it is clear).
 std::vector<std::uint8_t> DirectGreyImage(std::uint8_t depth, const std::vector<std::uint8_t>& row) {
+    // clang-format off
     std::vector<std::uint8_t> s = {
         0xC0, 0x01, 0xF8, 0x03, 0x6A,                                            // SetColorSpace eGray
         0xC0, 0x00, 0xF8, 0x09, 0x63,                                            // SetBrushSource GrayLevel 0
@@ -81,6 +82,7 @@ std::vector<std::uint8_t> DirectGreyImage(std::uint8_t depth, const std::vector<
         0xC0, 0x01, 0xF8, 0x6E, 0xC2, static_cast<std::uint8_t>(row.size()), 0x00, 0x00, 0x00, 0xF8, 0x6F,
         0xB1, 0xFB, static_cast<std::uint8_t>(row.size()),  // ReadImage and its data
     };
+    // clang-format on
     s.insert(s.end(), row.begin(), row.end());
     s.push_back(0xB2);  // EndImage
     return s;

@@ -84,7 +84,8 @@ TEST_F(BrushObjectTest, RealisationMemoryIsZeroedAlignedAndReplaced) {
         EXPECT_EQ(pbo->pvRbrush, block) << "recorded as the realisation";
         for (ULONG i = 0; i < size; ++i) ASSERT_EQ(block[i], 0);
         std::memset(block, 0xA5, size);
-        EXPECT_EQ(standin::LiveCount(standin::Account::EngineBlocks), engineBlocks_ + 1) << "the earlier block is freed";
+        EXPECT_EQ(standin::LiveCount(standin::Account::EngineBlocks), engineBlocks_ + 1)
+            << "the earlier block is freed";
     }
     standin::ArmFault(standin::Fault::RealizationMemory, 1);
     EXPECT_EQ(BRUSHOBJ_pvAllocRbrush(pbo, 8), nullptr);

@@ -59,6 +59,7 @@ TEST_P(BitmapLayoutTest, BothAddressingsReachTheSamePixel) {
     EXPECT_EQ(standin::LiveCount(standin::Account::Surfaces), surfaces);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Formats, BitmapLayoutTest,
                          ::testing::Values(Layout{BMF_1BPP, 1, false}, Layout{BMF_1BPP, 1, true},
                                            Layout{BMF_4BPP, 4, false}, Layout{BMF_4BPP, 4, true},
@@ -68,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, BitmapLayoutTest,
                                            Layout{BMF_32BPP, 32, false}, Layout{BMF_32BPP, 32, true}),
                          [](const auto& p) {
                              return std::to_string(p.param.bpp) + "bpp" + (p.param.topDown ? "TopDown" : "BottomUp");
+                             // clang-format on
                          });
 
 TEST_F(StandinTest, BitmapsThatCannotBeMade) {
@@ -125,10 +127,9 @@ TEST_F(XlateTest, ColoursBySourceKind) {
     for (Case c : {Case{pTable, 1, 0x445566}, Case{pTable, 2, 0}, Case{pTable, 0xFFFFFFFF, 0},
                    // Blue-first sources: red and blue trade places, the top byte goes.
                    Case{pBgr, 0xFF, 0xFF0000}, Case{pBgr, 0xFF00, 0xFF00}, Case{pBgr, 0xFF0000, 0xFF},
-                   Case{pBgr, 0xFF000000, 0}, Case{pBgr, 0x123456, 0x563412},
-                   Case{pFive, 0x7FFF, 0xFFFFFF}, Case{pFive, 0x7C00, 0x0000FF}, Case{pFive, 0x001F, 0xFF0000},
-                   Case{pFive, 0x0010 << 5, 0x008400}, Case{pTrivial, 0xABCDEF12, 0xABCDEF12},
-                   Case{nullptr, 0x42, 0x42}}) {
+                   Case{pBgr, 0xFF000000, 0}, Case{pBgr, 0x123456, 0x563412}, Case{pFive, 0x7FFF, 0xFFFFFF},
+                   Case{pFive, 0x7C00, 0x0000FF}, Case{pFive, 0x001F, 0xFF0000}, Case{pFive, 0x0010 << 5, 0x008400},
+                   Case{pTrivial, 0xABCDEF12, 0xABCDEF12}, Case{nullptr, 0x42, 0x42}}) {
         EXPECT_EQ(XLATEOBJ_iXlate(c.xlate, c.in), c.out) << std::hex << c.in;
     }
 }

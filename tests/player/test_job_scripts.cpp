@@ -2,8 +2,8 @@
 // or give an error that says where, and a script that parses plays through
 // the drivers without a crash; vdraprint ends with a status of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -35,8 +35,8 @@ std::string Mangle(std::mt19937& random, const std::string& text) {
                 out.insert(at, 1, kAlphabet[random() % (sizeof(kAlphabet) - 1)]);
                 break;
             case 3: {
-                const char* numbers[] = {"99999999999999999999", "-2147483648", "2147483647", "1e308",
-                                         "-1", "0", "nan", "65536"};
+                const char* numbers[] = {
+                    "99999999999999999999", "-2147483648", "2147483647", "1e308", "-1", "0", "nan", "65536"};
                 out.insert(at, numbers[random() % std::size(numbers)]);
                 break;
             }
@@ -133,7 +133,8 @@ TEST(JobScripts, AScriptThatParsesPlaysWithoutACrash) {
         std::fclose(f);
         for (const char* driver : {"vdra5a", "vdraxa"}) {
             const std::filesystem::path out = folder / (std::string(driver) + ".prn");
-            const int status = RunPlayer(std::string("--driver ") + driver + " -o " + out.string() + " " + file.string());
+            const int status =
+                RunPlayer(std::string("--driver ") + driver + " -o " + out.string() + " " + file.string());
             // 0 printed, 1 a call the driver refused, 2 a setting the script
             // names that is not one; never a signal or a sanitizer's abort.
             EXPECT_TRUE(status >= 0 && status <= 2) << driver << " gave " << status << " for\n" << text;

@@ -56,8 +56,7 @@ protected:
         standin::CloseJob(job_, false);
         DrvDisableDriver();
         standin::ResetForTest();
-        EXPECT_EQ(before_, standin::TakeSnapshot())
-            << standin::DescribeDifference(before_, standin::TakeSnapshot());
+        EXPECT_EQ(before_, standin::TakeSnapshot()) << standin::DescribeDifference(before_, standin::TakeSnapshot());
     }
 
     // Enables a PDEV; it is disabled at the end of the test. The address is
@@ -71,8 +70,7 @@ protected:
             p = reinterpret_cast<HSURF>(1);
         }
         DHPDEV pdev = DrvEnablePDEV(const_cast<DEVMODEW*>(dm), address.data(), 6, patterns, sizeof(gdi_),
-                                    reinterpret_cast<ULONG*>(&gdi_), sizeof(devinfo_), &devinfo_, hdev_, nullptr,
-                                    job_);
+                                    reinterpret_cast<ULONG*>(&gdi_), sizeof(devinfo_), &devinfo_, hdev_, nullptr, job_);
         if (pdev != nullptr) {
             for (HSURF p : patterns) {
                 EXPECT_EQ(p, nullptr);

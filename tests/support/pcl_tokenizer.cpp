@@ -535,8 +535,8 @@ private:
             if (pos_ + 1 < in_.size()) {
                 pos_ += 2;
             } else {
-                fail(token.offset, "16-bit label of " + token.mnemonic + " has no terminator 0x00 " +
-                                       hex_byte(label_terminator_));
+                fail(token.offset,
+                     "16-bit label of " + token.mnemonic + " has no terminator 0x00 " + hex_byte(label_terminator_));
                 pos_ = in_.size();
             }
             return;

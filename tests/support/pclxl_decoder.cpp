@@ -142,7 +142,7 @@ constexpr std::uint64_t kMagnitude = Types({tg::UByte, tg::UInt16, tg::Real32});
 constexpr std::uint64_t kName = Types({tg::UByteArray, tg::UInt16Array});
 // Vendor attributes: whatever their writer chose.
 constexpr std::uint64_t kAnyType =
-    Types({tg::UByte,     tg::UInt16,      tg::UInt32,      tg::SInt16,      tg::SInt32,      tg::Real32,
+    Types({tg::UByte,      tg::UInt16,      tg::UInt32,      tg::SInt16,      tg::SInt32,      tg::Real32,
            tg::UByteArray, tg::UInt16Array, tg::UInt32Array, tg::SInt16Array, tg::SInt32Array, tg::Real32Array,
            tg::UByteXY,    tg::UInt16XY,    tg::UInt32XY,    tg::SInt16XY,    tg::SInt32XY,    tg::Real32XY,
            tg::UByteBox,   tg::UInt16Box,   tg::UInt32Box,   tg::SInt16Box,   tg::SInt32Box,   tg::Real32Box});
@@ -1008,8 +1008,8 @@ void Parser::CheckCombinations(const Operation& o) {
             break;
         case ops::SetBrushSource:
         case ops::SetPenSource:
-            if (count({at::RGBColor, at::GrayLevel, at::NullBrush, at::NullPen, at::PatternSelectID, at::PrimaryArray}) !=
-                1) {
+            if (count({at::RGBColor, at::GrayLevel, at::NullBrush, at::NullPen, at::PatternSelectID,
+                       at::PrimaryArray}) != 1) {
                 Error(o.offset, name + " needs exactly one colour source");
             }
             if (const Value* rgb = o.Get(at::RGBColor); rgb != nullptr && rgb->size() != 3) {

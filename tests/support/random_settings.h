@@ -38,8 +38,8 @@ public:
         // The fields that decide how the rest is read, kept plausible most of
         // the time so that the private part is taken.
         dm.dmPublic.dmSize = sizeof(DEVMODEW);
-        dm.dmPublic.dmDriverExtra = Chance(6) ? static_cast<WORD>(Below(vdra::PRIVATE_DEVMODE_SIZE + 1))
-                                              : vdra::PRIVATE_DEVMODE_SIZE;
+        dm.dmPublic.dmDriverExtra =
+            Chance(6) ? static_cast<WORD>(Below(vdra::PRIVATE_DEVMODE_SIZE + 1)) : vdra::PRIVATE_DEVMODE_SIZE;
         dm.dmPrivate.dwPrivSignature = Chance(8) ? 0 : vdra::PRIVATE_DEVMODE_SIGNATURE;
         if (Chance(4)) {
             dm.dmPublic.dmFields = static_cast<DWORD>(random_());

@@ -496,7 +496,7 @@ RasterModel ModelRaster(std::span<const std::uint8_t> bytes, const PageOptions& 
 
 RasterModel ModelRaster(std::string_view bytes, const PageOptions& options) {
     return ModelRaster(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                        options);
+                       options);
 }
 
 }  // namespace raster_check

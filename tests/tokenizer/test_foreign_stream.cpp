@@ -49,7 +49,7 @@ TEST(GhostscriptLjet4, TwoPagePostScriptReadsAsTwoLetterPages) {
     ASSERT_TRUE(std::filesystem::exists(input)) << input;
 
     const int status = programs::RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ljet4", "-r600",
-                                 "-sOutputFile=" + output.string(), input.string()});
+                                                  "-sOutputFile=" + output.string(), input.string()});
     ASSERT_EQ(status, 0) << "gs failed on " << input;
     const std::vector<std::uint8_t> bytes = programs::ReadFile(output);
     ASSERT_FALSE(bytes.empty()) << "gs wrote nothing";

@@ -164,6 +164,7 @@ TEST_P(AcceptedStream, TokenizesWithoutError) {
     EXPECT_EQ(Describe(stream.tokens), GetParam().tokens);
 }
 
+// clang-format off
 const Accepted kAccepted[] = {
     {"value forms: none, plus sign, fraction",
      "\033*rB\033*p+1038Y\033(s12.50V",
@@ -212,6 +213,7 @@ const Accepted kAccepted[] = {
      "\033%-12345X@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS\nshowpage\n\033%-12345X",
      {"UEL", "@PJL ENTER LANGUAGE=POSTSCRIPT", "OTHER 14 bytes", "UEL"}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Forms, AcceptedStream, ::testing::ValuesIn(kAccepted));
 
@@ -330,8 +332,8 @@ const Malformed kMalformed[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, MalformedStream, ::testing::ValuesIn(kMalformed));
 
 TEST(SoftFontCommands, SixteenBitCodesAndContinuationBlocksAreRead) {
-    const std::string stream = std::string("\033*c65535E") + std::string("\033(s6W\004\000abcd", 11) +
-                               std::string("\033(s4W\004\001ef", 9);
+    const std::string stream =
+        std::string("\033*c65535E") + std::string("\033(s6W\004\000abcd", 11) + std::string("\033(s4W\004\001ef", 9);
     const TokenStream tokens = Tokenize(stream);
     EXPECT_TRUE(tokens.ok()) << Describe(tokens.errors);
     ASSERT_EQ(tokens.tokens.size(), 3u);

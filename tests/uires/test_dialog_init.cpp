@@ -86,8 +86,7 @@ TEST(DialogInit, ListsWithoutADialogAreNotAppliedByTheSystem) {
     // The lists the settings UI applies itself name controls of its pages.
     auto controls = [&](std::uint16_t dialog) {
         std::set<std::uint32_t> ids;
-        for (const pe::DialogControl& c :
-             pe::DecodeDialog(image.Find(pe::kRtDialog, dialog, kJapanese)->data).controls)
+        for (const pe::DialogControl& c : pe::DecodeDialog(image.Find(pe::kRtDialog, dialog, kJapanese)->data).controls)
             ids.insert(c.id);
         return ids;
     };

@@ -19,7 +19,7 @@ class Library : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(Library, IsA64BitDll) {
     const pe::Image& image = library(GetParam().library);
-    EXPECT_EQ(image.Machine(), 0x8664);        // x86-64
+    EXPECT_EQ(image.Machine(), 0x8664);       // x86-64
     EXPECT_EQ(image.OptionalMagic(), 0x20B);  // PE32+
     EXPECT_NE(image.Characteristics() & 0x2000, 0) << "not marked as a DLL";
     EXPECT_NE(image.Characteristics() & 0x0002, 0) << "not marked as executable";
