@@ -8,7 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libpng-dev
     fonts-dejavu-core
-    clang lld llvm
+    clang lld llvm clang-format
     ghostscript
 )
 

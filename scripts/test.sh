@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything twice, once plainly (Release, the type users and the
-# benchmarks build) and once with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test in both builds; warnings
-# are errors in both. Then builds the fuzz targets with clang and runs each
-# for a bounded time.
+# Checks the code's format, then builds everything twice, once plainly
+# (Release, the type users and the benchmarks build) and once with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test in
+# both builds; warnings are errors in both. Then builds the fuzz targets with
+# clang and runs each for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+
+# The code is in the project's format (.clang-format; tables are fenced off
+# with "clang-format off" where their columns carry meaning).
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 # VDRA_JOBS limits the parallel jobs on a shared machine.
 jobs=${VDRA_JOBS:-$(nproc)}
 

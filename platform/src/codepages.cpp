@@ -271,9 +271,7 @@ void SetCodePages(USHORT oem, USHORT ansi) {
     gAnsiCodePage = ansi;
 }
 
-USHORT AnsiCodePage() {
-    return gAnsiCodePage;
-}
+USHORT AnsiCodePage() { return gAnsiCodePage; }
 
 }  // namespace standin
 
@@ -307,9 +305,8 @@ INT MultiByteToWideChar(UINT codePage, DWORD /*dwFlags*/, const char* lpMultiByt
     return static_cast<INT>(wide.size());
 }
 
-INT WideCharToMultiByte(UINT codePage, DWORD /*dwFlags*/, LPCWSTR lpWideCharStr, INT cchWideChar,
-                        char* lpMultiByteStr, INT cbMultiByte, const char* lpDefaultChar,
-                        BOOL* lpUsedDefaultChar) {
+INT WideCharToMultiByte(UINT codePage, DWORD /*dwFlags*/, LPCWSTR lpWideCharStr, INT cchWideChar, char* lpMultiByteStr,
+                        INT cbMultiByte, const char* lpDefaultChar, BOOL* lpUsedDefaultChar) {
     const CodePage* cp = Lookup(codePage);
     if (cp == nullptr || lpWideCharStr == nullptr || cbMultiByte < 0 || cchWideChar < -1 ||
         (cbMultiByte > 0 && lpMultiByteStr == nullptr)) {

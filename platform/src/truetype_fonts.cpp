@@ -564,7 +564,8 @@ STROBJ* LayOut(FONTOBJ* pfo, const std::vector<HGLYPH>& glyphs, const std::u16st
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         GLYPHPOS pos{};
         pos.hg = glyphs[i];
-        pos.ptl = POINTL{Place(config.origin.x, along * face->cosAngle), Place(config.origin.y, -along * face->sinAngle)};
+        pos.ptl =
+            POINTL{Place(config.origin.x, along * face->cosAngle), Place(config.origin.y, -along * face->sinAngle)};
         auto cached = face->stringBits.find(glyphs[i]);
         if (cached == face->stringBits.end()) {
             std::vector<ULONG> rendered;
