@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "../common/device_fonts.h"
+#include "../common/heap_block.h"
 #include "../common/sprintf.h"
 #include "../common/wide_rect.h"
 #include "clip_walk.h"
@@ -87,10 +86,11 @@ BOOL WriteResidentBytes(PDEV* pdev, const BYTE* bytes, std::size_t length) {
 
 BOOL ResidentPclRun(PDEV* pdev, const USHORT* codes, ULONG count, const FONTSELECTINFO& selection, bool twoByte) {
     // Each code gives at most two bytes.
-    std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[static_cast<std::size_t>(count) * 2 + 1]);
-    if (!bytes) {
+    HEAP_BLOCK<BYTE> bytesBlock;
+    if (!bytesBlock.Allocate(static_cast<std::size_t>(count) * 2 + 1)) {
         return FALSE;
     }
+    BYTE* bytes = bytesBlock.Get();
     std::size_t length = 0;
     if (selection.bJapanese != 0 || twoByte) {
         const UINT codePage = selection.bJapanese != 0 ? 932 : 1252;
@@ -110,7 +110,7 @@ BOOL ResidentPclRun(PDEV* pdev, const USHORT* codes, ULONG count, const FONTSELE
         }
     }
     PCL_SetTextParsing(pdev, length == 1 ? TEXT_PARSING_ONE_BYTE : TEXT_PARSING_TWO_BYTE);
-    return WriteResidentBytes(pdev, bytes.get(), length);
+    return WriteResidentBytes(pdev, bytes, length);
 }
 
 BOOL SoftPclRun(PDEV* pdev, const DLFONT* pdlf, const USHORT* codes, ULONG count) {
@@ -447,10 +447,11 @@ BOOL OutputTextBatch(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, STROB
     if (pgp == nullptr) {
         return FALSE;
     }
-    std::unique_ptr<USHORT[]> codes(new (std::nothrow) USHORT[static_cast<std::size_t>(count) + 1]);
-    if (!codes) {
+    HEAP_BLOCK<USHORT> codesBlock;
+    if (!codesBlock.Allocate(static_cast<std::size_t>(count) + 1)) {
         return FALSE;
     }
+    USHORT* codes = codesBlock.Get();
     codes[count] = 0;
     if (FONTOBJ_pifi(pfo) == nullptr) {
         return FALSE;
@@ -494,7 +495,7 @@ BOOL OutputTextBatch(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, STROB
     }
     const BOOL softFlag = softFont ? TRUE : FALSE;
     if (rotated) {
-        return OutputTextRun(pdev, pfo, fontId, codes.get(), count, pgp, softFlag, runForm, pboFore, pco, page, pstro,
+        return OutputTextRun(pdev, pfo, fontId, codes, count, pgp, softFlag, runForm, pboFore, pco, page, pstro,
                              selection, TRUE, angle);
     }
     if (selection.bUseHPGL == 0) {
@@ -506,14 +507,14 @@ BOOL OutputTextBatch(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, STROB
         }
     }
     if (selection.bUseHPGL != 0) {
-        return OutputTextRun(pdev, pfo, fontId, codes.get(), count, pgp, softFlag, runForm, pboFore, pco, page, pstro,
+        return OutputTextRun(pdev, pfo, fontId, codes, count, pgp, softFlag, runForm, pboFore, pco, page, pstro,
                              selection, FALSE, angle);
     }
     for (ULONG i = 0; i < count; ++i) {
         if (!softFont && codes[i] == SPACE) {
             continue;
         }
-        if (!OutputTextRun(pdev, pfo, fontId, codes.get() + i, 1, pgp + i, softFlag, runForm, pboFore, pco, page, pstro,
+        if (!OutputTextRun(pdev, pfo, fontId, codes + i, 1, pgp + i, softFlag, runForm, pboFore, pco, page, pstro,
                            selection, FALSE, angle)) {
             return FALSE;
         }
