@@ -1,6 +1,10 @@
 // Text helpers both drivers build unchanged.
 #include "text_helpers.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/engine.h"
 #include "platform/objects.h"
 
 namespace vdra {
@@ -61,6 +65,32 @@ LONG GetSymbolSetValue(const char* selectString) {
     }
     const auto c = static_cast<unsigned char>(*p);
     return static_cast<LONG>((n - 2) * 32 + c);
+}
+
+void AnsiFaceName(const IFIMETRICS* pifi, char (&name)[FACE_NAME_SIZE]) {
+    std::memset(name, 0, sizeof(name));
+    if (pifi == nullptr) {
+        return;
+    }
+    const ULONG size = std::max<ULONG>(pifi->cjThis, sizeof(IFIMETRICS));
+    if (pifi->dpwszFaceName < 0 || static_cast<ULONG>(pifi->dpwszFaceName) >= size) {
+        return;
+    }
+    const auto* base = reinterpret_cast<const BYTE*>(pifi);
+    const ULONG start = static_cast<ULONG>(pifi->dpwszFaceName);
+    WCHAR wide[FACE_NAME_SIZE] = {};
+    ULONG chars = 0;
+    while (chars + 1 < FACE_NAME_SIZE && start + (chars + 1) * sizeof(WCHAR) <= size) {
+        std::memcpy(&wide[chars], base + start + chars * sizeof(WCHAR), sizeof(WCHAR));
+        if (wide[chars] == 0) {
+            break;
+        }
+        ++chars;
+    }
+    wide[chars] = 0;
+    ULONG written = 0;
+    EngUnicodeToMultiByteN(name, sizeof(name) - 1, &written, wide, chars * static_cast<ULONG>(sizeof(WCHAR)));
+    name[std::min<ULONG>(written, sizeof(name) - 1)] = '\0';
 }
 
 }  // namespace vdra

@@ -3,6 +3,7 @@
 
 #include "platform/gdi.h"
 #include "platform/types.h"
+#include "truetype_tables.h"
 
 namespace vdra {
 
@@ -15,5 +16,10 @@ BOOL IsGlyphIndex(STROBJ* pstro, FONTOBJ* pfo);
 // The PCL symbol-set value of a select string's first escape ("\e(19U"
 // gives 629); 0 when the string holds no symbol set.
 LONG GetSymbolSetValue(const char* selectString);
+
+// The metrics' face name in the ANSI code page, at most 79 bytes and
+// always terminated, read only inside the metrics record; empty for no
+// metrics.
+void AnsiFaceName(const IFIMETRICS* pifi, char (&name)[FACE_NAME_SIZE]);
 
 }  // namespace vdra

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../common/softfont_lookup.h"
+#include "../common/text_helpers.h"
 #include "pcl_write.h"
 #include "platform/engine.h"
 #include "platform/objects.h"
@@ -96,31 +97,6 @@ LONG NextSoftFontId(PDEV* pdev) {
         }
     }
     return FIRST_SOFTFONT_ID;
-}
-
-// The metrics' face name in the ANSI code page, at most 79 bytes, read only
-// inside the record the engine gave.
-void AnsiFaceName(const IFIMETRICS* pifi, char (&name)[FACE_NAME_SIZE]) {
-    std::memset(name, 0, sizeof(name));
-    const ULONG size = std::max<ULONG>(pifi->cjThis, sizeof(IFIMETRICS));
-    if (pifi->dpwszFaceName < 0 || static_cast<ULONG>(pifi->dpwszFaceName) >= size) {
-        return;
-    }
-    const auto* base = reinterpret_cast<const BYTE*>(pifi);
-    const ULONG start = static_cast<ULONG>(pifi->dpwszFaceName);
-    WCHAR wide[FACE_NAME_SIZE] = {};
-    ULONG chars = 0;
-    while (chars + 1 < FACE_NAME_SIZE && start + (chars + 1) * sizeof(WCHAR) <= size) {
-        std::memcpy(&wide[chars], base + start + chars * sizeof(WCHAR), sizeof(WCHAR));
-        if (wide[chars] == 0) {
-            break;
-        }
-        ++chars;
-    }
-    wide[chars] = 0;
-    ULONG written = 0;
-    EngUnicodeToMultiByteN(name, sizeof(name) - 1, &written, wide, chars * static_cast<ULONG>(sizeof(WCHAR)));
-    name[std::min<ULONG>(written, sizeof(name) - 1)] = '\0';
 }
 
 // The length in dots of a font-unit vector at the font's transform.

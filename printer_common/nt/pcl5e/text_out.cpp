@@ -54,7 +54,7 @@ BOOL Append(char (&text)[N], const char* format, const Args&... args) {
 
 // The face name of the metrics in the ANSI code page, always terminated.
 // The name is read within the record, unit by unit, wherever it sits.
-void AnsiFaceName(const IFIMETRICS* pifi, char (&out)[TEXT_FACE_SIZE]) {
+void TextFaceName(const IFIMETRICS* pifi, char (&out)[TEXT_FACE_SIZE]) {
     std::memset(out, 0, sizeof(out));
     if (pifi->dpwszFaceName < static_cast<PTRDIFF>(sizeof(IFIMETRICS)) ||
         static_cast<ULONG>(pifi->dpwszFaceName) >= pifi->cjThis) {
@@ -530,7 +530,7 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
         return FALSE;
     }
     char faceBuffer[TEXT_FACE_SIZE];
-    AnsiFaceName(pifi, faceBuffer);
+    TextFaceName(pifi, faceBuffer);
     static_assert(sizeof(pdev->szTextFaceName) == TEXT_FACE_SIZE);
     std::memcpy(pdev->szTextFaceName, faceBuffer, TEXT_FACE_SIZE);
     const char* face = faceBuffer;

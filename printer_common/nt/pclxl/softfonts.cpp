@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../common/text_helpers.h"
 #include "debug_trace.h"
 #include "platform/engine.h"
 #include "platform/objects.h"
@@ -249,32 +250,6 @@ bool CloseTables(TABLE_BLOCKS& t) {
 }
 
 }  // namespace
-
-void AnsiFaceName(const IFIMETRICS* pifi, char (&name)[FACE_NAME_SIZE]) {
-    std::memset(name, 0, sizeof(name));
-    if (pifi == nullptr) {
-        return;
-    }
-    const ULONG size = std::max<ULONG>(pifi->cjThis, sizeof(IFIMETRICS));
-    if (pifi->dpwszFaceName < 0 || static_cast<ULONG>(pifi->dpwszFaceName) >= size) {
-        return;
-    }
-    const auto* base = reinterpret_cast<const BYTE*>(pifi);
-    const ULONG start = static_cast<ULONG>(pifi->dpwszFaceName);
-    WCHAR wide[FACE_NAME_SIZE] = {};
-    ULONG chars = 0;
-    while (chars + 1 < FACE_NAME_SIZE && start + (chars + 1) * sizeof(WCHAR) <= size) {
-        std::memcpy(&wide[chars], base + start + chars * sizeof(WCHAR), sizeof(WCHAR));
-        if (wide[chars] == 0) {
-            break;
-        }
-        ++chars;
-    }
-    wide[chars] = 0;
-    ULONG written = 0;
-    EngUnicodeToMultiByteN(name, sizeof(name) - 1, &written, wide, chars * static_cast<ULONG>(sizeof(WCHAR)));
-    name[std::min<ULONG>(written, sizeof(name) - 1)] = '\0';
-}
 
 std::size_t TableBlockSizes(ULONG downloadLength, ULONG* sizes, std::size_t max) {
     const ULONG blocks = 2 * (downloadLength >> 16) + 1;

@@ -83,8 +83,4 @@ void RemoveSoftFont(PDEV* pdev, DLFONT& font);
 // Frees the arrays of every entry without writing anything.
 void ReleaseSoftFontArrays(PDEV* pdev);
 
-// The metrics' face name in the ANSI code page, at most 79 bytes and
-// always terminated, read only inside the metrics record.
-void AnsiFaceName(const IFIMETRICS* pifi, char (&name)[FACE_NAME_SIZE]);
-
 }  // namespace vdra::pclxl
