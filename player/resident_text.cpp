@@ -120,7 +120,8 @@ const ResidentText::Font* ResidentText::FontFor(const Face& face, double points)
     config.flFontType = FO_TYPE_DEVICE;
     config.sizLogResPpi = SIZEL{m_dpi, m_dpi};
     config.xform = standin::FontTransform(ifi.fwdUnitsPerEm > 0 ? pixelsPerEm / ifi.fwdUnitsPerEm : 1.0, 0.0);
-    config.cxMax = static_cast<ULONG>(std::lround(ifi.fwdMaxCharInc * (ifi.fwdUnitsPerEm > 0 ? pixelsPerEm / ifi.fwdUnitsPerEm : 1.0)));
+    config.cxMax = static_cast<ULONG>(
+        std::lround(ifi.fwdMaxCharInc * (ifi.fwdUnitsPerEm > 0 ? pixelsPerEm / ifi.fwdUnitsPerEm : 1.0)));
     config.pifi = reinterpret_cast<const IFIMETRICS*>(face.metrics.data());
     // The handles of the driver's glyph set.
     config.glyphHandles = 256;
@@ -130,8 +131,7 @@ const ResidentText::Font* ResidentText::FontFor(const Face& face, double points)
         return nullptr;
     }
     // As the engine realises a device font: the driver's extents first.
-    if (queryData(m_pdev, font.object, QFD_MAXEXTENTS, 0, nullptr, &font.extents,
-                  sizeof(font.extents)) == FD_ERROR) {
+    if (queryData(m_pdev, font.object, QFD_MAXEXTENTS, 0, nullptr, &font.extents, sizeof(font.extents)) == FD_ERROR) {
         standin::DeleteFontObject(font.object);
         return nullptr;
     }
@@ -201,6 +201,10 @@ ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG
                                y + ((realised->extents.fxMaxDescender + 8) >> 4)};
     string.pgp = glyphs.data();
     string.pwszOrg = shown.data();
+    if (bandHeight > 0 && (string.rclBkGround.bottom <= 0 || string.rclBkGround.top >= bandHeight)) {
+        // A band the string does not reach gets no call.
+        return Result::Drawn;
+    }
     standin::ClipConfig clipConfig;
     clipConfig.iDComplexity = bandHeight > 0 ? DC_RECT : DC_TRIVIAL;
     clipConfig.rclBounds = m_surface;
