@@ -126,11 +126,8 @@ void Job::DrawPage(SURFOBJ* pso, const ScriptPage& page, LONG bandTop, LONG band
         if (standin::Interrupted()) {
             return;
         }
-        // A band gets the strings whose line of text reaches into it.
-        LONG extent = static_cast<LONG>(call.points * 600 / 72.0) + 1;
-        if (bandHeight > 0 && (call.y + extent < bandTop || call.y - extent >= bandTop + bandHeight)) {
-            continue;
-        }
+        // Each string is laid out in every band, turned as it is, and drawn
+        // in the bands it reaches.
         std::string message;
         if (call.truetype) {
             const RECTL surface{0, 0, static_cast<LONG>(m_gdi.ulHorzRes),

@@ -201,6 +201,10 @@ ResidentText::Result ResidentText::Draw(SURFOBJ* pso, const TextCall& call, LONG
                                y + ((realised->extents.fxMaxDescender + 8) >> 4)};
     string.pgp = glyphs.data();
     string.pwszOrg = shown.data();
+    if (bandHeight > 0 && (string.rclBkGround.bottom <= 0 || string.rclBkGround.top >= bandHeight)) {
+        // A band the string does not reach gets no call.
+        return Result::Drawn;
+    }
     standin::ClipConfig clipConfig;
     clipConfig.iDComplexity = bandHeight > 0 ? DC_RECT : DC_TRIVIAL;
     clipConfig.rclBounds = m_surface;

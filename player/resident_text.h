@@ -28,7 +28,8 @@ public:
     enum class Result { Drawn, NotAvailable, Refused };
     // Draws the call with its coordinates moved up by bandTop; in a band of
     // bandHeight rows (0: the whole page) clipped to the band, so that a
-    // string reaching into two bands prints each part once.
+    // string reaching into two bands prints each part once, and not drawn
+    // at all in a band its background does not reach.
     Result Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, LONG bandHeight, std::string& message);
 
 private:

@@ -48,6 +48,32 @@ bool PaintGlyphs(SURFOBJ* bitmap, POINTL origin, void* context) {
     return true;
 }
 
+RECTL Union(const RECTL& a, const RECTL& b) {
+    return RECTL{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
+}
+
+bool Intersects(const RECTL& a, const RECTL& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Where the string puts anything: its background, the ink of its glyphs,
+// and its underline, whatever the angle.
+RECTL Reach(const STROBJ& string, const RECTL* underline) {
+    RECTL reach = string.rclBkGround;
+    for (ULONG i = 0; i < string.cGlyphs; ++i) {
+        const GLYPHPOS& gp = string.pgp[i];
+        const GLYPHBITS* bits = gp.pgdf != nullptr ? gp.pgdf->pgb : nullptr;
+        if (bits == nullptr || bits->sizlBitmap.cx <= 0 || bits->sizlBitmap.cy <= 0) {
+            continue;
+        }
+        const LONG left = gp.ptl.x + bits->ptlOrigin.x;
+        const LONG top = gp.ptl.y + bits->ptlOrigin.y;
+        reach = Union(reach, RECTL{left, top, left + bits->sizlBitmap.cx, top + bits->sizlBitmap.cy});
+    }
+    return underline != nullptr ? Union(reach, *underline) : reach;
+}
+
 }  // namespace
 
 TrueTypeText::TrueTypeText(const DdiTable& ddi, DHPDEV pdev, LONG dpi) : m_ddi(ddi), m_pdev(pdev), m_dpi(dpi) {}
@@ -121,7 +147,9 @@ TrueTypeText::Result TrueTypeText::Draw(SURFOBJ* pso, const TextCall& call, LONG
         prclExtra = extra;
     }
     Result result = Result::Drawn;
-    if (clip == nullptr) {
+    if (band && !Intersects(Reach(*string, prclExtra), surface)) {
+        // A band the string does not reach gets no call.
+    } else if (clip == nullptr) {
         message = where + "no clip for the text";
         result = Result::Failed;
     } else if (string->cGlyphs != 0 && (textOut == nullptr || !textOut(pso, string, font, clip, prclExtra, nullptr,

@@ -24,7 +24,9 @@ public:
     enum class Result { Drawn, DrawnByEngine, Failed };
     // Draws the call with its coordinates moved up by bandTop, clipped to
     // the surface; a band's surface is a clip rectangle of its own, so that
-    // a string reaching into two bands prints each part once.
+    // a string reaching into two bands prints each part once, and a band
+    // that no glyph, background or underline of the string reaches gets no
+    // call.
     Result Draw(SURFOBJ* pso, const TextCall& call, LONG bandTop, RECTL surface, bool band, std::string& message);
 
 private:

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "pcl_page_model.h"
 #include "platform/standin.h"
 #include "test_fonts.h"
+#include "turned_text.h"
 
 namespace {
 
@@ -182,6 +184,83 @@ TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
         EXPECT_EQ(labels, 8) << line;
         EXPECT_EQ(characters, 0) << line;
     }
+}
+
+// The characters of a PCL5e stream: HP-GL/2 labels at the pen, through the
+// input window in force, and PCL text at the cursor, which no window clips.
+// A character after the first of a text run or a label has no place of its
+// own here.
+std::vector<turnedtext::Printed> PrintedCharacters(const std::vector<pcl_reader::Token>& tokens) {
+    std::vector<turnedtext::Printed> printed;
+    constexpr LONG kUnplaced = -0x7FFFFFFF;
+    RECTL window = turnedtext::kNoClip;
+    POINTL pen{};
+    POINTL cursor{};
+    bool sixteenBit = false;
+    auto print = [&](POINTL at, const std::string& bytes, std::size_t width, RECTL clip) {
+        for (std::size_t i = 0; i + width <= bytes.size(); i += width) {
+            unsigned code = static_cast<std::uint8_t>(bytes[i]);
+            if (width == 2) {
+                code = code << 8 | static_cast<std::uint8_t>(bytes[i + 1]);
+            }
+            printed.push_back(i == 0 ? turnedtext::Printed{at.x, at.y, code, clip}
+                                     : turnedtext::Printed{kUnplaced, kUnplaced, code, clip});
+        }
+    };
+    for (const pcl_reader::Token& token : tokens) {
+        if (token.kind == pcl_reader::TokenKind::HpglCommand) {
+            const std::vector<pcl_reader::Number>& n = token.numbers;
+            if (token.mnemonic == "IN" || (token.mnemonic == "IW" && n.empty())) {
+                window = turnedtext::kNoClip;
+            } else if (token.mnemonic == "IW" && n.size() == 4) {
+                window = RECTL{static_cast<LONG>(n[0].value), static_cast<LONG>(n[1].value),
+                               static_cast<LONG>(n[2].value), static_cast<LONG>(n[3].value)};
+            } else if (token.mnemonic == "PA" && n.size() >= 2) {
+                pen = POINTL{static_cast<LONG>(n[n.size() - 2].value), static_cast<LONG>(n.back().value)};
+            } else if (token.mnemonic == "LM") {
+                sixteenBit = !n.empty() && n[0].value == 1;
+            } else if (token.mnemonic == "LB") {
+                print(pen, token.text, sixteenBit ? 2 : 1, window);
+            }
+        } else if (token.kind == pcl_reader::TokenKind::PclEscape && token.parameterized == '*' && token.group == 'p') {
+            for (const pcl_reader::PclParameter& p : token.parameters) {
+                (p.key() == 'X' ? cursor.x : cursor.y) = p.int_value();
+            }
+        } else if (token.kind == pcl_reader::TokenKind::Text) {
+            print(cursor, token.text, 1, turnedtext::kNoClip);
+        } else if (const pcl_reader::PclParameter* data = pcl_reader::find_parameter(token, '&', 'p', 'X')) {
+            print(cursor, std::string(data->data.begin(), data->data.end()), 1, turnedtext::kNoClip);
+        }
+    }
+    return printed;
+}
+
+// Turned strings across band edges print each glyph once, in vector mode
+// and in raster mode alike: every ink pixel of a glyph inside exactly one
+// input window of its labels, no character anywhere else, and each
+// character of the soft font defined once.
+TEST_P(TextJobs, TurnedTextPrintsEachGlyphOnce) {
+    const std::vector<turnedtext::Glyph> glyphs = turnedtext::LayOut(testfonts::DejaVuSans());
+    ASSERT_EQ(glyphs.size(), std::size(turnedtext::kCases) * (std::size(turnedtext::kText) - 1));
+    ASSERT_EQ(turnedtext::CasesInOneBand(glyphs), std::vector<std::size_t>{});
+    const PlayerRun run = Play("vdra5a", turnedtext::Script(testfonts::DejaVuSans()), {GetParam()});
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
+    ASSERT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    ASSERT_EQ(model.pages.size(), 1u);
+    const std::vector<std::string> faults = turnedtext::Faults(glyphs, PrintedCharacters(model.tokens), 29);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    std::map<int, int> definitions;
+    for (const pcl_reader::Token& token : model.tokens) {
+        if (const pcl_reader::PclParameter* code = pcl_reader::find_parameter(token, '*', 'c', 'E')) {
+            ++definitions[code->int_value()];
+        }
+    }
+    std::map<int, int> once;
+    for (const turnedtext::Glyph& glyph : glyphs) {
+        once[static_cast<int>(glyph.hg) + 29] = 1;
+    }
+    EXPECT_EQ(definitions, once);
 }
 
 TEST(TextJobScripts, PclXlPrintsTrueTypeTextItself) {

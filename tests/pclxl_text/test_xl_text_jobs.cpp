@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "pclxl_decoder.h"
 #include "pclxl_page_model.h"
 #include "test_fonts.h"
+#include "turned_text.h"
 #include "xl_softfont_reader.h"
 
 namespace {
@@ -177,6 +179,55 @@ INSTANTIATE_TEST_SUITE_P(Modes, XlTextJobs,
                                            Mode{"Substituted", {"bFontSubstitution=1"}},
                                            Mode{"TwoUp", {"TrueTypeMode=2", "iPagesPerSheet=2"}}),
                          [](const ::testing::TestParamInfo<Mode>& mode) { return std::string(mode.param.name); });
+
+// Turned strings across band edges print each glyph once, in vector mode
+// and in raster mode alike: every ink pixel of a glyph inside exactly one
+// clip of the characters printed for it, no character anywhere else, and
+// each character of a soft font defined once.
+TEST(XlTextJobScripts, TurnedTextPrintsEachGlyphOnce) {
+    const std::vector<turnedtext::Glyph> glyphs = turnedtext::LayOut(testfonts::DejaVuSans());
+    ASSERT_EQ(glyphs.size(), std::size(turnedtext::kCases) * (std::size(turnedtext::kText) - 1));
+    ASSERT_EQ(turnedtext::CasesInOneBand(glyphs), std::vector<std::size_t>{});
+    for (const char* raster : {"iGraphicsMode=0", "iGraphicsMode=1"}) {
+        SCOPED_TRACE(raster);
+        const PlayerRun run = Play("vdraxa", turnedtext::Script(testfonts::DejaVuSans()), {raster});
+        ASSERT_EQ(run.status, 0) << run.messages;
+        const xlcheck::Decoded job = xlcheck::DecodeJob(run.bytes, WithResidentFonts());
+        ASSERT_TRUE(job.ok()) << job.Report();
+        const xlcheck::PageModel model = xlcheck::BuildPageModel(job);
+        ASSERT_TRUE(model.ok()) << model.Report();
+        ASSERT_EQ(model.pages, 1u);
+        std::map<std::size_t, RECTL> clips;
+        for (const xlcheck::TextMark& text : model.texts) {
+            const xlcheck::ClipState& clip = text.clip;
+            // A clip path is not read here: nothing prints through it.
+            clips[text.operation] = clip.kind == xlcheck::ClipState::Kind::Page ? turnedtext::kNoClip
+                                    : clip.kind == xlcheck::ClipState::Kind::Rectangle
+                                        ? RECTL{static_cast<LONG>(clip.box[0]), static_cast<LONG>(clip.box[1]),
+                                                static_cast<LONG>(clip.box[2]), static_cast<LONG>(clip.box[3])}
+                                        : RECTL{};
+        }
+        std::vector<turnedtext::Printed> printed;
+        for (const xlfonts::TextRun& text : xlfonts::ReadTextRuns(job)) {
+            for (std::size_t i = 0; i < text.codes.size(); ++i) {
+                printed.push_back(turnedtext::Printed{static_cast<LONG>(text.x[i]), static_cast<LONG>(text.y[i]),
+                                                      text.codes[i], clips[text.operation]});
+            }
+        }
+        const std::vector<std::string> faults = turnedtext::Faults(glyphs, printed, 0);
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        std::map<std::string, int> definitions;
+        for (const std::string& event : xlfonts::ReadSoftFonts(job).events) {
+            if (event.rfind("char ", 0) == 0) {
+                ++definitions[event];
+            }
+        }
+        EXPECT_FALSE(definitions.empty());
+        for (const auto& [event, times] : definitions) {
+            EXPECT_EQ(times, 1) << event;
+        }
+    }
+}
 
 TEST(XlTextJobScripts, GlyphImagesInkTheTextAndNothingElse) {
     const std::string script = "page\ntext truetype " + Quoted(testfonts::DejaVuSans()) + " 24 200 400 \"MMMM\"\n";

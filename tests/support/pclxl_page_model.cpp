@@ -295,6 +295,9 @@ private:
                     model_.shapes.push_back(std::move(mark));
                 }
                 break;
+            case ops::Text:
+                model_.texts.push_back(TextMark{page_, index_, gs().brush, gs().rop, gs().clip});
+                break;
             case ops::BeginImage:
             case ops::BeginRastPattern:
                 Begin(o);

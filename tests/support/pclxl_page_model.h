@@ -1,8 +1,9 @@
 // What a decoded PCL XL stream draws: its images (CompressMode 0 and 1 read
 // back into grey pixels through their palette, or, direct, scaled from
 // their depth to 0..255), raster patterns,
-// rectangles and paths, each with the brush, pen, ROP and clip in force,
-// page by page; and a grey raster of a page drawn from them.
+// rectangles, paths and text operators, each with the brush, pen, ROP and
+// clip in force, page by page; and a grey raster of a page drawn from them
+// (without the text).
 //
 // Written from the published language, not from the encoder: a drawing is
 // what a printer would make of the operators, so that a test can compare
@@ -106,10 +107,20 @@ struct ShapeMark {
     ClipState clip;
 };
 
+// A Text operator with the brush, ROP and clip it prints in.
+struct TextMark {
+    std::size_t page = 0;
+    std::size_t operation = 0;
+    Paint brush;
+    std::uint8_t rop = 0xFC;
+    ClipState clip;
+};
+
 struct PageModel {
     std::size_t pages = 0;
     std::vector<ImageMark> images;
     std::vector<ShapeMark> shapes;
+    std::vector<TextMark> texts;
     // Every pattern definition in stream order, and the latest of each id.
     std::vector<PatternMark> definitions;
     std::map<std::int64_t, std::size_t> patterns;

@@ -153,7 +153,8 @@ std::vector<TextRun> ReadTextRuns(const xlcheck::Decoded& decoded) {
     TextRun state;
     std::int64_t cx = 0;
     std::int64_t cy = 0;
-    for (const xlcheck::Operation& o : decoded.operations) {
+    for (std::size_t k = 0; k < decoded.operations.size(); ++k) {
+        const xlcheck::Operation& o = decoded.operations[k];
         if (o.op == op::SetFont) {
             state.font = NameOf(o);
             state.size = o.Get(at::CharSize) != nullptr ? o.Get(at::CharSize)->Number(0) : 0;
@@ -165,6 +166,7 @@ std::vector<TextRun> ReadTextRuns(const xlcheck::Decoded& decoded) {
             cy = o.Get(at::Point)->Int(1);
         } else if (o.op == op::Text && o.Get(at::TextData) != nullptr) {
             TextRun run = state;
+            run.operation = k;
             const xlcheck::Value* codes = o.Get(at::TextData);
             const xlcheck::Value* xs = o.Get(at::XSpacingData);
             const xlcheck::Value* ys = o.Get(at::YSpacingData);

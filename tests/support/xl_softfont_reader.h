@@ -63,6 +63,7 @@ Reading ReadSoftFonts(const xlcheck::Decoded& decoded);
 // set of the last SetFont, the character angle, the cursor, the codes and
 // the origin of each character (the cursor moved by the advances).
 struct TextRun {
+    std::size_t operation = 0;  // of the Text operator
     std::string font;
     double size = 0;
     std::int64_t symbolSet = 0;
