@@ -224,11 +224,11 @@ std::vector<turnedtext::Printed> PrintedCharacters(const std::vector<pcl_reader:
             }
         } else if (token.kind == pcl_reader::TokenKind::PclEscape && token.parameterized == '*' && token.group == 'p') {
             for (const pcl_reader::PclParameter& p : token.parameters) {
-                (p.key() == 'X' ? cursor.x : cursor.y) = p.int_value();
+                (p.Key() == 'X' ? cursor.x : cursor.y) = p.IntValue();
             }
         } else if (token.kind == pcl_reader::TokenKind::Text) {
             print(cursor, token.text, 1, turnedtext::kNoClip);
-        } else if (const pcl_reader::PclParameter* data = pcl_reader::find_parameter(token, '&', 'p', 'X')) {
+        } else if (const pcl_reader::PclParameter* data = pcl_reader::FindParameter(token, '&', 'p', 'X')) {
             print(cursor, std::string(data->data.begin(), data->data.end()), 1, turnedtext::kNoClip);
         }
     }
@@ -245,15 +245,15 @@ TEST_P(TextJobs, TurnedTextPrintsEachGlyphOnce) {
     ASSERT_EQ(turnedtext::CasesInOneBand(glyphs), std::vector<std::size_t>{});
     const PlayerRun run = Play("vdra5a", turnedtext::Script(testfonts::DejaVuSans()), {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
-    const pcl_reader::PageModel model = pcl_reader::read_print_stream(run.bytes);
-    ASSERT_TRUE(model.ok()) << pcl_reader::describe(model.errors);
+    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
+    ASSERT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
     const std::vector<std::string> faults = turnedtext::Faults(glyphs, PrintedCharacters(model.tokens), 29);
     EXPECT_EQ(faults, std::vector<std::string>{});
     std::map<int, int> definitions;
     for (const pcl_reader::Token& token : model.tokens) {
-        if (const pcl_reader::PclParameter* code = pcl_reader::find_parameter(token, '*', 'c', 'E')) {
-            ++definitions[code->int_value()];
+        if (const pcl_reader::PclParameter* code = pcl_reader::FindParameter(token, '*', 'c', 'E')) {
+            ++definitions[code->IntValue()];
         }
     }
     std::map<int, int> once;
