@@ -83,9 +83,9 @@ TEST_P(Pcl5ePlayerTest, SidesComeInTheOrderOfTheSheets) {
     std::vector<int> tops;
     for (const pcl_reader::Page& side : model.pages) {
         EXPECT_EQ(side.end, pcl_reader::PageEnd::FormFeed) << "every side is ended by its sheet-end sequence";
-        sources.push_back(ValueOr(side.setup.paper_source));
-        lefts.push_back(ValueOr(side.setup.left_registration));
-        tops.push_back(ValueOr(side.setup.top_registration));
+        sources.push_back(ValueOr(side.setup.paperSource));
+        lefts.push_back(ValueOr(side.setup.leftRegistration));
+        tops.push_back(ValueOr(side.setup.topRegistration));
     }
     // The HP-GL/2 set-up of the job comes with the document's first page.
     std::vector<std::size_t> setups;
@@ -96,7 +96,7 @@ TEST_P(Pcl5ePlayerTest, SidesComeInTheOrderOfTheSheets) {
     }
     ASSERT_EQ(setups.size(), 1u);
     const pcl_reader::Page& side = model.pages[c.jobSetupSide];
-    EXPECT_TRUE(setups[0] >= side.first_token && setups[0] < side.end_token) << "page 1 is on side " << c.jobSetupSide;
+    EXPECT_TRUE(setups[0] >= side.firstToken && setups[0] < side.endToken) << "page 1 is on side " << c.jobSetupSide;
     if (!c.sources.empty()) {
         EXPECT_EQ(sources, c.sources);
     }

@@ -432,8 +432,8 @@ TEST_P(DuplexPlacementTest, BackSidesPlaceThePagesAsTheFront) {
     const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(PrintBlankPages(2 * c.pagesPerSheet));
     ASSERT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
-    ASSERT_FALSE(model.pages[0].back_side);
-    ASSERT_TRUE(model.pages[1].back_side);
+    ASSERT_FALSE(model.pages[0].backSide);
+    ASSERT_TRUE(model.pages[1].backSide);
 
     using Kind = pcl_reader::Placement::Kind;
     std::vector<std::vector<pcl_reader::Placement>> frames(2);

@@ -145,7 +145,7 @@ TEST_P(TextJobs, TheDemoJobCarriesTextOnEveryPage) {
     for (std::size_t n = 0; n < model.pages.size(); ++n) {
         int characters = 0;
         int labels = 0;
-        for (std::size_t i = model.pages[n].first_token; i < model.pages[n].end_token; ++i) {
+        for (std::size_t i = model.pages[n].firstToken; i < model.pages[n].endToken; ++i) {
             const pcl_reader::Token& token = model.tokens[i];
             characters += token.kind == pcl_reader::TokenKind::Text ? static_cast<int>(token.text.size()) : 0;
             labels += token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;

@@ -193,7 +193,7 @@ TEST(VectorModeJob, TheSameShapesReadBackAsHpgl2) {
     ASSERT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
     pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
     EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::Describe(drawing.errors);
-    EXPECT_FALSE(drawing.polygon_mode_open);
+    EXPECT_FALSE(drawing.polygonModeOpen);
     int rects = 0;
     int fills = 0;
     std::vector<std::vector<pcl_reader::Point>> lines = pcl_reader::JoinedLines(drawing);

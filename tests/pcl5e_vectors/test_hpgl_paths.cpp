@@ -191,8 +191,8 @@ TEST_P(PathBatchTest, FillReadsBackAsOnePolygon) {
     ASSERT_EQ(drawing.marks.size(), 1u);
     EXPECT_EQ(drawing.marks[0].kind, MarkKind::Fill);
     EXPECT_TRUE(drawing.marks[0].winding);
-    EXPECT_EQ(drawing.marks[0].state.fill_type, "FT22,74");
-    EXPECT_FALSE(drawing.polygon_mode_open);
+    EXPECT_EQ(drawing.marks[0].state.fillType, "FT22,74");
+    EXPECT_FALSE(drawing.polygonModeOpen);
     EXPECT_EQ(pdev_->bPolygonModeOpen, 0);
     ExpectSameSubpaths(drawing.marks[0].subpaths, ExpectedSubpaths(config));
 }
@@ -249,7 +249,7 @@ TEST_F(HpglPathTest, AMalformedCurveBatchClosesThePolygon) {
     std::string bytes = Written();
     EXPECT_EQ(bytes.substr(bytes.size() - 3), "PM2") << "later drawing must not land in the polygon";
     EXPECT_EQ(pdev_->bPolygonModeOpen, 0);
-    EXPECT_FALSE(Read(bytes).polygon_mode_open);
+    EXPECT_FALSE(Read(bytes).polygonModeOpen);
 
     standin::ArmFault(standin::Fault::PathMalformedBatch, 1);
     EXPECT_FALSE(DrvStrokePath(pso_, Path(config), nullptr, nullptr, Solid(0), nullptr, nullptr, COPY_PEN));
@@ -461,7 +461,7 @@ TEST_F(HpglPathTest, ComplexClipFillsOnePolygonPerRectangle) {
     ASSERT_EQ(drawing.marks.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(drawing.marks[i].kind, MarkKind::Fill);
-        EXPECT_EQ(drawing.marks[i].state.fill_type, "FT21,5");
+        EXPECT_EQ(drawing.marks[i].state.fillType, "FT21,5");
         ASSERT_TRUE(drawing.marks[i].state.window.has_value());
         EXPECT_EQ(*drawing.marks[i].state.window,
                   (pcl_reader::Window{static_cast<double>(rects[i].left), static_cast<double>(rects[i].top),

@@ -56,14 +56,14 @@ TEST(HpglGeometry, PolygonsAreFilledAndEdgedWithTheirSubpaths) {
     ASSERT_EQ(drawing.marks.size(), 3u);
     EXPECT_EQ(drawing.marks[0].kind, MarkKind::Fill);
     EXPECT_TRUE(drawing.marks[0].winding);
-    EXPECT_EQ(drawing.marks[0].state.fill_type, "FT21,3");
+    EXPECT_EQ(drawing.marks[0].state.fillType, "FT21,3");
     ASSERT_EQ(drawing.marks[0].subpaths.size(), 2u);
     EXPECT_EQ(drawing.marks[0].subpaths[1].start, (Point{20, 0}));
     EXPECT_EQ(drawing.marks[0].subpaths[1].segments.size(), 2u);
     EXPECT_EQ(drawing.marks[1].kind, MarkKind::Edge);
     EXPECT_FALSE(drawing.marks[2].winding);
-    EXPECT_FALSE(drawing.polygon_mode_open);
-    EXPECT_TRUE(Draw("PM0;PD5,5;").polygon_mode_open);
+    EXPECT_FALSE(drawing.polygonModeOpen);
+    EXPECT_TRUE(Draw("PM0;PD5,5;").polygonModeOpen);
     EXPECT_FALSE(Draw("PM2;").errors.empty()) << "closing a polygon that is not open";
 }
 
@@ -73,22 +73,22 @@ TEST(HpglGeometry, RectanglesAndTheDrawingState) {
         "PU10,20;RR100,50;RA5,5;ER1,1;IN;PU0,0;RR1,1;");
     ASSERT_EQ(drawing.marks.size(), 4u);
     const pcl_reader::DrawState& s = drawing.marks[0].state;
-    EXPECT_EQ(s.merge_background, 1);
-    EXPECT_EQ(s.merge_rop, 90);
+    EXPECT_EQ(s.mergeBackground, 1);
+    EXPECT_EQ(s.mergeRop, 90);
     ASSERT_TRUE(s.window.has_value());
     EXPECT_EQ(*s.window, (pcl_reader::Window{1, 2, 300, 400}));
-    EXPECT_EQ(s.fill_type, "FT10,100");
-    EXPECT_EQ(s.screened_vector, "SV22,74");
+    EXPECT_EQ(s.fillType, "FT10,100");
+    EXPECT_EQ(s.screenedVector, "SV22,74");
     EXPECT_EQ(s.pen, 0);
-    EXPECT_DOUBLE_EQ(s.pen_width, 0.42);
-    EXPECT_EQ(s.line_type, "UL8,75.00,25.00 LT8,4.0000,1");
-    EXPECT_EQ(s.line_attributes, "LA1,4,2,5");
+    EXPECT_DOUBLE_EQ(s.penWidth, 0.42);
+    EXPECT_EQ(s.lineType, "UL8,75.00,25.00 LT8,4.0000,1");
+    EXPECT_EQ(s.lineAttributes, "LA1,4,2,5");
     EXPECT_EQ(drawing.marks[0].kind, MarkKind::FillRect);
     EXPECT_EQ(drawing.marks[0].subpaths[0].segments[1].end, (Point{110, 70}));
     EXPECT_EQ(drawing.marks[1].subpaths[0].segments[1].end, (Point{5, 5})) << "RA to an absolute corner";
     EXPECT_EQ(drawing.marks[2].kind, MarkKind::Edge);
     EXPECT_FALSE(drawing.marks[3].state.window.has_value()) << "IN resets the state";
-    EXPECT_EQ(drawing.marks[3].state.merge_background, -1);
+    EXPECT_EQ(drawing.marks[3].state.mergeBackground, -1);
 }
 
 TEST(PageInk, RectanglesInkAndWhiteClears) {

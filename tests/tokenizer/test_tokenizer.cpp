@@ -376,8 +376,8 @@ void expect_bounded(const std::string& bytes) {
     for (const LanguageSwitch& s : stream.switches) ASSERT_LT(s.offset, bytes.size());
     const PageModel model = ModelPages(stream);
     for (const Page& page : model.pages) {
-        ASSERT_LE(page.first_token, page.end_token);
-        ASSERT_LE(page.end_token, model.tokens.size());
+        ASSERT_LE(page.firstToken, page.endToken);
+        ASSERT_LE(page.endToken, model.tokens.size());
     }
 }
 
