@@ -257,7 +257,7 @@ private:
                 row_fault = DecodePackBits(p.data, seed_);
                 break;
             case 3:
-                if (p.data.empty()) ++image.repeated_rows;
+                if (p.data.empty()) ++image.repeatedRows;
                 row_fault = ApplyDeltaRow(p.data, seed_);
                 break;
             default:
@@ -320,10 +320,10 @@ private:
                 fault(offset, "a pattern with resolution shorter than its header");
                 return;
             }
-            pattern.x_resolution = data[8] << 8 | data[9];
-            pattern.y_resolution = data[10] << 8 | data[11];
+            pattern.xResolution = data[8] << 8 | data[9];
+            pattern.yResolution = data[10] << 8 | data[11];
             header = 12;
-            if (pattern.x_resolution != options_.dpi || pattern.y_resolution != options_.dpi) {
+            if (pattern.xResolution != options_.dpi || pattern.yResolution != options_.dpi) {
                 fault(offset, "a pattern at another resolution; scaling is not modelled");
             }
         } else if (pattern.format != 0) {
@@ -356,7 +356,7 @@ private:
             type = current_type_;
             id = current_id_;
         }
-        fill.pattern_id = id;
+        fill.patternId = id;
         switch (type) {
             case 0:
                 fill.fill = Fill::Black;
