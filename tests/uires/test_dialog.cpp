@@ -115,8 +115,8 @@ TEST_P(Dialogs, HaveTheirFormStyleSizeCaptionAndControls) {
     EXPECT_EQ(d.cx, c.cx);
     EXPECT_EQ(d.cy, c.cy);
     EXPECT_EQ(utf8(d.caption), c.caption);
-    EXPECT_TRUE(d.has_font);
-    EXPECT_EQ(d.point_size, 9);
+    EXPECT_TRUE(d.hasFont);
+    EXPECT_EQ(d.pointSize, 9);
     EXPECT_EQ(utf8(d.typeface), "MS Shell Dlg");
     if (c.extended) {
         EXPECT_EQ(d.charset, 128) << "Japanese templates use the Shift-JIS character set";
@@ -183,7 +183,7 @@ TEST_P(Dialogs, TextsFitTheirControls) {
     const DialogCase& c = GetParam();
     const pe::DialogTemplate d = dialog(c.id, c.language);
     for (const pe::DialogControl& control : d.controls) {
-        if (control.text.is_number || control.text.text.empty()) continue;
+        if (control.text.isNumber || control.text.text.empty()) continue;
         const std::string cls = control.ClassName();
         const std::uint32_t kind = control.style & 0xF;
         const bool picture =

@@ -48,9 +48,9 @@ TEST_P(Library, ExportsOnlyDllMainWhichIsTheEntryPoint) {
     // And that is all the code the library has.
     std::uint32_t codeSize = 0;
     for (const pe::Section& section : image.Sections()) {
-        if (image.EntryPoint() >= section.virtual_address &&
-            image.EntryPoint() - section.virtual_address < section.virtual_size) {
-            codeSize = section.virtual_size;
+        if (image.EntryPoint() >= section.virtualAddress &&
+            image.EntryPoint() - section.virtualAddress < section.virtualSize) {
+            codeSize = section.virtualSize;
         }
     }
     EXPECT_EQ(codeSize, 6u);
@@ -87,7 +87,7 @@ std::vector<std::uint8_t> section_bytes(const pe::Image& image, const std::strin
     for (const pe::Section& s : image.Sections())
         if (s.name == name) {
             const auto& f = image.File();
-            return {f.begin() + s.raw_offset, f.begin() + s.raw_offset + s.raw_size};
+            return {f.begin() + s.rawOffset, f.begin() + s.rawOffset + s.rawSize};
         }
     return {};
 }

@@ -60,15 +60,15 @@ struct Rgb {
 Rgb pixel(const std::vector<std::uint8_t>& data, const pe::BitmapInfo& info, int x, int y) {
     const pe::ByteView v(data);
     const std::size_t palette = v.U32(0);
-    const std::size_t pixels = palette + std::size_t{info.palette_entries} * 4;
-    const std::size_t stride = (static_cast<std::size_t>(info.width) * info.bit_count + 31) / 32 * 4;
+    const std::size_t pixels = palette + std::size_t{info.paletteEntries} * 4;
+    const std::size_t stride = (static_cast<std::size_t>(info.width) * info.bitCount + 31) / 32 * 4;
     const std::size_t row = pixels + static_cast<std::size_t>(info.height - 1 - y) * stride;
     const auto ux = static_cast<std::size_t>(x);
     auto entry = [&](std::size_t index) {
         const std::size_t at = palette + index * 4;
         return Rgb{v.U8(at + 2), v.U8(at + 1), v.U8(at)};
     };
-    switch (info.bit_count) {
+    switch (info.bitCount) {
         case 4:
             return entry(ux % 2 == 0 ? v.U8(row + ux / 2) >> 4 : v.U8(row + ux / 2) & 0xF);
         case 8:
@@ -106,9 +106,9 @@ TEST(Bitmaps, HaveTheirSizeAndDepth) {
         EXPECT_EQ(info.width, c.width) << c.id;
         EXPECT_EQ(info.height, c.height) << c.id << " (positive: stored bottom-up)";
         EXPECT_EQ(info.planes, 1) << c.id;
-        EXPECT_EQ(info.bit_count, c.bits) << c.id;
+        EXPECT_EQ(info.bitCount, c.bits) << c.id;
         EXPECT_EQ(info.compression, 0u) << c.id;
-        EXPECT_EQ(info.palette_entries, c.bits == 4 ? 16u : c.bits == 8 ? 256u : 0u) << c.id;
+        EXPECT_EQ(info.paletteEntries, c.bits == 4 ? 16u : c.bits == 8 ? 256u : 0u) << c.id;
     }
 }
 
@@ -159,19 +159,19 @@ TEST(Icons, EachGroupHoldsOne32x32ImageOf16Colours) {
         const pe::GroupIconEntry& e = entries[0];
         EXPECT_EQ(e.width, 32) << group_id;
         EXPECT_EQ(e.height, 32) << group_id;
-        EXPECT_EQ(e.colour_count, 16) << group_id;
+        EXPECT_EQ(e.colourCount, 16) << group_id;
         EXPECT_EQ(e.planes, 1) << group_id;
-        EXPECT_EQ(e.bit_count, 4) << group_id;
-        EXPECT_TRUE(images.insert(e.icon_id).second) << "image " << e.icon_id << " shared";
+        EXPECT_EQ(e.bitCount, 4) << group_id;
+        EXPECT_TRUE(images.insert(e.iconId).second) << "image " << e.iconId << " shared";
 
         // The image sits in the group's language and is what the group says.
-        const pe::Resource* icon = image.Find(pe::kRtIcon, e.icon_id, language);
-        ASSERT_NE(icon, nullptr) << "group " << group_id << " names image " << e.icon_id;
-        EXPECT_EQ(icon->data.size(), e.bytes_in_resource) << group_id;
+        const pe::Resource* icon = image.Find(pe::kRtIcon, e.iconId, language);
+        ASSERT_NE(icon, nullptr) << "group " << group_id << " names image " << e.iconId;
+        EXPECT_EQ(icon->data.size(), e.bytesInResource) << group_id;
         const pe::BitmapInfo info = pe::DecodeBitmapInfo(icon->data, true);
         EXPECT_EQ(info.width, 32) << group_id;
         EXPECT_EQ(info.height, 64) << group_id << " (colour image and mask)";
-        EXPECT_EQ(info.bit_count, 4) << group_id;
+        EXPECT_EQ(info.bitCount, 4) << group_id;
         EXPECT_TRUE(pictures.insert(icon->data).second) << "icon " << group_id << " repeats another";
 
         // Drawn on a transparent ground: the mask has both kinds of pixel.

@@ -63,7 +63,7 @@ TEST_P(ResourceList, IsExactlyTheExpectedTypesIdsAndLanguages) {
 
     std::vector<Key> actual;
     for (const pe::Resource& r : library(GetParam().library).Resources()) {
-        ASSERT_TRUE(r.type.is_number && r.name.is_number) << "resource named by a string";
+        ASSERT_TRUE(r.type.isNumber && r.name.isNumber) << "resource named by a string";
         actual.emplace_back(r.type.number, r.name.number, r.language);
     }
     std::sort(actual.begin(), actual.end());

@@ -25,17 +25,17 @@ TEST_P(VersionBlock, FixedPart) {
     EXPECT_EQ(utf8(v.key), "VS_VERSION_INFO");
     const pe::FixedFileInfo f = pe::DecodeFixedFileInfo(v);
     EXPECT_EQ(f.signature, 0xFEEF04BDu);
-    EXPECT_EQ(f.file_version_ms, 0x00010000u);  // 1.0
-    EXPECT_EQ(f.file_version_ls, 0u);           // .0.0
-    EXPECT_EQ(f.product_version_ms, 0u);
-    EXPECT_EQ(f.product_version_ls, 0u);
-    EXPECT_EQ(f.file_flags_mask, 0x3Fu);
-    EXPECT_EQ(f.file_flags, 0x8u);   // private build
-    EXPECT_EQ(f.file_os, 0x40004u);  // Windows NT, 32-bit interface
-    EXPECT_EQ(f.file_type, 2u);      // DLL
-    EXPECT_EQ(f.file_subtype, 1u);
-    EXPECT_EQ(f.file_date_ms, 0u);
-    EXPECT_EQ(f.file_date_ls, 0u);
+    EXPECT_EQ(f.fileVersionMs, 0x00010000u);  // 1.0
+    EXPECT_EQ(f.fileVersionLs, 0u);           // .0.0
+    EXPECT_EQ(f.productVersionMs, 0u);
+    EXPECT_EQ(f.productVersionLs, 0u);
+    EXPECT_EQ(f.fileFlagsMask, 0x3Fu);
+    EXPECT_EQ(f.fileFlags, 0x8u);   // private build
+    EXPECT_EQ(f.fileOs, 0x40004u);  // Windows NT, 32-bit interface
+    EXPECT_EQ(f.fileType, 2u);      // DLL
+    EXPECT_EQ(f.fileSubtype, 1u);
+    EXPECT_EQ(f.fileDateMs, 0u);
+    EXPECT_EQ(f.fileDateLs, 0u);
 }
 
 TEST_P(VersionBlock, StringsNameTheVariantInOrder) {
