@@ -70,11 +70,11 @@ TEST_P(PlayerMatrix, PrintsWhatTheSettingsAskFor) {
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove(out);
 
-    pcl_reader::PageModel model = pcl_reader::ReadPrintStream(bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+    pclreader::PageModel model = pclreader::ReadPrintStream(bytes);
+    EXPECT_TRUE(model.ok()) << pclreader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), c.sheets) << c.name;
-    for (const pcl_reader::Page& page : model.pages) {
-        EXPECT_EQ(page.end, pcl_reader::PageEnd::FormFeed);
+    for (const pclreader::Page& page : model.pages) {
+        EXPECT_EQ(page.end, pclreader::PageEnd::FormFeed);
         EXPECT_EQ(page.setup.copies.value_or(-1), c.copies) << c.name;
         EXPECT_EQ(page.setup.paperSize.value_or(0), c.paperCode) << c.name;
         EXPECT_EQ(page.setup.orientation.value_or(-1), c.orientation) << c.name;
@@ -85,7 +85,7 @@ TEST_P(PlayerMatrix, PrintsWhatTheSettingsAskFor) {
         EXPECT_EQ(it->second, value) << c.name << ": " << name;
     }
     std::vector<std::string> entered;
-    for (const pcl_reader::LanguageSwitch& change : model.languageSwitches) {
+    for (const pclreader::LanguageSwitch& change : model.languageSwitches) {
         if (!change.name.empty()) {
             entered.push_back(change.name);
         }
@@ -141,8 +141,8 @@ TEST(DemoJob, ChangesTheSetupBetweenPagesThroughAReset) {
     std::ifstream file(out, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove(out);
-    pcl_reader::PageModel model = pcl_reader::ReadPrintStream(bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+    pclreader::PageModel model = pclreader::ReadPrintStream(bytes);
+    EXPECT_TRUE(model.ok()) << pclreader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     struct Expected {
         int paper;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace pcl_reader {
+namespace pclreader {
 namespace {
 
 std::string Join(const Token& token) {
@@ -315,4 +315,4 @@ std::ostream& operator<<(std::ostream& out, Ink ink) {
     return out << (ink == Ink::White ? "white" : ink == Ink::Black ? "black" : "pattern");
 }
 
-}  // namespace pcl_reader
+}  // namespace pclreader

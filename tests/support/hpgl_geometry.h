@@ -17,7 +17,7 @@
 
 #include "pcl_tokenizer.h"
 
-namespace pcl_reader {
+namespace pclreader {
 
 struct Point {
     double x = 0;
@@ -101,4 +101,4 @@ std::ostream& operator<<(std::ostream& out, Ink ink);
 // the subpaths a pen drew, for comparing with the points of a path.
 std::vector<std::vector<Point>> JoinedLines(const HpglDrawing& drawing);
 
-}  // namespace pcl_reader
+}  // namespace pclreader

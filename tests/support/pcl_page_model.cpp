@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace pcl_reader {
+namespace pclreader {
 
 namespace {
 
@@ -308,4 +308,4 @@ PageModel ReadPrintStream(std::span<const std::uint8_t> bytes) { return ModelPag
 
 PageModel ReadPrintStream(std::string_view bytes) { return ModelPages(Tokenize(bytes)); }
 
-}  // namespace pcl_reader
+}  // namespace pclreader

@@ -36,7 +36,7 @@
 
 #include "pcl_tokenizer.h"
 
-namespace pcl_reader {
+namespace pclreader {
 
 // The PCL page settings in force; unset when the stream has not set them
 // since the last reset.
@@ -94,4 +94,4 @@ PageModel ModelPages(TokenStream stream);
 PageModel ReadPrintStream(std::span<const std::uint8_t> bytes);
 PageModel ReadPrintStream(std::string_view bytes);
 
-}  // namespace pcl_reader
+}  // namespace pclreader

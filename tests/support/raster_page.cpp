@@ -7,7 +7,7 @@
 #include "delta_row.h"
 #include "pcl_tokenizer.h"
 
-namespace raster_check {
+namespace rastercheck {
 
 MonoBitmap::MonoBitmap(int w, int h)
     : width(w), height(h), bits(static_cast<std::size_t>((w + 7) / 8) * static_cast<std::size_t>(h), 0) {}
@@ -76,17 +76,17 @@ std::string RasterModel::Report() const {
 
 namespace {
 
-using pcl_reader::PclParameter;
-using pcl_reader::Token;
-using pcl_reader::TokenKind;
+using pclreader::PclParameter;
+using pclreader::Token;
+using pclreader::TokenKind;
 
 class Model {
 public:
     explicit Model(const PageOptions& options) : options_(options), page_(options.width, options.height) {}
 
     RasterModel run(std::span<const std::uint8_t> bytes) {
-        pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
-        for (const pcl_reader::Error& error : stream.errors) fault(error.offset, "stream: " + error.message);
+        pclreader::TokenStream stream = pclreader::Tokenize(bytes);
+        for (const pclreader::Error& error : stream.errors) fault(error.offset, "stream: " + error.message);
         for (const Token& token : stream.tokens) {
             if (token.kind == TokenKind::UniversalExit) {
                 end_raster(token.offset);
@@ -499,4 +499,4 @@ RasterModel ModelRaster(std::string_view bytes, const PageOptions& options) {
                        options);
 }
 
-}  // namespace raster_check
+}  // namespace rastercheck

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace raster_check {
+namespace rastercheck {
 
 struct PageOptions {
     int width = 5100;  // dots
@@ -108,4 +108,4 @@ struct RasterModel {
 RasterModel ModelRaster(std::span<const std::uint8_t> bytes, const PageOptions& options = {});
 RasterModel ModelRaster(std::string_view bytes, const PageOptions& options = {});
 
-}  // namespace raster_check
+}  // namespace rastercheck

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace pcl_reader;
+using namespace pclreader;
 
 class TempDir {
 public:

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace pcl_reader;
+using namespace pclreader;
 
 std::vector<PageEnd> page_ends(const PageModel& model) {
     std::vector<PageEnd> ends;

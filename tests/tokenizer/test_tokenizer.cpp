@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace pcl_reader;
+using namespace pclreader;
 
 TEST(OnePageJob, TokenizesToTheFramingSequence) {
     const TokenStream stream = Tokenize(pcltest::one_page_job());
