@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace uires_test;
+using namespace uirestest;
 
 struct BitmapCase {
     std::uint16_t id;
@@ -21,7 +21,7 @@ struct BitmapCase {
     int width, height, bits;
 };
 
-std::vector<BitmapCase> bitmap_cases() {
+std::vector<BitmapCase> BitmapCases() {
     std::vector<BitmapCase> c = {
         {102, kEnglish, 150, 150, 4}, {206, kEnglish, 114, 195, 4}, {213, kNeutral, 96, 96, 4},
         {159, kEnglish, 64, 64, 4},   {161, kEnglish, 64, 64, 4},   {198, kEnglish, 48, 68, 4},
@@ -78,7 +78,7 @@ Rgb pixel(const std::vector<std::uint8_t>& data, const pe::BitmapInfo& info, int
     }
 }
 
-std::map<Rgb, int> colour_counts(const pe::Resource& r) {
+std::map<Rgb, int> ColourCounts(const pe::Resource& r) {
     const pe::BitmapInfo info = pe::DecodeBitmapInfo(r.data);
     std::map<Rgb, int> counts;
     for (int y = 0; y < info.height; ++y)
@@ -96,9 +96,9 @@ struct ByteOrder {
 };
 
 TEST(Bitmaps, HaveTheirSizeAndDepth) {
-    const std::vector<BitmapCase> cases = bitmap_cases();
+    const std::vector<BitmapCase> cases = BitmapCases();
     ASSERT_EQ(cases.size(), 88u);
-    const pe::Image& image = library("vdru5a");
+    const pe::Image& image = Library("vdru5a");
     for (const BitmapCase& c : cases) {
         const pe::Resource* r = image.Find(pe::kRtBitmap, c.id, c.language);
         ASSERT_NE(r, nullptr) << "bitmap " << c.id << " in language " << c.language;
@@ -114,11 +114,11 @@ TEST(Bitmaps, HaveTheirSizeAndDepth) {
 
 TEST(Bitmaps, AreDistinctDrawnPictures) {
     std::map<std::vector<std::uint8_t>, std::uint16_t, ByteOrder> seen;
-    for (const pe::Resource& r : library("vdru5a").Resources()) {
+    for (const pe::Resource& r : Library("vdru5a").Resources()) {
         if (!(r.type == pe::ResourceId::Of(pe::kRtBitmap))) continue;
         const auto [it, fresh] = seen.emplace(r.data, r.name.number);
         EXPECT_TRUE(fresh) << "bitmap " << r.name.number << " repeats bitmap " << it->second;
-        EXPECT_GE(colour_counts(r).size(), 3u) << "bitmap " << r.name.number << " is nearly blank";
+        EXPECT_GE(ColourCounts(r).size(), 3u) << "bitmap " << r.name.number << " is nearly blank";
     }
     EXPECT_EQ(seen.size(), 88u);
 }
@@ -127,11 +127,11 @@ TEST(Bitmaps, ShowChosenOptionPartsInCyan) {
     // The printer without options has nothing to highlight; every other
     // combination, and the output tray of the desktop printer, does.
     const Rgb cyan{0, 255, 255};
-    const pe::Image& image = library("vdru5a");
+    const pe::Image& image = Library("vdru5a");
     for (std::uint16_t id : {116, 131, 132, 133, 134, 135, 213, 214, 102}) {
         const pe::Resource* r = image.Find(pe::kRtBitmap, id, kEnglish);
         ASSERT_NE(r, nullptr) << id;
-        const auto counts = colour_counts(*r);
+        const auto counts = ColourCounts(*r);
         const auto it = counts.find(cyan);
         const int highlighted = it == counts.end() ? 0 : it->second;
         if (id == 116) {
@@ -148,7 +148,7 @@ TEST(Icons, EachGroupHoldsOne32x32ImageOf16Colours) {
         {106, kEnglish}, {108, kEnglish}, {109, kEnglish}, {110, kEnglish}, {113, kEnglish},
         {114, kEnglish}, {115, kEnglish}, {117, kEnglish}, {118, kEnglish}, {119, kEnglish},
         {120, kEnglish}, {122, kEnglish}, {123, kEnglish}, {124, kEnglish}, {125, kEnglish}};
-    const pe::Image& image = library("vdru5a");
+    const pe::Image& image = Library("vdru5a");
     std::set<std::uint16_t> images;
     std::set<std::vector<std::uint8_t>, ByteOrder> pictures;
     for (const auto& [group_id, language] : groups) {
