@@ -21,7 +21,7 @@ std::vector<PageEnd> page_ends(const PageModel& model) {
 }
 
 TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
-    const std::string job = pcltest::one_page_job();
+    const std::string job = pcltest::OnePageJob();
     const PageModel model = ReadPrintStream(job);
     ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
@@ -46,7 +46,7 @@ TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
 }
 
 TEST(OnePageJobModel, KeepsThePjlSettingsAndLanguageSwitches) {
-    const PageModel model = ReadPrintStream(pcltest::one_page_job());
+    const PageModel model = ReadPrintStream(pcltest::OnePageJob());
     const std::map<std::string, std::string> expected = {
         {"DUPLEX", "OFF"},      {"FINISH", "NONE"},    {"ECONOMODE", "OFF"}, {"OUTBIN", "UPPER"},
         {"PAPER", "LETTER"},    {"RESOLUTION", "600"}, {"INTRAY", "AUTO"},   {"COPIES", "1"},

@@ -16,7 +16,7 @@ namespace {
 using namespace pclreader;
 
 TEST(OnePageJob, TokenizesToTheFramingSequence) {
-    const TokenStream stream = Tokenize(pcltest::one_page_job());
+    const TokenStream stream = Tokenize(pcltest::OnePageJob());
     ASSERT_TRUE(stream.ok()) << Describe(stream.errors);
 
     std::vector<std::string> expected = {"UEL"};
@@ -70,7 +70,7 @@ TEST(OnePageJob, TokenizesToTheFramingSequence) {
 }
 
 TEST(OnePageJob, TokensTileTheStreamInTheirLanguages) {
-    const std::string job = pcltest::one_page_job();
+    const std::string job = pcltest::OnePageJob();
     const TokenStream stream = Tokenize(job);
     ASSERT_TRUE(stream.ok()) << Describe(stream.errors);
     ASSERT_FALSE(stream.tokens.empty());
@@ -112,7 +112,7 @@ TEST(OnePageJob, TokensTileTheStreamInTheirLanguages) {
 }
 
 TEST(OnePageJob, ValuesAndDataAreParsed) {
-    const TokenStream stream = Tokenize(pcltest::one_page_job());
+    const TokenStream stream = Tokenize(pcltest::OnePageJob());
     ASSERT_TRUE(stream.ok()) << Describe(stream.errors);
 
     const Token* frame = nullptr;
@@ -405,7 +405,7 @@ TEST(RandomStreams, NeverReadOutsideTheStream) {
 }
 
 TEST(RandomStreams, EveryCutAndFlippedByteOfTheJobIsReadSafely) {
-    const std::string job = pcltest::one_page_job();
+    const std::string job = pcltest::OnePageJob();
     for (std::size_t cut = 0; cut <= job.size(); ++cut) {
         SCOPED_TRACE(cut);
         expect_bounded(job.substr(0, cut));
