@@ -53,33 +53,33 @@ std::string Marker(int page) { return "<page " + std::to_string(page) + ">"; }
 // O for a sheet's orientation, D<id> for a soft-font deletion, and every
 // registration by the name of its place.
 std::string Events(const std::string& bytes, const Names& places) {
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
-    EXPECT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
+    pclreader::TokenStream stream = pclreader::Tokenize(bytes);
+    EXPECT_TRUE(stream.ok()) << pclreader::Describe(stream.errors);
     std::vector<std::string> events;
     int left = 0;
-    for (const pcl_reader::Token& token : stream.tokens) {
-        if (token.kind == pcl_reader::TokenKind::Text) {
+    for (const pclreader::Token& token : stream.tokens) {
+        if (token.kind == pclreader::TokenKind::Text) {
             if (token.text.rfind("<page ", 0) == 0 && token.text.back() == '>') {
                 events.push_back(token.text.substr(6, token.text.size() - 7));
             } else {
                 events.push_back("text{" + token.text + "}");
             }
-        } else if (token.kind == pcl_reader::TokenKind::Control && token.text == "\f") {
+        } else if (token.kind == pclreader::TokenKind::Control && token.text == "\f") {
             events.push_back("F");
-        } else if (token.kind == pcl_reader::TokenKind::PclEscape) {
-            if (pcl_reader::FindParameter(token, '&', 'l', 'O') != nullptr) {
+        } else if (token.kind == pclreader::TokenKind::PclEscape) {
+            if (pclreader::FindParameter(token, '&', 'l', 'O') != nullptr) {
                 events.push_back("O");
             }
-            if (const auto* u = pcl_reader::FindParameter(token, '&', 'l', 'U')) {
+            if (const auto* u = pclreader::FindParameter(token, '&', 'l', 'U')) {
                 left = u->IntValue();
             }
-            if (const auto* z = pcl_reader::FindParameter(token, '&', 'l', 'Z')) {
+            if (const auto* z = pclreader::FindParameter(token, '&', 'l', 'Z')) {
                 std::string key = std::to_string(left) + "," + std::to_string(z->IntValue());
                 auto it = places.find(key);
                 events.push_back(it != places.end() ? it->second : "r(" + key + ")");
             }
-            const auto* id = pcl_reader::FindParameter(token, '*', 'c', 'D');
-            const auto* control = pcl_reader::FindParameter(token, '*', 'c', 'F');
+            const auto* id = pclreader::FindParameter(token, '*', 'c', 'D');
+            const auto* control = pclreader::FindParameter(token, '*', 'c', 'F');
             if (id != nullptr && control != nullptr && control->IntValue() == 2) {
                 events.push_back("D" + std::to_string(id->IntValue()));
             }
@@ -90,10 +90,10 @@ std::string Events(const std::string& bytes, const Names& places) {
 
 // Only the page markers, in the order they were printed.
 std::string Markers(const std::string& bytes) {
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
+    pclreader::TokenStream stream = pclreader::Tokenize(bytes);
     std::vector<std::string> markers;
-    for (const pcl_reader::Token& token : stream.tokens) {
-        if (token.kind == pcl_reader::TokenKind::Text && token.text.rfind("<page ", 0) == 0) {
+    for (const pclreader::Token& token : stream.tokens) {
+        if (token.kind == pclreader::TokenKind::Text && token.text.rfind("<page ", 0) == 0) {
             markers.push_back(token.text.substr(6, token.text.size() - 7));
         }
     }

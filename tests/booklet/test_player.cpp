@@ -75,28 +75,28 @@ class Pcl5ePlayerTest : public ::testing::TestWithParam<Pcl5eJob> {};
 TEST_P(Pcl5ePlayerTest, SidesComeInTheOrderOfTheSheets) {
     const Pcl5eJob& c = GetParam();
     const std::string printed = Play("vdra5a", c.settings, c.pages);
-    pcl_reader::PageModel model = pcl_reader::ReadPrintStream(printed);
-    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+    pclreader::PageModel model = pclreader::ReadPrintStream(printed);
+    EXPECT_TRUE(model.ok()) << pclreader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), c.sides);
     std::vector<int> sources;
     std::vector<int> lefts;
     std::vector<int> tops;
-    for (const pcl_reader::Page& side : model.pages) {
-        EXPECT_EQ(side.end, pcl_reader::PageEnd::FormFeed) << "every side is ended by its sheet-end sequence";
-        sources.push_back(ValueOr(side.setup.paper_source));
-        lefts.push_back(ValueOr(side.setup.left_registration));
-        tops.push_back(ValueOr(side.setup.top_registration));
+    for (const pclreader::Page& side : model.pages) {
+        EXPECT_EQ(side.end, pclreader::PageEnd::FormFeed) << "every side is ended by its sheet-end sequence";
+        sources.push_back(ValueOr(side.setup.paperSource));
+        lefts.push_back(ValueOr(side.setup.leftRegistration));
+        tops.push_back(ValueOr(side.setup.topRegistration));
     }
     // The HP-GL/2 set-up of the job comes with the document's first page.
     std::vector<std::size_t> setups;
     for (std::size_t i = 0; i < model.tokens.size(); ++i) {
-        if (model.tokens[i].kind == pcl_reader::TokenKind::HpglCommand && model.tokens[i].mnemonic == "WU") {
+        if (model.tokens[i].kind == pclreader::TokenKind::HpglCommand && model.tokens[i].mnemonic == "WU") {
             setups.push_back(i);
         }
     }
     ASSERT_EQ(setups.size(), 1u);
-    const pcl_reader::Page& side = model.pages[c.jobSetupSide];
-    EXPECT_TRUE(setups[0] >= side.first_token && setups[0] < side.end_token) << "page 1 is on side " << c.jobSetupSide;
+    const pclreader::Page& side = model.pages[c.jobSetupSide];
+    EXPECT_TRUE(setups[0] >= side.firstToken && setups[0] < side.endToken) << "page 1 is on side " << c.jobSetupSide;
     if (!c.sources.empty()) {
         EXPECT_EQ(sources, c.sources);
     }

@@ -429,17 +429,17 @@ TEST_P(DuplexPlacementTest, BackSidesPlaceThePagesAsTheFront) {
     user.dmPublic.dmOrientation = c.orientation;
     user.dmPrivate.bReversePrint = c.reverse;
     ASSERT_NE(Open(user), nullptr);
-    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(PrintBlankPages(2 * c.pagesPerSheet));
-    ASSERT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+    const pclreader::PageModel model = pclreader::ReadPrintStream(PrintBlankPages(2 * c.pagesPerSheet));
+    ASSERT_TRUE(model.ok()) << pclreader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
-    ASSERT_FALSE(model.pages[0].back_side);
-    ASSERT_TRUE(model.pages[1].back_side);
+    ASSERT_FALSE(model.pages[0].backSide);
+    ASSERT_TRUE(model.pages[1].backSide);
 
-    using Kind = pcl_reader::Placement::Kind;
-    std::vector<std::vector<pcl_reader::Placement>> frames(2);
+    using Kind = pclreader::Placement::Kind;
+    std::vector<std::vector<pclreader::Placement>> frames(2);
     for (int side = 0; side < 2; ++side) {
-        std::vector<pcl_reader::Placement> tops;  // the top rule of each border starts at its corner
-        for (const pcl_reader::Placement& p : model.pages[side].placements) {
+        std::vector<pclreader::Placement> tops;  // the top rule of each border starts at its corner
+        for (const pclreader::Placement& p : model.pages[side].placements) {
             if (p.kind == Kind::PictureFrame) {
                 frames[side].push_back(p);
             } else if (p.height == 2 && p.width > 2) {
@@ -451,9 +451,9 @@ TEST_P(DuplexPlacementTest, BackSidesPlaceThePagesAsTheFront) {
             continue;
         }
         ASSERT_EQ(tops.size(), 2u * c.pagesPerSheet) << "side " << side << ": top and bottom rules";
-        for (const pcl_reader::Placement& frame : frames[side]) {
+        for (const pclreader::Placement& frame : frames[side]) {
             bool inItsCell = false;
-            for (const pcl_reader::Placement& rule : tops) {
+            for (const pclreader::Placement& rule : tops) {
                 // Decipoints round the offsets by less than two dots.
                 inItsCell = inItsCell || (std::abs(rule.x - frame.x) < 2 && std::abs(rule.y - frame.y) < 2);
             }

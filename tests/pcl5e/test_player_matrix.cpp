@@ -70,22 +70,22 @@ TEST_P(PlayerMatrix, PrintsWhatTheSettingsAskFor) {
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove(out);
 
-    pcl_reader::PageModel model = pcl_reader::ReadPrintStream(bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+    pclreader::PageModel model = pclreader::ReadPrintStream(bytes);
+    EXPECT_TRUE(model.ok()) << pclreader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), c.sheets) << c.name;
-    for (const pcl_reader::Page& page : model.pages) {
-        EXPECT_EQ(page.end, pcl_reader::PageEnd::FormFeed);
+    for (const pclreader::Page& page : model.pages) {
+        EXPECT_EQ(page.end, pclreader::PageEnd::FormFeed);
         EXPECT_EQ(page.setup.copies.value_or(-1), c.copies) << c.name;
-        EXPECT_EQ(page.setup.paper_size.value_or(0), c.paperCode) << c.name;
+        EXPECT_EQ(page.setup.paperSize.value_or(0), c.paperCode) << c.name;
         EXPECT_EQ(page.setup.orientation.value_or(-1), c.orientation) << c.name;
     }
     for (const auto& [name, value] : c.pjl) {
-        auto it = model.pjl_settings.find(name);
-        ASSERT_NE(it, model.pjl_settings.end()) << c.name << ": " << name;
+        auto it = model.pjlSettings.find(name);
+        ASSERT_NE(it, model.pjlSettings.end()) << c.name << ": " << name;
         EXPECT_EQ(it->second, value) << c.name << ": " << name;
     }
     std::vector<std::string> entered;
-    for (const pcl_reader::LanguageSwitch& change : model.language_switches) {
+    for (const pclreader::LanguageSwitch& change : model.languageSwitches) {
         if (!change.name.empty()) {
             entered.push_back(change.name);
         }
@@ -141,8 +141,8 @@ TEST(DemoJob, ChangesTheSetupBetweenPagesThroughAReset) {
     std::ifstream file(out, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove(out);
-    pcl_reader::PageModel model = pcl_reader::ReadPrintStream(bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+    pclreader::PageModel model = pclreader::ReadPrintStream(bytes);
+    EXPECT_TRUE(model.ok()) << pclreader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     struct Expected {
         int paper;
@@ -151,11 +151,11 @@ TEST(DemoJob, ChangesTheSetupBetweenPagesThroughAReset) {
     };
     const Expected expected[] = {{2, 0, 1}, {2, 1, 1}, {26, 0, 1}, {26, 0, 2}};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(model.pages[i].setup.paper_size.value_or(-1), expected[i].paper) << i;
+        EXPECT_EQ(model.pages[i].setup.paperSize.value_or(-1), expected[i].paper) << i;
         EXPECT_EQ(model.pages[i].setup.orientation.value_or(-1), expected[i].orientation) << i;
         EXPECT_EQ(model.pages[i].setup.copies.value_or(-1), expected[i].copies) << i;
     }
-    EXPECT_EQ(model.pjl_settings.count("PAPER"), 1u) << "one job header for the whole document";
+    EXPECT_EQ(model.pjlSettings.count("PAPER"), 1u) << "one job header for the whole document";
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ protected:
 // The label text of the stream's LB commands.
 std::vector<std::string> Labels(const std::string& bytes) {
     std::vector<std::string> labels;
-    for (const pcl_reader::Token& token : pcl_reader::Tokenize(bytes).tokens) {
-        if (token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB") {
+    for (const pclreader::Token& token : pclreader::Tokenize(bytes).tokens) {
+        if (token.kind == pclreader::TokenKind::HpglCommand && token.mnemonic == "LB") {
             labels.push_back(token.text);
         }
     }
@@ -106,8 +106,8 @@ TEST_F(WatermarkTest, CourierOnTopIsExactlyTheseBytes) {
                            "IW;" ESC "%1A"),
               at);
     EXPECT_GT(out.find(ESC "&l1X\f"), at);
-    const pcl_reader::TokenStream tokens = pcl_reader::Tokenize(out);
-    EXPECT_TRUE(tokens.ok()) << pcl_reader::Describe(tokens.errors);
+    const pclreader::TokenStream tokens = pclreader::Tokenize(out);
+    EXPECT_TRUE(tokens.ok()) << pclreader::Describe(tokens.errors);
 }
 
 TEST_F(WatermarkTest, SelectionFollowsTheFontAndTheStyle) {
@@ -324,8 +324,8 @@ TEST_F(WatermarkTest, OutOfRangeSizesAndOffsetsAreHeldToTheLanguage) {
     const std::string out = Alone(user);
     EXPECT_NE(out.find(ESC "*p32767x32767Y"), std::string::npos) << out;
     EXPECT_NE(out.find("4,32767,"), std::string::npos) << out;
-    const pcl_reader::TokenStream tokens = pcl_reader::Tokenize(out);
-    EXPECT_TRUE(tokens.ok()) << pcl_reader::Describe(tokens.errors);
+    const pclreader::TokenStream tokens = pclreader::Tokenize(out);
+    EXPECT_TRUE(tokens.ok()) << pclreader::Describe(tokens.errors);
 }
 
 TEST_F(WatermarkTest, UnterminatedTextAndFaceAreReadWithinTheirFields) {
@@ -471,8 +471,8 @@ TEST_F(WatermarkTest, BookletAndReverseOrderPrintItOnEveryPage) {
         }
         const std::string out = Print(user, 4);
         EXPECT_EQ(Count(out, "LBAB\x03;"), 4) << mode;
-        const pcl_reader::TokenStream tokens = pcl_reader::Tokenize(out);
-        EXPECT_TRUE(tokens.ok()) << mode << pcl_reader::Describe(tokens.errors);
+        const pclreader::TokenStream tokens = pclreader::Tokenize(out);
+        EXPECT_TRUE(tokens.ok()) << mode << pclreader::Describe(tokens.errors);
         Reset();
     }
 }

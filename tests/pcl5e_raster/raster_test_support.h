@@ -192,10 +192,10 @@ inline int Mod12(long long v) { return static_cast<int>(((v % 12) + 12) % 12); }
 // both counted from the rectangle's top-left pixel as displayed; storage
 // order decides which destination row each stored row fills.
 template <typename GreyAt>
-raster_check::MonoBitmap ExpectedHalftone(GreyAt grey, int srcWidth, int srcHeight, bool topDown, int dstWidth,
-                                          int dstHeight, long long xOrigin, long long yOrigin,
-                                          const std::array<int, 144>& thresholds) {
-    raster_check::MonoBitmap out(dstWidth, dstHeight);
+rastercheck::MonoBitmap ExpectedHalftone(GreyAt grey, int srcWidth, int srcHeight, bool topDown, int dstWidth,
+                                         int dstHeight, long long xOrigin, long long yOrigin,
+                                         const std::array<int, 144>& thresholds) {
+    rastercheck::MonoBitmap out(dstWidth, dstHeight);
     const std::vector<int> columns = MappedIndices(srcWidth, dstWidth);
     const std::vector<int> rows = MappedIndices(srcHeight, dstHeight);
     for (int fill = 0; fill < dstHeight; ++fill) {
@@ -212,8 +212,8 @@ raster_check::MonoBitmap ExpectedHalftone(GreyAt grey, int srcWidth, int srcHeig
 }
 
 // The pixels of a 1-bit buffer, rows of stride bytes.
-inline raster_check::MonoBitmap FromBuffer(const BYTE* bits, int stride, int width, int height) {
-    raster_check::MonoBitmap out(width, height);
+inline rastercheck::MonoBitmap FromBuffer(const BYTE* bits, int stride, int width, int height) {
+    rastercheck::MonoBitmap out(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) out.Set(x, y, (bits[y * stride + x / 8] >> (7 - x % 8) & 1) != 0);
     }

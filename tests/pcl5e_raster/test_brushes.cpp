@@ -17,7 +17,7 @@
 
 namespace {
 
-using raster_check::MonoBitmap;
+using rastercheck::MonoBitmap;
 using testsupport::Count;
 using namespace vdra::pcl5e;
 using namespace rastertest;
@@ -285,7 +285,7 @@ TEST_F(BrushTest, FailedGreyDownloadSelectsNoPattern) {
 
 // The pattern a download defines, decoded, against the halftone of the
 // brush bitmap at its own origin.
-void ExpectPatternIsTheHalftone(const raster_check::UserPattern& pattern, const SURFOBJ* bitmap,
+void ExpectPatternIsTheHalftone(const rastercheck::UserPattern& pattern, const SURFOBJ* bitmap,
                                 const std::vector<ULONG>& table, int factor) {
     const int bpp = static_cast<int>(standin::BitsPerPixel(bitmap->iBitmapFormat));
     auto grey = [&](int column, int row) { return GreyOf(ColorOfValue(PixelValue(bitmap, column, row), bpp, table)); };
@@ -299,7 +299,7 @@ void ExpectPatternIsTheHalftone(const raster_check::UserPattern& pattern, const 
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) decoded.Set(x, y, pattern.Black(x, y));
     }
-    EXPECT_EQ(raster_check::DescribeDifference(expected, decoded), "");
+    EXPECT_EQ(rastercheck::DescribeDifference(expected, decoded), "");
 }
 
 TEST_F(BrushTest, PatternBitmapIsHalftonedAndDownloaded) {
@@ -315,7 +315,7 @@ TEST_F(BrushTest, PatternBitmapIsHalftonedAndDownloaded) {
                                            : Esc("*c20W") + Bytes({0x14, 0, 1, 0, 0, 0x08, 0, 0x08, 2, 0x58, 2, 0x58});
         EXPECT_EQ(sent.substr(0, 7 + header.size()), Esc("*c501G") + header);
         EXPECT_EQ(sent.size(), 7 + header.size() + (enlarge ? 72 : 8));
-        raster_check::RasterModel model = raster_check::ModelRaster(sent, raster_check::PageOptions{16, 16, 600});
+        rastercheck::RasterModel model = rastercheck::ModelRaster(sent, rastercheck::PageOptions{16, 16, 600});
         ASSERT_TRUE(model.ok()) << model.Report();
         ASSERT_EQ(model.patterns.count(501), 1u);
         ExpectPatternIsTheHalftone(model.patterns.at(501), bitmap.get(), table, enlarge ? 3 : 1);
@@ -331,7 +331,7 @@ TEST_F(BrushTest, PatternOfEveryDepthHalftonesAtItsOrigin) {
         BrushPtr brush = Pattern(bitmap.get(), xlate.get());
         Sent();
         ASSERT_EQ(PCL_SetBrushPattern(pdev_, brush.get(), FALSE), BRUSH_PATTERN_BITMAP);
-        raster_check::RasterModel model = raster_check::ModelRaster(Sent(), raster_check::PageOptions{16, 16, 600});
+        rastercheck::RasterModel model = rastercheck::ModelRaster(Sent(), rastercheck::PageOptions{16, 16, 600});
         ASSERT_TRUE(model.ok()) << model.Report();
         ASSERT_EQ(model.patterns.count(501), 1u) << bpp << " bpp";
         ExpectPatternIsTheHalftone(model.patterns.at(501), bitmap.get(), table, 1);
@@ -422,8 +422,8 @@ TEST_F(BrushTest, GreyFillTilesTheCellFromThePageOrigin) {
     Sent();
     ASSERT_TRUE(PCL_FillRectWithBrush(0x606060, &r, pdev_, grey.get()));
     ASSERT_TRUE(PCL_FillRectWithBrush(0x606060, &r, pdev_, grey.get())) << "the second fill selects the cell";
-    raster_check::RasterModel model =
-        raster_check::ModelRaster(Esc("&u600D") + Sent(), raster_check::PageOptions{80, 50, 600});
+    rastercheck::RasterModel model =
+        rastercheck::ModelRaster(Esc("&u600D") + Sent(), rastercheck::PageOptions{80, 50, 600});
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.fills.size(), 2u);
     const int level = GreyLevelOf(0x606060);
@@ -433,7 +433,7 @@ TEST_F(BrushTest, GreyFillTilesTheCellFromThePageOrigin) {
             expected.Set(x, y, 2 * level < pdev_->DitherThresholds[(y % 12) * 12 + x % 12]);
         }
     }
-    EXPECT_EQ(raster_check::DescribeDifference(expected, model.pages.at(0)), "");
+    EXPECT_EQ(rastercheck::DescribeDifference(expected, model.pages.at(0)), "");
 }
 
 // ---- The cache over a document -----------------------------------------------------------

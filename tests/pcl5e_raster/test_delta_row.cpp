@@ -149,7 +149,7 @@ TEST(DeltaRow, EveryRowDecodesBackWithinTheBlock) {
         }
         ASSERT_LE(c.bytes.size(), row.size() + row.size() / 8 + 1);
         Bytes decoded = seed;
-        auto fault = raster_check::ApplyDeltaRow(c.bytes, decoded);
+        auto fault = rastercheck::ApplyDeltaRow(c.bytes, decoded);
         ASSERT_FALSE(fault) << fault->message;
         ASSERT_EQ(decoded, row);
     }
@@ -230,7 +230,7 @@ TEST(DeltaRow, EveryShapeOfShortRows) {
             ASSERT_LE(c.bytes.size(), n + n / 8 + 1) << "mask " << mask;
             tight += c.bytes.size() == n + n / 8 + 1 ? 1 : 0;
             Bytes decoded = seed;
-            ASSERT_FALSE(raster_check::ApplyDeltaRow(c.bytes, decoded));
+            ASSERT_FALSE(rastercheck::ApplyDeltaRow(c.bytes, decoded));
             ASSERT_EQ(decoded, row) << "mask " << mask;
         }
     }
@@ -256,21 +256,21 @@ TEST(DeltaRowDecoder, ReportsCutData) {
     };
     for (const Case& c : {Case{{0x20, 0x01}, 0}, Case{{0x1F}, 0}, Case{{0x1F, 0xFF}, 0}, Case{{0x00, 0x01, 0x40}, 2}}) {
         Bytes seed(8, 0);
-        auto fault = raster_check::ApplyDeltaRow(c.data, seed);
+        auto fault = rastercheck::ApplyDeltaRow(c.data, seed);
         ASSERT_TRUE(fault);
         EXPECT_EQ(fault->offset, c.offset);
     }
     Bytes seed(2, 0);
-    EXPECT_FALSE(raster_check::ApplyDeltaRow(Bytes{0x41, 1, 2, 3}, seed)) << "bytes past the row are dropped";
+    EXPECT_FALSE(rastercheck::ApplyDeltaRow(Bytes{0x41, 1, 2, 3}, seed)) << "bytes past the row are dropped";
     EXPECT_EQ(seed, (Bytes{0, 1}));
 }
 
 TEST(PackBitsDecoder, RunsAndLiterals) {
     Bytes row(8, 0xEE);
-    ASSERT_FALSE(raster_check::DecodePackBits(Bytes{0xFE, 0xAA, 0x01, 1, 2, 0x80}, row));
+    ASSERT_FALSE(rastercheck::DecodePackBits(Bytes{0xFE, 0xAA, 0x01, 1, 2, 0x80}, row));
     EXPECT_EQ(row, (Bytes{0xAA, 0xAA, 0xAA, 1, 2, 0, 0, 0}));
-    EXPECT_TRUE(raster_check::DecodePackBits(Bytes{0x03, 1, 2}, row));
-    EXPECT_TRUE(raster_check::DecodePackBits(Bytes{0xFD}, row));
+    EXPECT_TRUE(rastercheck::DecodePackBits(Bytes{0x03, 1, 2}, row));
+    EXPECT_TRUE(rastercheck::DecodePackBits(Bytes{0xFD}, row));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-using raster_check::MonoBitmap;
+using rastercheck::MonoBitmap;
 using vdra::pcl5e::BuildDitherMatrix;
 using vdra::pcl5e::DitherTable;
 using vdra::pcl5e::HalftoneStretchDIB;
@@ -377,7 +377,7 @@ TEST_P(HalftoneModelTest, EveryPixelAsTheModelSays) {
     };
     const MonoBitmap expected = ExpectedHalftone(grey, kRectWidth, kRectHeight, c.topDown, c.dstWidth, c.dstHeight,
                                                  c.xOrigin, c.yOrigin, Thresholds(c.density));
-    EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "");
+    EXPECT_EQ(rastercheck::DescribeDifference(expected, dst.bits()), "");
 }
 
 // One-to-one copies wide enough that the vector loops of the row kernels
@@ -401,7 +401,7 @@ TEST(HalftoneModel, WideOneToOneRowsAsTheModelSays) {
                     };
                     const MonoBitmap expected =
                         ExpectedHalftone(grey, width, kHeight, true, width, kHeight, xOrigin, 4, Thresholds(0));
-                    EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "")
+                    EXPECT_EQ(rastercheck::DescribeDifference(expected, dst.bits()), "")
                         << bpp << " bpp, left " << left << ", width " << width << ", origin " << xOrigin;
                 }
             }
@@ -525,7 +525,7 @@ TEST(HalftoneEdges, SourceRectangleIsCutToTheBitmap) {
                       0);
             const std::vector<int> columns = MappedIndices(c.width, c.dstWidth);
             const std::vector<int> rows = MappedIndices(c.height, c.dstHeight);
-            raster_check::MonoBitmap expected(c.dstWidth, c.dstHeight);
+            rastercheck::MonoBitmap expected(c.dstWidth, c.dstHeight);
             int drawn = 0;
             for (int y = 0; y < c.dstHeight; ++y) {
                 const int stored = c.top + rows[c.topDown ? y : c.dstHeight - 1 - y];
@@ -543,7 +543,7 @@ TEST(HalftoneEdges, SourceRectangleIsCutToTheBitmap) {
             }
             ASSERT_GT(drawn, 0);
             ASSERT_LT(drawn, c.dstWidth * c.dstHeight);
-            EXPECT_EQ(raster_check::DescribeDifference(expected, dst.bits()), "")
+            EXPECT_EQ(rastercheck::DescribeDifference(expected, dst.bits()), "")
                 << (c.topDown ? "top-down" : "bottom-up") << " rectangle " << c.left << ", " << c.top << ", " << c.width
                 << " x " << c.height << " to " << c.dstWidth << " x " << c.dstHeight << ", buffer " << int{fill};
         }

@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using raster_check::MonoBitmap;
+using rastercheck::MonoBitmap;
 
 // A picture the test writes, with the grey of each pixel as the driver must
 // see it.
@@ -125,8 +125,7 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
         EXPECT_FALSE(played.written) << "no output passed off as complete";
         return;
     }
-    raster_check::RasterModel model =
-        raster_check::ModelRaster(played.output, raster_check::PageOptions{200, 1300, 600});
+    rastercheck::RasterModel model = rastercheck::ModelRaster(played.output, rastercheck::PageOptions{200, 1300, 600});
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
     const MonoBitmap& page = model.pages[0];
@@ -135,7 +134,7 @@ TEST_P(PlayerImages, PlaysOrReportsTheJob) {
         const MonoBitmap expected =
             rastertest::ExpectedHalftone(p.picture->grey, p.picture->width, p.picture->height, false, p.picture->width,
                                          p.picture->height, p.x, p.y, rastertest::Thresholds(0));
-        EXPECT_EQ(raster_check::DescribeDifference(expected, page.Crop(p.x, p.y, p.picture->width, p.picture->height)),
+        EXPECT_EQ(rastercheck::DescribeDifference(expected, page.Crop(p.x, p.y, p.picture->width, p.picture->height)),
                   "")
             << p.picture->file;
         inked += expected.BlackPixels();

@@ -15,7 +15,7 @@
 
 namespace {
 
-using raster_check::MonoBitmap;
+using rastercheck::MonoBitmap;
 using vdra::pcl5e::BuildMonoBitmap;
 using vdra::pcl5e::SendMonoBitmap;
 using vdra::pcl5e::ShiftRowForClip;
@@ -47,9 +47,8 @@ struct Staging {
 
 // The page as a printer would mark it from what the driver sent, at the
 // resolution and unit the job start sets.
-raster_check::RasterModel Decode(const std::string& sent, int width = 800, int height = 600) {
-    return raster_check::ModelRaster(Esc("*t600R") + Esc("&u600D") + sent,
-                                     raster_check::PageOptions{width, height, 600});
+rastercheck::RasterModel Decode(const std::string& sent, int width = 800, int height = 600) {
+    return rastercheck::ModelRaster(Esc("*t600R") + Esc("&u600D") + sent, rastercheck::PageOptions{width, height, 600});
 }
 
 class SendMonoBitmapTest : public RasterJobTest {
@@ -133,10 +132,10 @@ TEST_F(SendMonoBitmapTest, LeftClipShiftsEveryRow) {
     const std::string sent = Sent();
     const std::string start = Esc("*p13x20Y") + Esc("*r3T") + Esc("*r18S") + Esc("*r1A") + Esc("*b3M");
     EXPECT_EQ(sent.substr(0, start.size()), start);
-    raster_check::RasterModel model = Decode(sent);
+    rastercheck::RasterModel model = Decode(sent);
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
-    EXPECT_EQ(raster_check::DescribeDifference(staging.pixels().Crop(3, 0, 18, 3), model.pages[0].Crop(13, 20, 18, 3)),
+    EXPECT_EQ(rastercheck::DescribeDifference(staging.pixels().Crop(3, 0, 18, 3), model.pages[0].Crop(13, 20, 18, 3)),
               "");
 }
 
@@ -152,10 +151,10 @@ TEST_F(SendMonoBitmapTest, AnImageOffThePageStartsAtItsEdge) {
     const std::string sent = Sent();
     const std::string start = Esc("*p0x0Y") + Esc("*r3T") + Esc("*r18S") + Esc("*r1A") + Esc("*b3M");
     EXPECT_EQ(sent.substr(0, start.size()), start);
-    raster_check::RasterModel model = Decode(sent);
+    rastercheck::RasterModel model = Decode(sent);
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
-    EXPECT_EQ(raster_check::DescribeDifference(staging.pixels().Crop(3, 2, 18, 3), model.pages[0].Crop(0, 0, 18, 3)),
+    EXPECT_EQ(rastercheck::DescribeDifference(staging.pixels().Crop(3, 2, 18, 3), model.pages[0].Crop(0, 0, 18, 3)),
               "");
 
     const RECTL above{5, -10, 26, -5};
@@ -289,7 +288,7 @@ TEST_F(BuildMonoBitmapTest, ColourTableComesFromTheTranslation) {
         XlatePtr xlate(c.config != nullptr ? standin::CreateXlateObject(*c.config) : nullptr);
         Staging staging(19, 7);
         ASSERT_TRUE(Build(bitmap.get(), xlate.get(), staging)) << c.what;
-        EXPECT_EQ(raster_check::DescribeDifference(Expected(bitmap.get(), *c.table), staging.pixels()), "") << c.what;
+        EXPECT_EQ(rastercheck::DescribeDifference(Expected(bitmap.get(), *c.table), staging.pixels()), "") << c.what;
     }
 }
 
@@ -349,23 +348,22 @@ TEST_P(RoundTripTest, DecodedImageEqualsTheHalftone) {
     };
     const MonoBitmap expected = ExpectedHalftone(grey, 53, 29, c.topDown, c.targetWidth, c.targetHeight, 37, 41,
                                                  Thresholds(pdev_->dm.dmPrivate.iDensity));
-    ASSERT_EQ(raster_check::DescribeDifference(expected, staging.pixels()), "");
+    ASSERT_EQ(rastercheck::DescribeDifference(expected, staging.pixels()), "");
 
     // The whole image, then a clip that cuts its left, top and right.
     for (RECTL clip : {target, RECTL{42, 45, 37 + c.targetWidth - 3, 500}}) {
         Sent();
         ASSERT_TRUE(
             SendMonoBitmap(&clip, &target, staging.bits.data(), staging.stride, staging.height, pdev_, staging.width));
-        raster_check::RasterModel model = Decode(Sent(), 160, 112);
+        rastercheck::RasterModel model = Decode(Sent(), 160, 112);
         ASSERT_TRUE(model.ok()) << model.Report();
         ASSERT_EQ(model.pages.size(), 1u);
         const RECTL v = vdra::IntersectRectl(clip, target);
         const int w = v.right - v.left;
         const int h = v.bottom - v.top;
-        EXPECT_EQ(
-            raster_check::DescribeDifference(staging.pixels().Crop(v.left - target.left, v.top - target.top, w, h),
-                                             model.pages[0].Crop(v.left, v.top, w, h)),
-            "")
+        EXPECT_EQ(rastercheck::DescribeDifference(staging.pixels().Crop(v.left - target.left, v.top - target.top, w, h),
+                                                  model.pages[0].Crop(v.left, v.top, w, h)),
+                  "")
             << "clip " << clip.left << ", " << clip.top;
         EXPECT_EQ(model.pages[0].BlackPixels(),
                   staging.pixels().Crop(v.left - target.left, v.top - target.top, w, h).BlackPixels())
@@ -401,11 +399,11 @@ TEST_F(BuildMonoBitmapTest, WholeJobDecodesToThePicture) {
     ASSERT_TRUE(SendMonoBitmap(&target, &target, staging.bits.data(), staging.stride, staging.height, pdev_, 64));
     ASSERT_TRUE(DrvSendPage(pso_));
     ASSERT_TRUE(DrvEndDoc(pso_, 0));
-    raster_check::RasterModel model = raster_check::ModelRaster(Output(), raster_check::PageOptions{5100, 6600, 600});
+    rastercheck::RasterModel model = rastercheck::ModelRaster(Output(), rastercheck::PageOptions{5100, 6600, 600});
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
     EXPECT_EQ(
-        raster_check::DescribeDifference(Expected(bitmap.get(), {}, 300, 500), model.pages[0].Crop(300, 500, 64, 40)),
+        rastercheck::DescribeDifference(Expected(bitmap.get(), {}, 300, 500), model.pages[0].Crop(300, 500, 64, 40)),
         "");
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using raster_check::MonoBitmap;
+using rastercheck::MonoBitmap;
 
 // A raw PBM (P4) as Ghostscript writes it: header lines, '#' comments.
 std::optional<MonoBitmap> ReadPbm(const std::vector<std::uint8_t>& bytes) {
@@ -95,13 +95,13 @@ TEST(RasterReaderOnGhostscript, Ljet4PageIsTheRenderedPage) {
     fs::remove_all(dir, ignored);
     ASSERT_TRUE(reference);
 
-    raster_check::RasterModel model = raster_check::ModelRaster(pcl, raster_check::PageOptions{1600, 1200, 600});
+    rastercheck::RasterModel model = rastercheck::ModelRaster(pcl, rastercheck::PageOptions{1600, 1200, 600});
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
     ASSERT_FALSE(model.images.empty());
     bool delta = false;
     bool packbits = false;
-    for (const raster_check::RasterImage& image : model.images) {
+    for (const rastercheck::RasterImage& image : model.images) {
         for (int mode : image.modes) {
             delta = delta || mode == 3;
             packbits = packbits || mode == 2;
@@ -115,8 +115,8 @@ TEST(RasterReaderOnGhostscript, Ljet4PageIsTheRenderedPage) {
     ASSERT_GT(a.width, 0);
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
-    EXPECT_EQ(raster_check::DescribeDifference(reference->Crop(a.left, a.top, a.width, a.height),
-                                               model.pages[0].Crop(b.left, b.top, b.width, b.height)),
+    EXPECT_EQ(rastercheck::DescribeDifference(reference->Crop(a.left, a.top, a.width, a.height),
+                                              model.pages[0].Crop(b.left, b.top, b.width, b.height)),
               "");
 }
 

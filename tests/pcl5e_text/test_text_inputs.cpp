@@ -107,7 +107,7 @@ TEST_P(TextInputs, AnyStringGivesAnAnswerAndAWellFormedStream) {
     for (STROBJ* pstro : made) {
         EXPECT_TRUE(standin::DeleteStringObject(pstro));
     }
-    const pcl_reader::TokenStream stream = pcl_reader::Tokenize(all);
+    const pclreader::TokenStream stream = pclreader::Tokenize(all);
     EXPECT_TRUE(stream.ok()) << (stream.errors.empty()
                                      ? ""
                                      : stream.errors[0].message +
@@ -116,8 +116,8 @@ TEST_P(TextInputs, AnyStringGivesAnAnswerAndAWellFormedStream) {
                                                400)));
     // Text never ejects a sheet or shifts fonts: a control byte is only ever
     // the second byte of a two-byte code (which this reader does not pair).
-    for (const pcl_reader::Token& token : stream.tokens) {
-        if (token.kind == pcl_reader::TokenKind::Control) {
+    for (const pclreader::Token& token : stream.tokens) {
+        if (token.kind == pclreader::TokenKind::Control) {
             ASSERT_GT(token.offset, 0u);
             EXPECT_GE(static_cast<unsigned char>(all[token.offset - 1]), 0x80) << token.offset;
         }
@@ -145,7 +145,7 @@ TEST_P(TextInputs, RectanglesAndPlacesAtTheLimits) {
         Draw(glyphs, outlined, PageClip(), Solid(0), extra, &opaque, Solid(0xFFFFFF));
     }
     EXPECT_TRUE(standin::DeleteStringObject(pstro));
-    const pcl_reader::TokenStream stream = pcl_reader::Tokenize(Written());
+    const pclreader::TokenStream stream = pclreader::Tokenize(Written());
     EXPECT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors[0].message);
 }
 

@@ -57,13 +57,13 @@ PlayerRun Play(const std::string& driver, const std::string& script, const std::
     return run;
 }
 
-bool Is(const pcl_reader::Token& token, char parameterized, char group, char letter) {
-    return token.kind == pcl_reader::TokenKind::PclEscape && token.parameterized == parameterized &&
+bool Is(const pclreader::Token& token, char parameterized, char group, char letter) {
+    return token.kind == pclreader::TokenKind::PclEscape && token.parameterized == parameterized &&
            token.group == group && !token.parameters.empty() && token.parameters.back().Key() == letter;
 }
 
-int ValueOf(const pcl_reader::Token& token, char letter) {
-    for (const pcl_reader::PclParameter& p : token.parameters) {
+int ValueOf(const pclreader::Token& token, char letter) {
+    for (const pclreader::PclParameter& p : token.parameters) {
         if (p.Key() == letter) {
             return p.IntValue();
         }
@@ -106,8 +106,8 @@ TEST_P(TextJobs, TheSoftFontHoldsTheTextsCharactersAtTheEnginesPlaces) {
     const std::string script = "page\ntext truetype \"" + testfonts::DejaVuSans() + "\" 10 600 2400 \"Hello, world\"\n";
     const PlayerRun run = Play("vdra5a", script, {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
-    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+    const pclreader::PageModel model = pclreader::ReadPrintStream(run.bytes);
+    EXPECT_TRUE(model.ok()) << pclreader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
 
     const Layout expected = LayOut(text, 10, POINTL{600, 2400});
@@ -115,7 +115,7 @@ TEST_P(TextJobs, TheSoftFontHoldsTheTextsCharactersAtTheEnginesPlaces) {
     std::vector<LONG> placed;
     bool rowSeen = false;
     for (std::size_t i = 0; i < model.tokens.size(); ++i) {
-        const pcl_reader::Token& token = model.tokens[i];
+        const pclreader::Token& token = model.tokens[i];
         if (Is(token, '*', 'c', 'E')) {
             defined.insert(ValueOf(token, 'E'));
         }
@@ -124,8 +124,8 @@ TEST_P(TextJobs, TheSoftFontHoldsTheTextsCharactersAtTheEnginesPlaces) {
         }
         // A character follows its cursor column.
         if (Is(token, '*', 'p', 'X') && token.parameters.size() == 1 && i + 1 < model.tokens.size()) {
-            const pcl_reader::Token& next = model.tokens[i + 1];
-            if (next.kind == pcl_reader::TokenKind::Text || Is(next, '&', 'p', 'X') || Is(next, '&', 't', 'P') ||
+            const pclreader::Token& next = model.tokens[i + 1];
+            if (next.kind == pclreader::TokenKind::Text || Is(next, '&', 'p', 'X') || Is(next, '&', 't', 'P') ||
                 Is(next, '*', 'p', 'Y')) {
                 placed.push_back(ValueOf(token, 'X'));
             }
@@ -141,16 +141,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, TextJobs, ::testing::Values("iGraphicsMode=0", "
 TEST_P(TextJobs, TheDemoJobCarriesTextOnEveryPage) {
     const PlayerRun run = Play("vdra5a", "", {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
-    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
-    EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+    const pclreader::PageModel model = pclreader::ReadPrintStream(run.bytes);
+    EXPECT_TRUE(model.ok()) << pclreader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 4u);
     for (std::size_t n = 0; n < model.pages.size(); ++n) {
         int characters = 0;
         int labels = 0;
-        for (std::size_t i = model.pages[n].first_token; i < model.pages[n].end_token; ++i) {
-            const pcl_reader::Token& token = model.tokens[i];
-            characters += token.kind == pcl_reader::TokenKind::Text ? static_cast<int>(token.text.size()) : 0;
-            labels += token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
+        for (std::size_t i = model.pages[n].firstToken; i < model.pages[n].endToken; ++i) {
+            const pclreader::Token& token = model.tokens[i];
+            characters += token.kind == pclreader::TokenKind::Text ? static_cast<int>(token.text.size()) : 0;
+            labels += token.kind == pclreader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
         }
         EXPECT_GT(characters + labels, 20) << "page " << n + 1;
         // The turned and the cut text of the landscape page are labels.
@@ -166,18 +166,18 @@ TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
     for (const std::string& line : lines) {
         const PlayerRun run = Play("vdra5a", "page\n" + line + "\n", {"iGraphicsMode=1"});
         ASSERT_EQ(run.status, 0) << run.messages;
-        const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
-        EXPECT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+        const pclreader::PageModel model = pclreader::ReadPrintStream(run.bytes);
+        EXPECT_TRUE(model.ok()) << pclreader::Describe(model.errors);
         std::vector<std::vector<int>> windows;
         int labels = 0;
         int characters = 0;
-        for (const pcl_reader::Token& token : model.tokens) {
-            if (token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "IW" &&
+        for (const pclreader::Token& token : model.tokens) {
+            if (token.kind == pclreader::TokenKind::HpglCommand && token.mnemonic == "IW" &&
                 token.numbers.size() == 4) {
                 windows.push_back({static_cast<int>(token.numbers[1].value), static_cast<int>(token.numbers[3].value)});
             }
-            labels += token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
-            characters += token.kind == pcl_reader::TokenKind::Text ? 1 : 0;
+            labels += token.kind == pclreader::TokenKind::HpglCommand && token.mnemonic == "LB" ? 1 : 0;
+            characters += token.kind == pclreader::TokenKind::Text ? 1 : 0;
         }
         // The two bands' windows, the four glyphs labelled in each.
         EXPECT_EQ(windows, (std::vector<std::vector<int>>{{0, 1100}, {1100, 2200}})) << line;
@@ -328,15 +328,15 @@ TEST(TextJobScripts, ResidentTextKeepsItsSizeOnALandscapePage) {
         const PlayerRun run =
             Play("vdra5a", "page\ntext resident \"" + c.face + "\" " + c.points + " 600 1200 \"Size\"\n", c.settings);
         ASSERT_EQ(run.status, 0) << run.messages;
-        const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
-        ASSERT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+        const pclreader::PageModel model = pclreader::ReadPrintStream(run.bytes);
+        ASSERT_TRUE(model.ok()) << pclreader::Describe(model.errors);
         std::vector<std::string> heights;
         std::vector<int> pitches;
-        for (const pcl_reader::Token& token : model.tokens) {
+        for (const pclreader::Token& token : model.tokens) {
             if (!Is(token, '(', 's', 'V') && !Is(token, '(', 's', 'H')) {
                 continue;
             }
-            for (const pcl_reader::PclParameter& p : token.parameters) {
+            for (const pclreader::PclParameter& p : token.parameters) {
                 if (p.Key() == 'V' && p.value) {
                     heights.push_back(p.value->text);
                 } else if (p.Key() == 'H') {

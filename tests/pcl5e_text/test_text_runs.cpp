@@ -18,11 +18,11 @@ using vdra::pcl5e::DOWNLOAD_OUTLINE;
 
 // The labels of a stream as the printer reads them.
 std::vector<std::string> Labels(const std::string& out) {
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize(out);
+    pclreader::TokenStream stream = pclreader::Tokenize(out);
     EXPECT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors[0].message);
     std::vector<std::string> labels;
-    for (const pcl_reader::Token& token : stream.tokens) {
-        if (token.kind == pcl_reader::TokenKind::HpglCommand && token.mnemonic == "LB") {
+    for (const pclreader::Token& token : stream.tokens) {
+        if (token.kind == pclreader::TokenKind::HpglCommand && token.mnemonic == "LB") {
             labels.push_back(token.text);
         }
     }
@@ -136,9 +136,9 @@ TEST_F(TextRuns, ControlBytesNeverActAsControls) {
     std::string out = Written();
     EXPECT_NE(out.find("\x1b*p650X\x1b&p1X\x0c"), std::string::npos) << out;
     EXPECT_NE(out.find("\x1b*p700X\x1b&p1X\x03"), std::string::npos) << out;
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize(out);
-    for (const pcl_reader::Token& token : stream.tokens) {
-        EXPECT_NE(token.kind, pcl_reader::TokenKind::Control) << token.offset;
+    pclreader::TokenStream stream = pclreader::Tokenize(out);
+    for (const pclreader::Token& token : stream.tokens) {
+        EXPECT_NE(token.kind, pclreader::TokenKind::Control) << token.offset;
     }
     // In labels the font's default character stands for them.
     ASSERT_TRUE(Draw(DeviceText("a\x0c\x03", POINTL{600, 20}), courier, PageClip()));

@@ -5,9 +5,9 @@
 namespace page_ink {
 namespace {
 
-using pcl_reader::PclParameter;
-using pcl_reader::Token;
-using pcl_reader::TokenKind;
+using pclreader::PclParameter;
+using pclreader::Token;
+using pclreader::TokenKind;
 
 class Reader {
 public:
@@ -18,7 +18,7 @@ public:
                 out_.pages.emplace_back();
                 continue;
             }
-            if (pcl_reader::IsTwoCharacterEscape(t, 'E')) {
+            if (pclreader::IsTwoCharacterEscape(t, 'E')) {
                 raster_ = false;
                 continue;
             }
@@ -181,9 +181,9 @@ std::vector<std::pair<int, int>> InkPage::Dots() const {
 InkReading ReadInk(const std::vector<Token>& tokens) { return Reader().Run(tokens); }
 
 InkReading ReadInk(const std::string& bytes) {
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
+    pclreader::TokenStream stream = pclreader::Tokenize(bytes);
     InkReading reading = ReadInk(stream.tokens);
-    for (const pcl_reader::Error& e : stream.errors) {
+    for (const pclreader::Error& e : stream.errors) {
         reading.errors.push_back("offset " + std::to_string(e.offset) + ": " + e.message);
     }
     return reading;

@@ -37,7 +37,7 @@ struct InkReading {
     std::vector<std::string> errors;
 };
 
-InkReading ReadInk(const std::vector<pcl_reader::Token>& tokens);
+InkReading ReadInk(const std::vector<pclreader::Token>& tokens);
 InkReading ReadInk(const std::string& bytes);
 
 }  // namespace page_ink

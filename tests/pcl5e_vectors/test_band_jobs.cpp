@@ -165,14 +165,14 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
     // The grey square, filled in the brush through the triangle's region:
     // grey, and its pattern runs on across the boundary at 1100.
     ExpectOnce(Region(page, 3000, 1070, 3120, 1130), "grey");
-    const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
+    const rastercheck::RasterModel model = rastercheck::ModelRaster(played.bytes);
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_GE(model.pages.size(), 1u);
-    const raster_check::MonoBitmap grey = model.pages.front().Crop(3000, 1070, 120, 60);
+    const rastercheck::MonoBitmap grey = model.pages.front().Crop(3000, 1070, 120, 60);
     EXPECT_GT(grey.BlackPixels(), 2000u);
     EXPECT_LT(grey.BlackPixels(), 5000u);
-    EXPECT_TRUE(std::any_of(model.fills.begin(), model.fills.end(), [](const raster_check::RectFill& fill) {
-        return fill.fill == raster_check::Fill::UserPattern && fill.x >= 3000 && fill.x < 3120;
+    EXPECT_TRUE(std::any_of(model.fills.begin(), model.fills.end(), [](const rastercheck::RectFill& fill) {
+        return fill.fill == rastercheck::Fill::UserPattern && fill.x >= 3000 && fill.x < 3120;
     })) << "the grey is a pattern fill";
     // The grey cells are 12 dots square.
     const int period = 12;
@@ -189,23 +189,23 @@ TEST(RasterModeJob, EveryMarkLandsOnceAtItsPagePosition) {
 TEST(VectorModeJob, TheSameShapesReadBackAsHpgl2) {
     Played played = Play({"iGraphicsMode=0"});
     ASSERT_TRUE(played.ok) << played.messages;
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize(played.bytes);
-    ASSERT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
-    pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
-    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::Describe(drawing.errors);
-    EXPECT_FALSE(drawing.polygon_mode_open);
+    pclreader::TokenStream stream = pclreader::Tokenize(played.bytes);
+    ASSERT_TRUE(stream.ok()) << pclreader::Describe(stream.errors);
+    pclreader::HpglDrawing drawing = pclreader::ReadHpglDrawing(stream.tokens);
+    EXPECT_TRUE(drawing.errors.empty()) << pclreader::Describe(drawing.errors);
+    EXPECT_FALSE(drawing.polygonModeOpen);
     int rects = 0;
     int fills = 0;
-    std::vector<std::vector<pcl_reader::Point>> lines = pcl_reader::JoinedLines(drawing);
-    for (const pcl_reader::Mark& mark : drawing.marks) {
-        rects += mark.kind == pcl_reader::MarkKind::FillRect;
-        fills += mark.kind == pcl_reader::MarkKind::Fill;
+    std::vector<std::vector<pclreader::Point>> lines = pclreader::JoinedLines(drawing);
+    for (const pclreader::Mark& mark : drawing.marks) {
+        rects += mark.kind == pclreader::MarkKind::FillRect;
+        fills += mark.kind == pclreader::MarkKind::Fill;
     }
     EXPECT_EQ(rects, 2) << "the pattern copy and the hatch";
     EXPECT_EQ(fills, 3) << "triangle, wide stroke outline, grey square";
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], (std::vector<pcl_reader::Point>{{700, 1000}, {900, 1300}}));
-    EXPECT_EQ(lines[1], (std::vector<pcl_reader::Point>{{1000, 2190}, {3000, 2210}}));
+    EXPECT_EQ(lines[0], (std::vector<pclreader::Point>{{700, 1000}, {900, 1300}}));
+    EXPECT_EQ(lines[1], (std::vector<pclreader::Point>{{1000, 2190}, {3000, 2210}}));
     page_ink::InkReading ink = page_ink::ReadInk(stream.tokens);
     EXPECT_EQ(Region(ink.pages.front(), 400, 2150, 600, 2250).size(), 200u * 100u) << "blackness in PCL";
 }
@@ -228,10 +228,10 @@ TEST_P(RefusedFillTest, OnlyTheShapeTakesTheBrush) {
                                "\nfill M 200 1000 L 1000 1000 L 600 1300 Z\n";
     Played played = Play({"iGraphicsMode=1"}, script);
     ASSERT_TRUE(played.ok) << played.messages;
-    const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
+    const rastercheck::RasterModel model = rastercheck::ModelRaster(played.bytes);
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_GE(model.pages.size(), 1u);
-    const raster_check::MonoBitmap& page = model.pages.front();
+    const rastercheck::MonoBitmap& page = model.pages.front();
     auto side = [](double ax, double ay, double bx, double by, double px, double py) {
         return ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / std::hypot(bx - ax, by - ay);
     };
@@ -293,10 +293,10 @@ TEST(RefusedFill, AMixOfThePageIsDrawnOverTheReadBack) {
     const std::string script = "page\nbrush solid FFFFFF\nmix xorpen\nfill M 200 1000 L 1000 1000 L 600 1300 Z\n";
     Played played = Play({"iGraphicsMode=1"}, script);
     ASSERT_TRUE(played.ok) << played.messages;
-    const raster_check::RasterModel model = raster_check::ModelRaster(played.bytes);
+    const rastercheck::RasterModel model = rastercheck::ModelRaster(played.bytes);
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_GE(model.pages.size(), 1u);
-    const raster_check::MonoBitmap& page = model.pages.front();
+    const rastercheck::MonoBitmap& page = model.pages.front();
     EXPECT_TRUE(page.Black(600, 1100) && page.Black(600, 1250)) << "inside, in both bands";
     EXPECT_FALSE(page.Black(250, 1250)) << "outside";
     EXPECT_FALSE(model.images.empty()) << "sent as a raster image";

@@ -616,13 +616,13 @@ TEST_P(BandLineColourTest, LinesPrintAsTheirBrushUnderTheirMix) {
         ASSERT_TRUE(DrvStrokePath(pso_, Path(line), pco, nullptr, brushes[c.brush], nullptr, &la, c.mix));
     }
     bytes += Written();
-    raster_check::PageOptions options;
+    rastercheck::PageOptions options;
     options.width = static_cast<int>(pdev_->ulHorzRes);
     options.height = 400;
-    raster_check::RasterModel model = raster_check::ModelRaster(bytes, options);
+    rastercheck::RasterModel model = rastercheck::ModelRaster(bytes, options);
     ASSERT_TRUE(model.ok()) << model.Report();
     ASSERT_EQ(model.pages.size(), 1u);
-    const raster_check::MonoBitmap& page = model.pages.front();
+    const rastercheck::MonoBitmap& page = model.pages.front();
     auto share = [&](int from, int to) {
         int inked = 0;
         for (int y = 100; y < 140; ++y) {

@@ -73,21 +73,21 @@ struct Families {
 
 Families Read(const std::string& bytes) {
     Families f;
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
-    EXPECT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
-    for (const pcl_reader::Token& t : stream.tokens) {
-        if (t.kind == pcl_reader::TokenKind::HpglCommand) {
+    pclreader::TokenStream stream = pclreader::Tokenize(bytes);
+    EXPECT_TRUE(stream.ok()) << pclreader::Describe(stream.errors);
+    for (const pclreader::Token& t : stream.tokens) {
+        if (t.kind == pclreader::TokenKind::HpglCommand) {
             f.hpglFills += t.mnemonic == "RR";
             f.mergeControls += t.mnemonic == "MC";
         }
-        if (const pcl_reader::PclParameter* p = pcl_reader::FindParameter(t, '*', 'r', 'A')) {
+        if (const pclreader::PclParameter* p = pclreader::FindParameter(t, '*', 'r', 'A')) {
             f.rasterImages += p->IntValue() == 1;
         }
-        f.pclFills += pcl_reader::FindParameter(t, '*', 'c', 'P') != nullptr;
-        if (const pcl_reader::PclParameter* p = pcl_reader::FindParameter(t, '*', 'l', 'O')) {
+        f.pclFills += pclreader::FindParameter(t, '*', 'c', 'P') != nullptr;
+        if (const pclreader::PclParameter* p = pclreader::FindParameter(t, '*', 'l', 'O')) {
             f.logicalOps.push_back(p->IntValue());
         }
-        f.patternTypes += pcl_reader::FindParameter(t, '*', 'v', 'T') != nullptr;
+        f.patternTypes += pclreader::FindParameter(t, '*', 'v', 'T') != nullptr;
     }
     return f;
 }

@@ -848,8 +848,8 @@ protected:
         }
         // The reader starts in PCL; a driver in HP-GL/2 is entered as it was.
         const std::string stream = (hpgl ? std::string("\x1b%1B") : std::string()) + bytes;
-        const pcl_reader::TokenStream tokens = pcl_reader::Tokenize(stream);
-        EXPECT_TRUE(tokens.ok()) << pcl_reader::Describe(tokens.errors) << "\nin "
+        const pclreader::TokenStream tokens = pclreader::Tokenize(stream);
+        EXPECT_TRUE(tokens.ok()) << pclreader::Describe(tokens.errors) << "\nin "
                                  << stream.substr(0, std::min<std::size_t>(stream.size(), 400));
     }
 

@@ -14,8 +14,8 @@
 namespace {
 
 using namespace vdra::pcl5e;
-using pcl_reader::MarkKind;
-using pcl_reader::Point;
+using pclreader::MarkKind;
+using pclreader::Point;
 using vectors::Fix;
 using vectors::VectorTest;
 
@@ -39,8 +39,8 @@ TEST(PeNumbers, EncodeAsTheDecoderReadsThem) {
         char out[PE_NUMBER_SIZE];
         LONG length = HPGL_EncodePENumber(n, out);
         EXPECT_LE(length, 6);
-        pcl_reader::PeData data = pcl_reader::DecodePe(std::string(out, static_cast<std::size_t>(length)) +
-                                                       std::string(out, static_cast<std::size_t>(length)));
+        pclreader::PeData data = pclreader::DecodePe(std::string(out, static_cast<std::size_t>(length)) +
+                                                     std::string(out, static_cast<std::size_t>(length)));
         ASSERT_FALSE(data.error) << n;
         ASSERT_EQ(data.items.size(), 2u);
         EXPECT_EQ(data.items[0].number, n);
@@ -79,19 +79,19 @@ double Dots(FIX v) { return std::floor(v / 16.0 + 0.5); }
 Point Dot(POINTFIX p) { return Point{Dots(p.x), Dots(p.y)}; }
 
 // The fixture starts in HP-GL/2; the reader starts in PCL.
-pcl_reader::HpglDrawing Read(const std::string& bytes) {
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize("\x1b%1B" + bytes);
-    EXPECT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
-    pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
-    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::Describe(drawing.errors);
+pclreader::HpglDrawing Read(const std::string& bytes) {
+    pclreader::TokenStream stream = pclreader::Tokenize("\x1b%1B" + bytes);
+    EXPECT_TRUE(stream.ok()) << pclreader::Describe(stream.errors);
+    pclreader::HpglDrawing drawing = pclreader::ReadHpglDrawing(stream.tokens);
+    EXPECT_TRUE(drawing.errors.empty()) << pclreader::Describe(drawing.errors);
     return drawing;
 }
 
 // The segments a path's points make in dots, the closing line included.
-std::vector<pcl_reader::Subpath> ExpectedSubpaths(const standin::PathObjectConfig& config) {
-    std::vector<pcl_reader::Subpath> out;
+std::vector<pclreader::Subpath> ExpectedSubpaths(const standin::PathObjectConfig& config) {
+    std::vector<pclreader::Subpath> out;
     for (const standin::SubpathConfig& s : config.subpaths) {
-        pcl_reader::Subpath sub{Dot(s.start), {}};
+        pclreader::Subpath sub{Dot(s.start), {}};
         for (const standin::PathPart& part : s.parts) {
             if (part.bezier) {
                 for (std::size_t i = 0; i + 2 < part.points.size(); i += 3) {
@@ -112,7 +112,7 @@ std::vector<pcl_reader::Subpath> ExpectedSubpaths(const standin::PathObjectConfi
     return out;
 }
 
-void ExpectSameSubpaths(const std::vector<pcl_reader::Subpath>& got, const std::vector<pcl_reader::Subpath>& expected) {
+void ExpectSameSubpaths(const std::vector<pclreader::Subpath>& got, const std::vector<pclreader::Subpath>& expected) {
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].start, expected[i].start) << "subpath " << i;
@@ -132,13 +132,13 @@ void ExpectSameSubpaths(const std::vector<pcl_reader::Subpath>& got, const std::
 
 // The stroke marks of a drawing, regrouped into subpaths where each starts
 // with the pen-up move the path walk makes.
-std::vector<pcl_reader::Subpath> StrokedSubpaths(const pcl_reader::HpglDrawing& drawing) {
-    std::vector<pcl_reader::Subpath> out;
-    for (const pcl_reader::Mark& mark : drawing.marks) {
+std::vector<pclreader::Subpath> StrokedSubpaths(const pclreader::HpglDrawing& drawing) {
+    std::vector<pclreader::Subpath> out;
+    for (const pclreader::Mark& mark : drawing.marks) {
         if (mark.kind != MarkKind::Line) {
             continue;
         }
-        const pcl_reader::Subpath& s = mark.subpaths[0];
+        const pclreader::Subpath& s = mark.subpaths[0];
         Point last =
             out.empty() ? Point{} : (out.back().segments.empty() ? out.back().start : out.back().segments.back().end);
         if (out.empty() || !(last == s.start)) {
@@ -187,12 +187,12 @@ TEST_P(PathBatchTest, FillReadsBackAsOnePolygon) {
     standin::PathObjectConfig config = MixedPath(GetParam());
     PATHOBJ* ppo = Path(config);
     ASSERT_TRUE(DrvFillPath(pso_, ppo, nullptr, Solid(0x808080), nullptr, COPY_PEN, FP_WINDINGMODE));
-    pcl_reader::HpglDrawing drawing = Read(Written());
+    pclreader::HpglDrawing drawing = Read(Written());
     ASSERT_EQ(drawing.marks.size(), 1u);
     EXPECT_EQ(drawing.marks[0].kind, MarkKind::Fill);
     EXPECT_TRUE(drawing.marks[0].winding);
-    EXPECT_EQ(drawing.marks[0].state.fill_type, "FT22,74");
-    EXPECT_FALSE(drawing.polygon_mode_open);
+    EXPECT_EQ(drawing.marks[0].state.fillType, "FT22,74");
+    EXPECT_FALSE(drawing.polygonModeOpen);
     EXPECT_EQ(pdev_->bPolygonModeOpen, 0);
     ExpectSameSubpaths(drawing.marks[0].subpaths, ExpectedSubpaths(config));
 }
@@ -211,8 +211,8 @@ TEST_F(HpglPathTest, OneCurveOrPointABatchChangesNothing) {
     ASSERT_TRUE(DrvFillPath(pso_, Path(config), nullptr, Solid(0), nullptr, COPY_PEN, 0));
     standin::ClearFaults();
     std::string split = Written();
-    pcl_reader::HpglDrawing a = Read(split);
-    pcl_reader::HpglDrawing b = Read(expected);
+    pclreader::HpglDrawing a = Read(split);
+    pclreader::HpglDrawing b = Read(expected);
     ASSERT_EQ(a.marks.size(), 1u) << ::testing::PrintToString(split);
     ASSERT_EQ(b.marks.size(), 1u);
     ExpectSameSubpaths(a.marks[0].subpaths, b.marks[0].subpaths);
@@ -249,7 +249,7 @@ TEST_F(HpglPathTest, AMalformedCurveBatchClosesThePolygon) {
     std::string bytes = Written();
     EXPECT_EQ(bytes.substr(bytes.size() - 3), "PM2") << "later drawing must not land in the polygon";
     EXPECT_EQ(pdev_->bPolygonModeOpen, 0);
-    EXPECT_FALSE(Read(bytes).polygon_mode_open);
+    EXPECT_FALSE(Read(bytes).polygonModeOpen);
 
     standin::ArmFault(standin::Fault::PathMalformedBatch, 1);
     EXPECT_FALSE(DrvStrokePath(pso_, Path(config), nullptr, nullptr, Solid(0), nullptr, nullptr, COPY_PEN));
@@ -412,9 +412,9 @@ TEST_F(HpglPathTest, GeometricPenFollowsTheTransformPerSubpath) {
     EXPECT_TRUE(standin::DeleteXformObject(pxo));
     std::string bytes = Written();
     EXPECT_NE(bytes.find("LA1,2,2,4,3,10;PW0.84;"), std::string::npos) << "20 dots across a vertical line";
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize("\x1b%1B" + bytes);
+    pclreader::TokenStream stream = pclreader::Tokenize("\x1b%1B" + bytes);
     std::vector<std::string> widths;
-    for (const pcl_reader::Token& t : stream.tokens) {
+    for (const pclreader::Token& t : stream.tokens) {
         if (t.mnemonic == "PW") {
             widths.push_back(t.numbers.at(0).text);
         }
@@ -457,15 +457,15 @@ TEST_F(HpglPathTest, ComplexClipFillsOnePolygonPerRectangle) {
     const std::vector<RECTL> rects{{0, 0, 100, 50}, {200, 0, 300, 50}, {0, 60, 300, 90}};
     CLIPOBJ* pco = Clip(DC_COMPLEX, {}, rects);
     ASSERT_TRUE(DrvFillPath(pso_, Path(MixedPath(0)), pco, Hatch(HS_CROSS), nullptr, COPY_PEN, 0));
-    pcl_reader::HpglDrawing drawing = Read(Written());
+    pclreader::HpglDrawing drawing = Read(Written());
     ASSERT_EQ(drawing.marks.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(drawing.marks[i].kind, MarkKind::Fill);
-        EXPECT_EQ(drawing.marks[i].state.fill_type, "FT21,5");
+        EXPECT_EQ(drawing.marks[i].state.fillType, "FT21,5");
         ASSERT_TRUE(drawing.marks[i].state.window.has_value());
         EXPECT_EQ(*drawing.marks[i].state.window,
-                  (pcl_reader::Window{static_cast<double>(rects[i].left), static_cast<double>(rects[i].top),
-                                      static_cast<double>(rects[i].right), static_cast<double>(rects[i].bottom)}));
+                  (pclreader::Window{static_cast<double>(rects[i].left), static_cast<double>(rects[i].top),
+                                     static_cast<double>(rects[i].right), static_cast<double>(rects[i].bottom)}));
         EXPECT_EQ(drawing.marks[i].subpaths.size(), 3u);
     }
 }
@@ -492,9 +492,9 @@ TEST_F(HpglPathTest, GlyphOutlinesAreMovedByTheOriginOnce) {
     ASSERT_TRUE(DrvStrokeAndFillPath(pso_, ppo, Clip(DC_COMPLEX, {}, rects), nullptr, Solid(0), nullptr, Solid(0),
                                      nullptr, COPY_PEN, 0));
     pdev_->bGlyphPath = 0;
-    pcl_reader::HpglDrawing drawing = Read(Written());
+    pclreader::HpglDrawing drawing = Read(Written());
     int fills = 0;
-    for (const pcl_reader::Mark& mark : drawing.marks) {
+    for (const pclreader::Mark& mark : drawing.marks) {
         if (mark.kind != MarkKind::Fill) {
             continue;
         }
@@ -546,7 +546,7 @@ TEST_F(RasterModeRefusals, FillsLinesAndUnusualStrokesGoBackToTheEngine) {
 // A white line selects the white pen; what is filled or screened after it,
 // on its page or the next, still draws in black.
 TEST_F(HpglPathTest, FillsAndScreenedLinesAfterAWhiteLineDrawInTheBlackPen) {
-    using pcl_reader::Ink;
+    using pclreader::Ink;
     std::u16string name = u"pens";
     ASSERT_TRUE(DrvStartDoc(pso_, name.data(), 1));
     const std::size_t start = Output().size();
@@ -578,13 +578,13 @@ TEST_F(HpglPathTest, FillsAndScreenedLinesAfterAWhiteLineDrawInTheBlackPen) {
         ASSERT_TRUE(DrvSendPage(pso_));
     }
     ASSERT_TRUE(DrvEndDoc(pso_, 0));
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize(Output().substr(start));
-    ASSERT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
-    pcl_reader::HpglDrawing drawing = pcl_reader::ReadHpglDrawing(stream.tokens);
-    EXPECT_TRUE(drawing.errors.empty()) << pcl_reader::Describe(drawing.errors);
+    pclreader::TokenStream stream = pclreader::Tokenize(Output().substr(start));
+    ASSERT_TRUE(stream.ok()) << pclreader::Describe(stream.errors);
+    pclreader::HpglDrawing drawing = pclreader::ReadHpglDrawing(stream.tokens);
+    EXPECT_TRUE(drawing.errors.empty()) << pclreader::Describe(drawing.errors);
     std::vector<Ink> inks;
-    for (const pcl_reader::Mark& mark : drawing.marks) {
-        inks.push_back(pcl_reader::InkOf(mark));
+    for (const pclreader::Mark& mark : drawing.marks) {
+        inks.push_back(pclreader::InkOf(mark));
     }
     const std::vector<Ink> shapes{Ink::Black, Ink::Pattern, Ink::Pattern, Ink::Pattern, Ink::Black};
     std::vector<Ink> expected{Ink::White};

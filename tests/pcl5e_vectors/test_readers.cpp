@@ -7,16 +7,16 @@
 
 namespace {
 
-using pcl_reader::MarkKind;
-using pcl_reader::Point;
+using pclreader::MarkKind;
+using pclreader::Point;
 
-pcl_reader::HpglDrawing Draw(const std::string& hpgl) {
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize("\x1b%1B" + hpgl);
-    EXPECT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
-    return pcl_reader::ReadHpglDrawing(stream.tokens);
+pclreader::HpglDrawing Draw(const std::string& hpgl) {
+    pclreader::TokenStream stream = pclreader::Tokenize("\x1b%1B" + hpgl);
+    EXPECT_TRUE(stream.ok()) << pclreader::Describe(stream.errors);
+    return pclreader::ReadHpglDrawing(stream.tokens);
 }
 
-std::vector<std::vector<Point>> Lines(const std::string& hpgl) { return pcl_reader::JoinedLines(Draw(hpgl)); }
+std::vector<std::vector<Point>> Lines(const std::string& hpgl) { return pclreader::JoinedLines(Draw(hpgl)); }
 
 using Polylines = std::vector<std::vector<Point>>;
 
@@ -34,7 +34,7 @@ TEST(HpglGeometry, EncodedPolylinesWithTheirFlags) {
     EXPECT_EQ(Lines(pe), (Polylines{{{2, 3}, {3, 3}, {3, 1}}, {{8, 1}, {8, 2}}}));
     // '>' gives fraction bits: 1 bit halves every coordinate; ':' selects a
     // pen.
-    pcl_reader::HpglDrawing drawing = Draw("PE>\xC1:\xC3=<\xC3\xC5\xC3\xBF;");
+    pclreader::HpglDrawing drawing = Draw("PE>\xC1:\xC3=<\xC3\xC5\xC3\xBF;");
     ASSERT_EQ(drawing.marks.size(), 1u);
     EXPECT_EQ(drawing.marks[0].state.pen, 2);
     EXPECT_EQ(drawing.marks[0].subpaths[0].start, (Point{1, 1.5}));
@@ -42,7 +42,7 @@ TEST(HpglGeometry, EncodedPolylinesWithTheirFlags) {
 }
 
 TEST(HpglGeometry, CurvesAbsoluteAndRelative) {
-    pcl_reader::HpglDrawing drawing = Draw("PU0,0;PD;BZ1,2,3,4,5,6;BR1,1,2,2,3,3;");
+    pclreader::HpglDrawing drawing = Draw("PU0,0;PD;BZ1,2,3,4,5,6;BR1,1,2,2,3,3;");
     ASSERT_EQ(drawing.marks.size(), 2u);
     EXPECT_TRUE(drawing.marks[0].subpaths[0].segments[0].curve);
     EXPECT_EQ(drawing.marks[0].subpaths[0].segments[0].c2, (Point{3, 4}));
@@ -52,43 +52,43 @@ TEST(HpglGeometry, CurvesAbsoluteAndRelative) {
 }
 
 TEST(HpglGeometry, PolygonsAreFilledAndEdgedWithTheirSubpaths) {
-    pcl_reader::HpglDrawing drawing = Draw("FT21,3;PU0,0;PM0;PD10,0,10,10;PM1;PU20,0;PD30,0,30,10;PM2;FP1;EP;FP;");
+    pclreader::HpglDrawing drawing = Draw("FT21,3;PU0,0;PM0;PD10,0,10,10;PM1;PU20,0;PD30,0,30,10;PM2;FP1;EP;FP;");
     ASSERT_EQ(drawing.marks.size(), 3u);
     EXPECT_EQ(drawing.marks[0].kind, MarkKind::Fill);
     EXPECT_TRUE(drawing.marks[0].winding);
-    EXPECT_EQ(drawing.marks[0].state.fill_type, "FT21,3");
+    EXPECT_EQ(drawing.marks[0].state.fillType, "FT21,3");
     ASSERT_EQ(drawing.marks[0].subpaths.size(), 2u);
     EXPECT_EQ(drawing.marks[0].subpaths[1].start, (Point{20, 0}));
     EXPECT_EQ(drawing.marks[0].subpaths[1].segments.size(), 2u);
     EXPECT_EQ(drawing.marks[1].kind, MarkKind::Edge);
     EXPECT_FALSE(drawing.marks[2].winding);
-    EXPECT_FALSE(drawing.polygon_mode_open);
-    EXPECT_TRUE(Draw("PM0;PD5,5;").polygon_mode_open);
+    EXPECT_FALSE(drawing.polygonModeOpen);
+    EXPECT_TRUE(Draw("PM0;PD5,5;").polygonModeOpen);
     EXPECT_FALSE(Draw("PM2;").errors.empty()) << "closing a polygon that is not open";
 }
 
 TEST(HpglGeometry, RectanglesAndTheDrawingState) {
-    pcl_reader::HpglDrawing drawing = Draw(
+    pclreader::HpglDrawing drawing = Draw(
         "MC1,90;IW1,2,300,400;FT10,100;SV22,74;SP0;PW0.42;UL8,75.00,25.00;LT8,4.0000,1LA1,4,2,5;"
         "PU10,20;RR100,50;RA5,5;ER1,1;IN;PU0,0;RR1,1;");
     ASSERT_EQ(drawing.marks.size(), 4u);
-    const pcl_reader::DrawState& s = drawing.marks[0].state;
-    EXPECT_EQ(s.merge_background, 1);
-    EXPECT_EQ(s.merge_rop, 90);
+    const pclreader::DrawState& s = drawing.marks[0].state;
+    EXPECT_EQ(s.mergeBackground, 1);
+    EXPECT_EQ(s.mergeRop, 90);
     ASSERT_TRUE(s.window.has_value());
-    EXPECT_EQ(*s.window, (pcl_reader::Window{1, 2, 300, 400}));
-    EXPECT_EQ(s.fill_type, "FT10,100");
-    EXPECT_EQ(s.screened_vector, "SV22,74");
+    EXPECT_EQ(*s.window, (pclreader::Window{1, 2, 300, 400}));
+    EXPECT_EQ(s.fillType, "FT10,100");
+    EXPECT_EQ(s.screenedVector, "SV22,74");
     EXPECT_EQ(s.pen, 0);
-    EXPECT_DOUBLE_EQ(s.pen_width, 0.42);
-    EXPECT_EQ(s.line_type, "UL8,75.00,25.00 LT8,4.0000,1");
-    EXPECT_EQ(s.line_attributes, "LA1,4,2,5");
+    EXPECT_DOUBLE_EQ(s.penWidth, 0.42);
+    EXPECT_EQ(s.lineType, "UL8,75.00,25.00 LT8,4.0000,1");
+    EXPECT_EQ(s.lineAttributes, "LA1,4,2,5");
     EXPECT_EQ(drawing.marks[0].kind, MarkKind::FillRect);
     EXPECT_EQ(drawing.marks[0].subpaths[0].segments[1].end, (Point{110, 70}));
     EXPECT_EQ(drawing.marks[1].subpaths[0].segments[1].end, (Point{5, 5})) << "RA to an absolute corner";
     EXPECT_EQ(drawing.marks[2].kind, MarkKind::Edge);
     EXPECT_FALSE(drawing.marks[3].state.window.has_value()) << "IN resets the state";
-    EXPECT_EQ(drawing.marks[3].state.merge_background, -1);
+    EXPECT_EQ(drawing.marks[3].state.mergeBackground, -1);
 }
 
 TEST(PageInk, RectanglesInkAndWhiteClears) {

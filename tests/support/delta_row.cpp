@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace raster_check {
+namespace rastercheck {
 
 std::optional<RowFault> ApplyDeltaRow(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& seed) {
     std::size_t at = 0;
@@ -74,4 +74,4 @@ std::optional<RowFault> DecodePackBits(std::span<const std::uint8_t> data, std::
     return std::nullopt;
 }
 
-}  // namespace raster_check
+}  // namespace rastercheck

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace raster_check {
+namespace rastercheck {
 
 struct RowFault {
     std::size_t offset = 0;  // within the row's data
@@ -28,4 +28,4 @@ std::optional<RowFault> ApplyDeltaRow(std::span<const std::uint8_t> data, std::v
 // missing bytes are zero, extra bytes dropped).
 std::optional<RowFault> DecodePackBits(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& row);
 
-}  // namespace raster_check
+}  // namespace rastercheck

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace pcl_reader {
+namespace pclreader {
 namespace {
 
 std::string Join(const Token& token) {
@@ -27,7 +27,7 @@ public:
             index_ = i;
             command(token);
         }
-        out_.polygon_mode_open = polygon_;
+        out_.polygonModeOpen = polygon_;
         return std::move(out_);
     }
 
@@ -84,25 +84,25 @@ private:
                 state_.window.reset();
             }
         } else if (m == "MC") {
-            state_.merge_background = n.empty() ? 0 : static_cast<int>(n[0].value);
-            state_.merge_rop = n.size() >= 2 ? static_cast<int>(n[1].value) : 252;
+            state_.mergeBackground = n.empty() ? 0 : static_cast<int>(n[0].value);
+            state_.mergeRop = n.size() >= 2 ? static_cast<int>(n[1].value) : 252;
         } else if (m == "FT") {
-            state_.fill_type = Join(t);
+            state_.fillType = Join(t);
         } else if (m == "SV") {
-            state_.screened_vector = n.empty() ? "" : Join(t);
+            state_.screenedVector = n.empty() ? "" : Join(t);
         } else if (m == "SP") {
             state_.pen = n.empty() ? 0 : static_cast<int>(n[0].value);
         } else if (m == "PW") {
-            state_.pen_width = n.empty() ? 0 : n[0].value;
+            state_.penWidth = n.empty() ? 0 : n[0].value;
         } else if (m == "UL") {
             user_line_type_ = Join(t);
         } else if (m == "LT") {
-            state_.line_type = Join(t);
+            state_.lineType = Join(t);
             if (!n.empty() && n[0].value == 8 && !user_line_type_.empty()) {
-                state_.line_type = user_line_type_ + " " + state_.line_type;
+                state_.lineType = user_line_type_ + " " + state_.lineType;
             }
         } else if (m == "LA") {
-            state_.line_attributes = Join(t);
+            state_.lineAttributes = Join(t);
         }
     }
 
@@ -298,10 +298,10 @@ Ink InkOf(const Mark& mark) {
     }
     const auto starts = [](const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; };
     if (mark.kind == MarkKind::Line || mark.kind == MarkKind::Edge) {
-        const std::string& sv = mark.state.screened_vector;
+        const std::string& sv = mark.state.screenedVector;
         return starts(sv, "SV21") || starts(sv, "SV22") ? Ink::Pattern : Ink::Black;
     }
-    const std::string& ft = mark.state.fill_type;
+    const std::string& ft = mark.state.fillType;
     if (ft == "FT10,0") {
         return Ink::White;
     }
@@ -315,4 +315,4 @@ std::ostream& operator<<(std::ostream& out, Ink ink) {
     return out << (ink == Ink::White ? "white" : ink == Ink::Black ? "black" : "pattern");
 }
 
-}  // namespace pcl_reader
+}  // namespace pclreader

@@ -17,7 +17,7 @@
 
 #include "pcl_tokenizer.h"
 
-namespace pcl_reader {
+namespace pclreader {
 
 struct Point {
     double x = 0;
@@ -38,13 +38,13 @@ struct Window {
 // since IN.
 struct DrawState {
     int pen = 1;
-    double pen_width = 0;  // from PW; 0 when never given
-    std::string fill_type;
-    std::string screened_vector;
-    std::string line_type;
-    std::string line_attributes;
-    int merge_background = -1;     // MC's first value: 0 or 1; -1 when never given
-    int merge_rop = 252;           // MC's raster operation
+    double penWidth = 0;  // from PW; 0 when never given
+    std::string fillType;
+    std::string screenedVector;
+    std::string lineType;
+    std::string lineAttributes;
+    int mergeBackground = -1;      // MC's first value: 0 or 1; -1 when never given
+    int mergeRop = 252;            // MC's raster operation
     std::optional<Window> window;  // IW; none: the whole page
 };
 
@@ -81,8 +81,8 @@ struct Mark {
 
 struct HpglDrawing {
     std::vector<Mark> marks;
-    std::vector<Error> errors;       // commands the reader could not follow
-    bool polygon_mode_open = false;  // still in polygon mode at the end
+    std::vector<Error> errors;     // commands the reader could not follow
+    bool polygonModeOpen = false;  // still in polygon mode at the end
 };
 
 // Follows the HP-GL/2 tokens of the stream in order; the state carries over
@@ -101,4 +101,4 @@ std::ostream& operator<<(std::ostream& out, Ink ink);
 // the subpaths a pen drew, for comparing with the points of a path.
 std::vector<std::vector<Point>> JoinedLines(const HpglDrawing& drawing);
 
-}  // namespace pcl_reader
+}  // namespace pclreader

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace pcl_reader {
+namespace pclreader {
 
 namespace {
 
@@ -70,19 +70,19 @@ private:
     }
     bool duplex() const {
         if (duplex_escape_) return *duplex_escape_ != 0;
-        const auto it = model_.pjl_settings.find("DUPLEX");
-        return it != model_.pjl_settings.end() && it->second == "ON";
+        const auto it = model_.pjlSettings.find("DUPLEX");
+        return it != model_.pjlSettings.end() && it->second == "ON";
     }
     bool short_edge() const {
         if (duplex_escape_ && *duplex_escape_ != 0) return *duplex_escape_ == 2;
-        const auto it = model_.pjl_settings.find("BINDING");
-        return it != model_.pjl_settings.end() && it->second == "SHORTEDGE";
+        const auto it = model_.pjlSettings.find("BINDING");
+        return it != model_.pjlSettings.end() && it->second == "SHORTEDGE";
     }
     // The mark at the cursor, moved by the registration in force as the
     // printer applies it on this side, along the page's logical axes.
     void place(Placement::Kind kind, double width, double height) {
-        double left = setup_.left_registration.value_or(0) * unit_ / 720.0;
-        double top = setup_.top_registration.value_or(0) * unit_ / 720.0;
+        double left = setup_.leftRegistration.value_or(0) * unit_ / 720.0;
+        double top = setup_.topRegistration.value_or(0) * unit_ / 720.0;
         if (back_side_) {
             (short_edge() ? top : left) = -(short_edge() ? top : left);
         }
@@ -131,7 +131,7 @@ private:
                 reset();
                 break;
             case TokenKind::PjlCommand:
-                if (token.mnemonic == "SET" && !token.name.empty()) model_.pjl_settings[token.name] = token.value;
+                if (token.mnemonic == "SET" && !token.name.empty()) model_.pjlSettings[token.name] = token.value;
                 break;
             case TokenKind::Control:
                 if (token.text == "\f") eject(i + 1, PageEnd::FormFeed, token.offset);
@@ -171,7 +171,7 @@ private:
             } else if (is('&', 'n') && key == 'W') {
                 // The first data byte is the operation; 'd' (100) names the media type.
                 if (!p.data.empty() && p.data.front() == 'd') {
-                    setup_.media_type.emplace(p.data.begin() + 1, p.data.end());
+                    setup_.mediaType.emplace(p.data.begin() + 1, p.data.end());
                 }
             } else if (is('*', 'b') && (key == 'W' || key == 'V')) {
                 if (!p.data.empty()) marked_ = true;
@@ -213,7 +213,7 @@ private:
                 setup_.copies = value;
                 break;
             case 'A':
-                setup_.paper_size = value;
+                setup_.paperSize = value;
                 break;
             case 'O':
                 setup_.orientation = value;
@@ -222,15 +222,15 @@ private:
                 if (value != 0) {
                     // Another source feeds a new sheet: the page starts on
                     // its front, whatever side it would have had.
-                    if (duplex() && setup_.paper_source != value) back_side_ = false;
-                    setup_.paper_source = value;
+                    if (duplex() && setup_.paperSource != value) back_side_ = false;
+                    setup_.paperSource = value;
                 }
                 break;
             case 'U':
-                setup_.left_registration = value;
+                setup_.leftRegistration = value;
                 break;
             case 'Z':
-                setup_.top_registration = value;
+                setup_.topRegistration = value;
                 break;
             case 'S':
                 duplex_escape_ = value;
@@ -299,7 +299,7 @@ PageModel ModelPages(TokenStream stream) {
     PageModel model;
     model.tokens = std::move(stream.tokens);
     model.errors = std::move(stream.errors);
-    model.language_switches = std::move(stream.switches);
+    model.languageSwitches = std::move(stream.switches);
     Printer(model, stream.size).run();
     return model;
 }
@@ -308,4 +308,4 @@ PageModel ReadPrintStream(std::span<const std::uint8_t> bytes) { return ModelPag
 
 PageModel ReadPrintStream(std::string_view bytes) { return ModelPages(Tokenize(bytes)); }
 
-}  // namespace pcl_reader
+}  // namespace pclreader

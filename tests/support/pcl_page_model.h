@@ -36,18 +36,18 @@
 
 #include "pcl_tokenizer.h"
 
-namespace pcl_reader {
+namespace pclreader {
 
 // The PCL page settings in force; unset when the stream has not set them
 // since the last reset.
 struct PageSetup {
-    std::optional<int> copies;              // ESC&l#X
-    std::optional<int> paper_size;          // ESC&l#A, the PCL page-size code
-    std::optional<int> orientation;         // ESC&l#O
-    std::optional<int> paper_source;        // ESC&l#H
-    std::optional<int> left_registration;   // ESC&l#U, decipoints
-    std::optional<int> top_registration;    // ESC&l#Z, decipoints
-    std::optional<std::string> media_type;  // ESC&n#Wd<name>
+    std::optional<int> copies;             // ESC&l#X
+    std::optional<int> paperSize;          // ESC&l#A, the PCL page-size code
+    std::optional<int> orientation;        // ESC&l#O
+    std::optional<int> paperSource;        // ESC&l#H
+    std::optional<int> leftRegistration;   // ESC&l#U, decipoints
+    std::optional<int> topRegistration;    // ESC&l#Z, decipoints
+    std::optional<std::string> mediaType;  // ESC&n#Wd<name>
 
     friend bool operator==(const PageSetup&, const PageSetup&) = default;
 };
@@ -73,18 +73,18 @@ struct Page {
     PageSetup setup;  // as it stood when the page was ejected
     PageEnd end = PageEnd::FormFeed;
     bool marked = false;
-    std::size_t first_token = 0;  // the page's tokens: [first_token, end_token)
-    std::size_t end_token = 0;
-    std::size_t eject_offset = 0;  // of the bytes that ejected it; the stream size at its end
-    bool back_side = false;        // printed on the second side of a duplex sheet
+    std::size_t firstToken = 0;  // the page's tokens: [firstToken, endToken)
+    std::size_t endToken = 0;
+    std::size_t ejectOffset = 0;  // of the bytes that ejected it; the stream size at its end
+    bool backSide = false;        // printed on the second side of a duplex sheet
     std::vector<Placement> placements;
 };
 
 struct PageModel {
     std::vector<Token> tokens;
     std::vector<Error> errors;
-    std::vector<LanguageSwitch> language_switches;
-    std::map<std::string, std::string> pjl_settings;  // "@PJL SET NAME = VALUE", the last value of each name
+    std::vector<LanguageSwitch> languageSwitches;
+    std::map<std::string, std::string> pjlSettings;  // "@PJL SET NAME = VALUE", the last value of each name
     std::vector<Page> pages;
 
     bool ok() const { return errors.empty(); }
@@ -94,4 +94,4 @@ PageModel ModelPages(TokenStream stream);
 PageModel ReadPrintStream(std::span<const std::uint8_t> bytes);
 PageModel ReadPrintStream(std::string_view bytes);
 
-}  // namespace pcl_reader
+}  // namespace pclreader

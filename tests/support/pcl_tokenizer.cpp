@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace pcl_reader {
+namespace pclreader {
 
 namespace {
 
@@ -824,4 +824,4 @@ PeData DecodePe(std::string_view data) {
     return result;
 }
 
-}  // namespace pcl_reader
+}  // namespace pclreader

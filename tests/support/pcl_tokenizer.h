@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pcl_reader {
+namespace pclreader {
 
 enum class Language { Pjl, Pcl, Hpgl2, Other };
 
@@ -132,4 +132,4 @@ struct PeData {
 };
 PeData DecodePe(std::string_view data);
 
-}  // namespace pcl_reader
+}  // namespace pclreader

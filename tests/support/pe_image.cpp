@@ -85,15 +85,15 @@ void Image::ParseHeaders() {
 
     const std::size_t opt = coff + 20;
     const ByteView optional = f.Sub(opt, optional_size);
-    optional_magic_ = optional.U16(0);
+    optionalMagic_ = optional.U16(0);
     std::size_t directory_count_at = 0;
-    if (optional_magic_ == 0x20B)
+    if (optionalMagic_ == 0x20B)
         directory_count_at = 108;
-    else if (optional_magic_ == 0x10B)
+    else if (optionalMagic_ == 0x10B)
         directory_count_at = 92;
     else
         throw FormatError("unknown optional header magic");
-    entry_point_ = optional.U32(16);
+    entryPoint_ = optional.U32(16);
     subsystem_ = optional.U16(68);
     const std::uint32_t directory_count = optional.U32(directory_count_at);
     auto directory = [&](std::uint32_t index, std::uint32_t& rva, std::uint32_t& size) {
@@ -110,11 +110,11 @@ void Image::ParseHeaders() {
         Section section;
         for (std::size_t k = 0; k < 8 && table.U8(s + k) != 0; ++k)
             section.name.push_back(static_cast<char>(table.U8(s + k)));
-        section.virtual_size = table.U32(s + 8);
-        section.virtual_address = table.U32(s + 12);
-        section.raw_size = table.U32(s + 16);
-        section.raw_offset = table.U32(s + 20);
-        f.Sub(section.raw_offset, section.raw_size);  // the raw data must lie in the file
+        section.virtualSize = table.U32(s + 8);
+        section.virtualAddress = table.U32(s + 12);
+        section.rawSize = table.U32(s + 16);
+        section.rawOffset = table.U32(s + 20);
+        f.Sub(section.rawOffset, section.rawSize);  // the raw data must lie in the file
         sections_.push_back(section);
     }
 
@@ -131,12 +131,12 @@ void Image::ParseHeaders() {
 
 ByteView Image::AtRva(std::uint32_t rva, std::uint32_t length) const {
     for (const Section& s : sections_) {
-        if (rva < s.virtual_address) continue;
-        const std::uint64_t offset = std::uint64_t{rva} - s.virtual_address;
-        if (offset >= s.raw_size) continue;
-        if (length > s.raw_size - offset)
+        if (rva < s.virtualAddress) continue;
+        const std::uint64_t offset = std::uint64_t{rva} - s.virtualAddress;
+        if (offset >= s.rawSize) continue;
+        if (length > s.rawSize - offset)
             throw FormatError("data at RVA " + std::to_string(rva) + " runs past its section");
-        return ByteView(file_).Sub(s.raw_offset + offset, length);
+        return ByteView(file_).Sub(s.rawOffset + offset, length);
     }
     throw FormatError("RVA " + std::to_string(rva) + " lies in no section");
 }
@@ -153,9 +153,9 @@ std::string Image::CStringAt(std::uint32_t rva) const {
 
 void Image::ParseExports(std::uint32_t rva, std::uint32_t /*size*/) {
     const ByteView d = AtRva(rva, 40);
-    has_exports_ = true;
-    export_name_ = CStringAt(d.U32(12));
-    ordinal_base_ = d.U32(16);
+    hasExports_ = true;
+    exportName_ = CStringAt(d.U32(12));
+    ordinalBase_ = d.U32(16);
     const std::uint32_t function_count = d.U32(20);
     const std::uint32_t name_count = d.U32(24);
     const ByteView functions = AtRva(d.U32(28), checked_length(function_count, 4));
@@ -164,7 +164,7 @@ void Image::ParseExports(std::uint32_t rva, std::uint32_t /*size*/) {
     for (std::uint32_t i = 0; i < function_count; ++i) {
         const std::uint32_t target = functions.U32(std::size_t{i} * 4);
         if (target == 0) continue;  // an unused slot
-        Export e{ordinal_base_ + i, target, {}};
+        Export e{ordinalBase_ + i, target, {}};
         for (std::uint32_t n = 0; n < name_count; ++n)
             if (ordinals.U16(std::size_t{n} * 2) == i) e.name = CStringAt(names.U32(std::size_t{n} * 4));
         exports_.push_back(e);
@@ -187,7 +187,7 @@ void Image::ParseDebug(std::uint32_t rva, std::uint32_t size) {
     constexpr std::uint32_t kEntrySize = 28;
     if (size % kEntrySize != 0) throw FormatError("debug directory is not a whole number of entries");
     const ByteView entries = AtRva(rva, size);
-    for (std::size_t at = 0; at < size; at += kEntrySize) debug_types_.push_back(entries.U32(at + 12));
+    for (std::size_t at = 0; at < size; at += kEntrySize) debugTypes_.push_back(entries.U32(at + 12));
 }
 
 void Image::ParseResources(std::uint32_t rva, std::uint32_t size) {
@@ -230,7 +230,7 @@ void Image::ParseResources(std::uint32_t rva, std::uint32_t size) {
                 r.type = type;
                 r.name = name;
                 r.language = static_cast<std::uint16_t>(lang_raw);
-                r.code_page = entry.U32(8);
+                r.codePage = entry.U32(8);
                 const ByteView data = AtRva(entry.U32(0), entry.U32(4));
                 r.data.assign(data.Bytes().begin(), data.Bytes().end());
                 resources_.push_back(std::move(r));

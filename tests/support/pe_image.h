@@ -45,7 +45,7 @@ private:
 
 // A resource type or name: a number, or a string.
 struct ResourceId {
-    bool is_number = true;
+    bool isNumber = true;
     std::uint16_t number = 0;
     std::u16string name;
 
@@ -58,16 +58,16 @@ struct Resource {
     ResourceId type;
     ResourceId name;
     std::uint16_t language = 0;
-    std::uint32_t code_page = 0;
+    std::uint32_t codePage = 0;
     std::vector<std::uint8_t> data;
 };
 
 struct Section {
     std::string name;
-    std::uint32_t virtual_address = 0;
-    std::uint32_t virtual_size = 0;
-    std::uint32_t raw_offset = 0;
-    std::uint32_t raw_size = 0;
+    std::uint32_t virtualAddress = 0;
+    std::uint32_t virtualSize = 0;
+    std::uint32_t rawOffset = 0;
+    std::uint32_t rawSize = 0;
 };
 
 struct Export {
@@ -91,15 +91,15 @@ public:
 
     std::uint16_t Machine() const { return machine_; }
     std::uint16_t Characteristics() const { return characteristics_; }
-    std::uint16_t OptionalMagic() const { return optional_magic_; }
+    std::uint16_t OptionalMagic() const { return optionalMagic_; }
     std::uint16_t Subsystem() const { return subsystem_; }
     std::uint32_t Timestamp() const { return timestamp_; }
-    std::uint32_t EntryPoint() const { return entry_point_; }
+    std::uint32_t EntryPoint() const { return entryPoint_; }
     const std::vector<Section>& Sections() const { return sections_; }
 
-    bool HasExports() const { return has_exports_; }
-    const std::string& ExportName() const { return export_name_; }
-    std::uint32_t OrdinalBase() const { return ordinal_base_; }
+    bool HasExports() const { return hasExports_; }
+    const std::string& ExportName() const { return exportName_; }
+    std::uint32_t OrdinalBase() const { return ordinalBase_; }
     // The non-empty slots of the export address table.
     const std::vector<Export>& Exports() const { return exports_; }
 
@@ -108,7 +108,7 @@ public:
 
     // Types of the debug directory entries (16: the reproducible-build hash
     // that stands in for the link time; 2: a CodeView record naming a PDB).
-    const std::vector<std::uint32_t>& DebugTypes() const { return debug_types_; }
+    const std::vector<std::uint32_t>& DebugTypes() const { return debugTypes_; }
 
     const std::vector<Resource>& Resources() const { return resources_; }
     const Resource* Find(std::uint16_t type, std::uint16_t name, std::uint16_t language) const;
@@ -128,15 +128,15 @@ private:
     std::string CStringAt(std::uint32_t rva) const;
 
     std::vector<std::uint8_t> file_;
-    std::uint16_t machine_ = 0, characteristics_ = 0, optional_magic_ = 0, subsystem_ = 0;
-    std::uint32_t timestamp_ = 0, entry_point_ = 0;
+    std::uint16_t machine_ = 0, characteristics_ = 0, optionalMagic_ = 0, subsystem_ = 0;
+    std::uint32_t timestamp_ = 0, entryPoint_ = 0;
     std::vector<Section> sections_;
-    bool has_exports_ = false;
-    std::string export_name_;
-    std::uint32_t ordinal_base_ = 0;
+    bool hasExports_ = false;
+    std::string exportName_;
+    std::uint32_t ordinalBase_ = 0;
     std::vector<Export> exports_;
     std::vector<std::string> imports_;
-    std::vector<std::uint32_t> debug_types_;
+    std::vector<std::uint32_t> debugTypes_;
     std::vector<Resource> resources_;
 };
 

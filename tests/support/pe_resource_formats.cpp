@@ -27,7 +27,7 @@ NameOrNumber read_name_or_number(const ByteView& v, std::size_t& offset) {
     NameOrNumber n;
     const std::uint16_t first = v.U16(offset);
     if (first == 0xFFFF) {
-        n.is_number = true;
+        n.isNumber = true;
         n.number = v.U16(offset + 2);
         offset += 4;
     } else {
@@ -82,8 +82,8 @@ std::array<std::u16string, 16> DecodeStringBlock(std::span<const std::uint8_t> d
 }
 
 std::string DialogControl::ClassName() const {
-    if (window_class.is_number) {
-        switch (window_class.number) {
+    if (windowClass.isNumber) {
+        switch (windowClass.number) {
             case 0x80:
                 return "button";
             case 0x81:
@@ -100,13 +100,13 @@ std::string DialogControl::ClassName() const {
                 // Appended, not added: GCC 12 at -O3 warns of an overlap in
                 // operator+ that cannot happen.
                 std::string name = "#";
-                name += std::to_string(window_class.number);
+                name += std::to_string(windowClass.number);
                 return name;
             }
         }
     }
     std::string s;
-    for (char16_t c : window_class.text)
+    for (char16_t c : windowClass.text)
         s.push_back(c < 0x80 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '?');
     return s;
 }
@@ -124,14 +124,14 @@ DialogTemplate DecodeDialog(std::span<const std::uint8_t> data) {
     std::uint16_t count = 0;
     d.extended = v.U16(0) == 1 && v.U16(2) == 0xFFFF;
     if (d.extended) {
-        d.help_id = v.U32(4);
-        d.ex_style = v.U32(8);
+        d.helpId = v.U32(4);
+        d.exStyle = v.U32(8);
         d.style = v.U32(12);
         count = v.U16(16);
         at = 18;
     } else {
         d.style = v.U32(0);
-        d.ex_style = v.U32(4);
+        d.exStyle = v.U32(4);
         count = v.U16(8);
         at = 10;
     }
@@ -141,11 +141,11 @@ DialogTemplate DecodeDialog(std::span<const std::uint8_t> data) {
     d.cy = v.I16(at + 6);
     at += 8;
     d.menu = read_name_or_number(v, at);
-    d.window_class = read_name_or_number(v, at);
+    d.windowClass = read_name_or_number(v, at);
     d.caption = read_wide(v, at);
     if ((d.style & (d.extended ? kDsShellFont : kDsSetFont)) != 0) {
-        d.has_font = true;
-        d.point_size = v.U16(at);
+        d.hasFont = true;
+        d.pointSize = v.U16(at);
         at += 2;
         if (d.extended) {
             d.weight = v.U16(at);
@@ -160,13 +160,13 @@ DialogTemplate DecodeDialog(std::span<const std::uint8_t> data) {
         at = align4(at);
         DialogControl c;
         if (d.extended) {
-            c.help_id = v.U32(at);
-            c.ex_style = v.U32(at + 4);
+            c.helpId = v.U32(at);
+            c.exStyle = v.U32(at + 4);
             c.style = v.U32(at + 8);
             at += 12;
         } else {
             c.style = v.U32(at);
-            c.ex_style = v.U32(at + 4);
+            c.exStyle = v.U32(at + 4);
             at += 8;
         }
         c.x = v.I16(at);
@@ -181,7 +181,7 @@ DialogTemplate DecodeDialog(std::span<const std::uint8_t> data) {
             c.id = v.U16(at);
             at += 2;
         }
-        c.window_class = read_name_or_number(v, at);
+        c.windowClass = read_name_or_number(v, at);
         c.text = read_name_or_number(v, at);
         const std::uint16_t extra = v.U16(at);
         at += 2;
@@ -192,7 +192,7 @@ DialogTemplate DecodeDialog(std::span<const std::uint8_t> data) {
             extra_bytes = extra - 2u;
         }
         const ByteView creation = v.Sub(at, extra_bytes);
-        c.creation_data.assign(creation.Bytes().begin(), creation.Bytes().end());
+        c.creationData.assign(creation.Bytes().begin(), creation.Bytes().end());
         at += extra_bytes;
         d.controls.push_back(std::move(c));
     }
@@ -224,18 +224,18 @@ FixedFileInfo DecodeFixedFileInfo(const VersionNode& root) {
     const ByteView v(root.value);
     FixedFileInfo f;
     f.signature = v.U32(0);
-    f.struct_version = v.U32(4);
-    f.file_version_ms = v.U32(8);
-    f.file_version_ls = v.U32(12);
-    f.product_version_ms = v.U32(16);
-    f.product_version_ls = v.U32(20);
-    f.file_flags_mask = v.U32(24);
-    f.file_flags = v.U32(28);
-    f.file_os = v.U32(32);
-    f.file_type = v.U32(36);
-    f.file_subtype = v.U32(40);
-    f.file_date_ms = v.U32(44);
-    f.file_date_ls = v.U32(48);
+    f.structVersion = v.U32(4);
+    f.fileVersionMs = v.U32(8);
+    f.fileVersionLs = v.U32(12);
+    f.productVersionMs = v.U32(16);
+    f.productVersionLs = v.U32(20);
+    f.fileFlagsMask = v.U32(24);
+    f.fileFlags = v.U32(28);
+    f.fileOs = v.U32(32);
+    f.fileType = v.U32(36);
+    f.fileSubtype = v.U32(40);
+    f.fileDateMs = v.U32(44);
+    f.fileDateLs = v.U32(48);
     return f;
 }
 
@@ -263,21 +263,21 @@ BitmapInfo DecodeBitmapInfo(std::span<const std::uint8_t> data, bool icon) {
     b.width = static_cast<std::int32_t>(v.U32(4));
     b.height = static_cast<std::int32_t>(v.U32(8));
     b.planes = v.U16(12);
-    b.bit_count = v.U16(14);
+    b.bitCount = v.U16(14);
     b.compression = v.U32(16);
-    b.colours_used = v.U32(32);
+    b.coloursUsed = v.U32(32);
     if (b.width <= 0 || b.width > 0x8000 || b.height == 0 || std::abs(b.height) > 0x8000)
         throw FormatError("bitmap size out of range");
-    if (b.bit_count <= 8)
-        b.palette_entries = b.colours_used != 0 ? b.colours_used : 1u << b.bit_count;
+    if (b.bitCount <= 8)
+        b.paletteEntries = b.coloursUsed != 0 ? b.coloursUsed : 1u << b.bitCount;
     else
-        b.palette_entries = b.colours_used;
+        b.paletteEntries = b.coloursUsed;
     if (b.compression == 0) {
         const std::size_t rows = static_cast<std::size_t>(std::abs(b.height)) / (icon ? 2 : 1);
-        const std::size_t stride = (static_cast<std::size_t>(b.width) * b.bit_count + 31) / 32 * 4;
+        const std::size_t stride = (static_cast<std::size_t>(b.width) * b.bitCount + 31) / 32 * 4;
         const std::size_t mask_stride = (static_cast<std::size_t>(b.width) + 31) / 32 * 4;
         const std::size_t needed =
-            header_size + std::size_t{b.palette_entries} * 4 + stride * rows + (icon ? mask_stride * rows : 0);
+            header_size + std::size_t{b.paletteEntries} * 4 + stride * rows + (icon ? mask_stride * rows : 0);
         v.Sub(0, needed);  // the pixels must all be there
     }
     return b;
@@ -293,11 +293,11 @@ std::vector<GroupIconEntry> DecodeGroupIcon(std::span<const std::uint8_t> data) 
         GroupIconEntry e;
         e.width = v.U8(at);
         e.height = v.U8(at + 1);
-        e.colour_count = v.U8(at + 2);
+        e.colourCount = v.U8(at + 2);
         e.planes = v.U16(at + 4);
-        e.bit_count = v.U16(at + 6);
-        e.bytes_in_resource = v.U32(at + 8);
-        e.icon_id = v.U16(at + 12);
+        e.bitCount = v.U16(at + 6);
+        e.bytesInResource = v.U32(at + 8);
+        e.iconId = v.U16(at + 12);
         out.push_back(e);
     }
     return out;

@@ -20,7 +20,7 @@ std::array<std::u16string, 16> DecodeStringBlock(std::span<const std::uint8_t> d
 
 // A name or number field of a dialog template (menu, class, control text).
 struct NameOrNumber {
-    bool is_number = false;
+    bool isNumber = false;
     std::uint16_t number = 0;
     std::u16string text;
 };
@@ -28,12 +28,12 @@ struct NameOrNumber {
 struct DialogControl {
     std::uint32_t id = 0;
     std::uint32_t style = 0;
-    std::uint32_t ex_style = 0;
-    std::uint32_t help_id = 0;
+    std::uint32_t exStyle = 0;
+    std::uint32_t helpId = 0;
     std::int16_t x = 0, y = 0, cx = 0, cy = 0;
-    NameOrNumber window_class;
+    NameOrNumber windowClass;
     NameOrNumber text;
-    std::vector<std::uint8_t> creation_data;
+    std::vector<std::uint8_t> creationData;
 
     // The class in lower case, with the predefined class numbers spelled out
     // ("button", "edit", "static", "listbox", "scrollbar", "combobox").
@@ -43,14 +43,14 @@ struct DialogControl {
 struct DialogTemplate {
     bool extended = false;
     std::uint32_t style = 0;
-    std::uint32_t ex_style = 0;
-    std::uint32_t help_id = 0;
+    std::uint32_t exStyle = 0;
+    std::uint32_t helpId = 0;
     std::int16_t x = 0, y = 0, cx = 0, cy = 0;
     NameOrNumber menu;
-    NameOrNumber window_class;
+    NameOrNumber windowClass;
     std::u16string caption;
-    bool has_font = false;
-    std::uint16_t point_size = 0;
+    bool hasFont = false;
+    std::uint16_t pointSize = 0;
     std::uint16_t weight = 0;  // extended templates only
     std::uint8_t italic = 0;   // extended templates only
     std::uint8_t charset = 0;  // extended templates only
@@ -77,12 +77,12 @@ struct VersionNode {
 
 struct FixedFileInfo {
     std::uint32_t signature = 0;
-    std::uint32_t struct_version = 0;
-    std::uint32_t file_version_ms = 0, file_version_ls = 0;
-    std::uint32_t product_version_ms = 0, product_version_ls = 0;
-    std::uint32_t file_flags_mask = 0, file_flags = 0;
-    std::uint32_t file_os = 0, file_type = 0, file_subtype = 0;
-    std::uint32_t file_date_ms = 0, file_date_ls = 0;
+    std::uint32_t structVersion = 0;
+    std::uint32_t fileVersionMs = 0, fileVersionLs = 0;
+    std::uint32_t productVersionMs = 0, productVersionLs = 0;
+    std::uint32_t fileFlagsMask = 0, fileFlags = 0;
+    std::uint32_t fileOs = 0, fileType = 0, fileSubtype = 0;
+    std::uint32_t fileDateMs = 0, fileDateLs = 0;
 };
 
 VersionNode DecodeVersion(std::span<const std::uint8_t> data);
@@ -104,20 +104,20 @@ struct BitmapInfo {
     std::int32_t width = 0;
     std::int32_t height = 0;  // as stored: twice the image height for icons
     std::uint16_t planes = 0;
-    std::uint16_t bit_count = 0;
+    std::uint16_t bitCount = 0;
     std::uint32_t compression = 0;
-    std::uint32_t colours_used = 0;
-    std::uint32_t palette_entries = 0;
+    std::uint32_t coloursUsed = 0;
+    std::uint32_t paletteEntries = 0;
 };
 
 // `icon` halves the stored height and expects the AND mask after the pixels.
 BitmapInfo DecodeBitmapInfo(std::span<const std::uint8_t> data, bool icon = false);
 
 struct GroupIconEntry {
-    std::uint8_t width = 0, height = 0, colour_count = 0;
-    std::uint16_t planes = 0, bit_count = 0;
-    std::uint32_t bytes_in_resource = 0;
-    std::uint16_t icon_id = 0;
+    std::uint8_t width = 0, height = 0, colourCount = 0;
+    std::uint16_t planes = 0, bitCount = 0;
+    std::uint32_t bytesInResource = 0;
+    std::uint16_t iconId = 0;
 };
 
 std::vector<GroupIconEntry> DecodeGroupIcon(std::span<const std::uint8_t> data);

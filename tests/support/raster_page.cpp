@@ -7,7 +7,7 @@
 #include "delta_row.h"
 #include "pcl_tokenizer.h"
 
-namespace raster_check {
+namespace rastercheck {
 
 MonoBitmap::MonoBitmap(int w, int h)
     : width(w), height(h), bits(static_cast<std::size_t>((w + 7) / 8) * static_cast<std::size_t>(h), 0) {}
@@ -76,17 +76,17 @@ std::string RasterModel::Report() const {
 
 namespace {
 
-using pcl_reader::PclParameter;
-using pcl_reader::Token;
-using pcl_reader::TokenKind;
+using pclreader::PclParameter;
+using pclreader::Token;
+using pclreader::TokenKind;
 
 class Model {
 public:
     explicit Model(const PageOptions& options) : options_(options), page_(options.width, options.height) {}
 
     RasterModel run(std::span<const std::uint8_t> bytes) {
-        pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
-        for (const pcl_reader::Error& error : stream.errors) fault(error.offset, "stream: " + error.message);
+        pclreader::TokenStream stream = pclreader::Tokenize(bytes);
+        for (const pclreader::Error& error : stream.errors) fault(error.offset, "stream: " + error.message);
         for (const Token& token : stream.tokens) {
             if (token.kind == TokenKind::UniversalExit) {
                 end_raster(token.offset);
@@ -257,7 +257,7 @@ private:
                 row_fault = DecodePackBits(p.data, seed_);
                 break;
             case 3:
-                if (p.data.empty()) ++image.repeated_rows;
+                if (p.data.empty()) ++image.repeatedRows;
                 row_fault = ApplyDeltaRow(p.data, seed_);
                 break;
             default:
@@ -320,10 +320,10 @@ private:
                 fault(offset, "a pattern with resolution shorter than its header");
                 return;
             }
-            pattern.x_resolution = data[8] << 8 | data[9];
-            pattern.y_resolution = data[10] << 8 | data[11];
+            pattern.xResolution = data[8] << 8 | data[9];
+            pattern.yResolution = data[10] << 8 | data[11];
             header = 12;
-            if (pattern.x_resolution != options_.dpi || pattern.y_resolution != options_.dpi) {
+            if (pattern.xResolution != options_.dpi || pattern.yResolution != options_.dpi) {
                 fault(offset, "a pattern at another resolution; scaling is not modelled");
             }
         } else if (pattern.format != 0) {
@@ -356,7 +356,7 @@ private:
             type = current_type_;
             id = current_id_;
         }
-        fill.pattern_id = id;
+        fill.patternId = id;
         switch (type) {
             case 0:
                 fill.fill = Fill::Black;
@@ -499,4 +499,4 @@ RasterModel ModelRaster(std::string_view bytes, const PageOptions& options) {
                        options);
 }
 
-}  // namespace raster_check
+}  // namespace rastercheck

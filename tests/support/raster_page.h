@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace raster_check {
+namespace rastercheck {
 
 struct PageOptions {
     int width = 5100;  // dots
@@ -63,7 +63,7 @@ struct RasterImage {
     std::optional<int> height;  // ESC*r#T
     std::vector<int> modes;     // the compression method of each row sent
     int rows = 0;               // rows placed, y offsets included
-    int repeated_rows = 0;      // delta rows without data: the seed again
+    int repeatedRows = 0;       // delta rows without data: the seed again
     bool ended = false;
 };
 
@@ -71,8 +71,8 @@ struct UserPattern {
     int format = 0;  // 0, or 20 with resolution
     int width = 0;
     int height = 0;
-    int x_resolution = 0;
-    int y_resolution = 0;
+    int xResolution = 0;
+    int yResolution = 0;
     std::vector<std::uint8_t> bits;  // rows of (width + 7) / 8 bytes
     bool Black(int x, int y) const;
 };
@@ -86,7 +86,7 @@ struct RectFill {
     int width = 0;
     int height = 0;
     Fill fill = Fill::Black;
-    int pattern_id = 0;  // the area fill id of a shading, cross-hatch or user pattern
+    int patternId = 0;  // the area fill id of a shading, cross-hatch or user pattern
 };
 
 struct ModelFault {
@@ -108,4 +108,4 @@ struct RasterModel {
 RasterModel ModelRaster(std::span<const std::uint8_t> bytes, const PageOptions& options = {});
 RasterModel ModelRaster(std::string_view bytes, const PageOptions& options = {});
 
-}  // namespace raster_check
+}  // namespace rastercheck

@@ -9,33 +9,33 @@ namespace {
 
 std::uint16_t Be16(const Bytes& b, std::size_t at) { return sfnt::Get16(b, at); }
 
-int ValueOf(const pcl_reader::PclParameter& p) { return p.IntValue(); }
+int ValueOf(const pclreader::PclParameter& p) { return p.IntValue(); }
 
 }  // namespace
 
 Reading ReadSoftFonts(const std::string& stream) {
     Reading r;
-    const pcl_reader::TokenStream tokens = pcl_reader::Tokenize(stream);
+    const pclreader::TokenStream tokens = pclreader::Tokenize(stream);
     for (const auto& e : tokens.errors) {
         r.errors.push_back("stream at " + std::to_string(e.offset) + ": " + e.message);
     }
     std::uint32_t currentId = 0;
     std::uint32_t currentCode = 0;
     BitmapChar* open = nullptr;
-    for (const pcl_reader::Token& t : tokens.tokens) {
-        if (t.kind != pcl_reader::TokenKind::PclEscape) {
+    for (const pclreader::Token& t : tokens.tokens) {
+        if (t.kind != pclreader::TokenKind::PclEscape) {
             continue;
         }
-        for (const pcl_reader::PclParameter& p : t.parameters) {
+        for (const pclreader::PclParameter& p : t.parameters) {
             const char key = p.Key();
             if (t.parameterized == '*' && t.group == 'c') {
-                if (key == 'D' && pcl_reader::FindParameter(t, '*', 'c', 'F') == nullptr) {
+                if (key == 'D' && pclreader::FindParameter(t, '*', 'c', 'F') == nullptr) {
                     currentId = static_cast<std::uint32_t>(ValueOf(p));
                     r.events.push_back("id " + std::to_string(currentId));
                 } else if (key == 'E') {
                     currentCode = static_cast<std::uint32_t>(p.value ? static_cast<std::int64_t>(p.value->value) : 0);
                 } else if (key == 'F' && ValueOf(p) == 2) {
-                    const pcl_reader::PclParameter* d = pcl_reader::FindParameter(t, '*', 'c', 'D');
+                    const pclreader::PclParameter* d = pclreader::FindParameter(t, '*', 'c', 'D');
                     r.events.push_back("delete " + std::to_string(d != nullptr ? ValueOf(*d) : -1));
                 }
             } else if (t.parameterized == ')' && t.group == 's' && key == 'W') {

@@ -17,13 +17,13 @@
 namespace testsupport {
 
 inline void ExpectSoundPcl5eJob(const std::vector<BYTE>& bytes) {
-    pcl_reader::TokenStream stream = pcl_reader::Tokenize(bytes);
-    ASSERT_TRUE(stream.ok()) << pcl_reader::Describe(stream.errors);
+    pclreader::TokenStream stream = pclreader::Tokenize(bytes);
+    ASSERT_TRUE(stream.ok()) << pclreader::Describe(stream.errors);
     ASSERT_GE(stream.tokens.size(), 2u);
-    EXPECT_EQ(stream.tokens.front().kind, pcl_reader::TokenKind::UniversalExit);
-    EXPECT_EQ(stream.tokens.back().kind, pcl_reader::TokenKind::UniversalExit);
-    EXPECT_TRUE(std::any_of(stream.tokens.begin(), stream.tokens.end(), [](const pcl_reader::Token& t) {
-        return t.kind == pcl_reader::TokenKind::Control && t.text == "\f";
+    EXPECT_EQ(stream.tokens.front().kind, pclreader::TokenKind::UniversalExit);
+    EXPECT_EQ(stream.tokens.back().kind, pclreader::TokenKind::UniversalExit);
+    EXPECT_TRUE(std::any_of(stream.tokens.begin(), stream.tokens.end(), [](const pclreader::Token& t) {
+        return t.kind == pclreader::TokenKind::Control && t.text == "\f";
     })) << "no sheet was fed";
 }
 

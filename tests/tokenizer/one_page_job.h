@@ -12,7 +12,7 @@ inline const char* const kOnePageJobPjl[] = {
     "@PJL SET MEDIATYPE = PLAIN", "@PJL SET CRISSCROSS = OFF", "@PJL SET SHIFT = OFF",
 };
 
-inline std::string one_page_job() {
+inline std::string OnePageJob() {
     std::string job = "\033%-12345X";
     for (const char* line : kOnePageJobPjl) {
         job += line;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace pcl_reader;
+using namespace pclreader;
 
 class TempDir {
 public:
@@ -70,13 +70,13 @@ TEST(GhostscriptLjet4, TwoPagePostScriptReadsAsTwoLetterPages) {
         const Page& page = model.pages[i];
         EXPECT_TRUE(page.marked);
         EXPECT_EQ(page.end, PageEnd::FormFeed);
-        EXPECT_EQ(page.setup.paper_size, 2) << "Letter";
+        EXPECT_EQ(page.setup.paperSize, 2) << "Letter";
         EXPECT_EQ(page.setup.orientation, 0);
         // Delta-row rows that repeat the row above carry no data, so most
         // rows of the filled box are empty.
         std::size_t rows = 0;
         std::size_t rows_with_data = 0;
-        for (std::size_t t = page.first_token; t < page.end_token; ++t) {
+        for (std::size_t t = page.firstToken; t < page.endToken; ++t) {
             const PclParameter* row = FindParameter(model.tokens[t], '*', 'b', 'W');
             if (row == nullptr) continue;
             ++rows;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace pcl_reader;
+using namespace pclreader;
 
 std::vector<PageEnd> page_ends(const PageModel& model) {
     std::vector<PageEnd> ends;
@@ -21,7 +21,7 @@ std::vector<PageEnd> page_ends(const PageModel& model) {
 }
 
 TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
-    const std::string job = pcltest::one_page_job();
+    const std::string job = pcltest::OnePageJob();
     const PageModel model = ReadPrintStream(job);
     ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
@@ -29,32 +29,32 @@ TEST(OnePageJobModel, PrintsOneBlankLetterPortraitPage) {
     const Page& page = model.pages.front();
     PageSetup expected;
     expected.copies = 1;
-    expected.paper_size = 2;
+    expected.paperSize = 2;
     expected.orientation = 0;
-    expected.paper_source = 7;
-    expected.left_registration = 48;
-    expected.top_registration = 0;
-    expected.media_type = "Plain";
+    expected.paperSource = 7;
+    expected.leftRegistration = 48;
+    expected.topRegistration = 0;
+    expected.mediaType = "Plain";
     EXPECT_EQ(page.setup, expected);
     EXPECT_EQ(page.end, PageEnd::FormFeed);
     EXPECT_FALSE(page.marked);
-    EXPECT_EQ(page.eject_offset, job.size() - 10);
+    EXPECT_EQ(page.ejectOffset, job.size() - 10);
     // The page runs from the first token to the form feed; the closing UEL is not part of it.
-    EXPECT_EQ(page.first_token, 0u);
-    ASSERT_EQ(page.end_token + 1, model.tokens.size());
-    EXPECT_EQ(Describe(model.tokens[page.end_token - 1]), "FF");
+    EXPECT_EQ(page.firstToken, 0u);
+    ASSERT_EQ(page.endToken + 1, model.tokens.size());
+    EXPECT_EQ(Describe(model.tokens[page.endToken - 1]), "FF");
 }
 
 TEST(OnePageJobModel, KeepsThePjlSettingsAndLanguageSwitches) {
-    const PageModel model = ReadPrintStream(pcltest::one_page_job());
+    const PageModel model = ReadPrintStream(pcltest::OnePageJob());
     const std::map<std::string, std::string> expected = {
         {"DUPLEX", "OFF"},      {"FINISH", "NONE"},    {"ECONOMODE", "OFF"}, {"OUTBIN", "UPPER"},
         {"PAPER", "LETTER"},    {"RESOLUTION", "600"}, {"INTRAY", "AUTO"},   {"COPIES", "1"},
         {"MEDIATYPE", "PLAIN"}, {"CRISSCROSS", "OFF"}, {"SHIFT", "OFF"},
     };
-    EXPECT_EQ(model.pjl_settings, expected);
-    ASSERT_EQ(model.language_switches.size(), 9u);
-    EXPECT_EQ(model.language_switches[1].name, "PCL");
+    EXPECT_EQ(model.pjlSettings, expected);
+    ASSERT_EQ(model.languageSwitches.size(), 9u);
+    EXPECT_EQ(model.languageSwitches[1].name, "PCL");
 }
 
 struct Ejects {
@@ -109,19 +109,19 @@ TEST(PageSetupModel, EachPageKeepsTheSetupItWasPrintedWith) {
 
     PageSetup first;
     first.copies = 3;
-    first.paper_size = 2;
+    first.paperSize = 2;
     first.orientation = 1;
-    first.paper_source = 7;
-    first.left_registration = 48;
-    first.top_registration = -24;
+    first.paperSource = 7;
+    first.leftRegistration = 48;
+    first.topRegistration = -24;
     EXPECT_EQ(model.pages[0].setup, first);
 
     PageSetup second = first;  // settings stay until changed
-    second.paper_size = 26;
+    second.paperSize = 26;
     EXPECT_EQ(model.pages[1].setup, second);
 
     PageSetup third;  // ESC E restored the defaults
-    third.media_type = "Thick";
+    third.mediaType = "Thick";
     EXPECT_EQ(model.pages[2].setup, third);
 }
 
@@ -129,12 +129,12 @@ TEST(PageSetupModel, ASettingThatEjectsStartsTheNextPage) {
     const PageModel model = ReadPrintStream("x\033&l26A\033&l1Oy\f");
     ASSERT_TRUE(model.ok()) << Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 2u);
-    EXPECT_EQ(model.pages[0].setup.paper_size, std::nullopt);
-    EXPECT_EQ(model.pages[1].setup.paper_size, 26);
+    EXPECT_EQ(model.pages[0].setup.paperSize, std::nullopt);
+    EXPECT_EQ(model.pages[1].setup.paperSize, 26);
     EXPECT_EQ(model.pages[1].setup.orientation, 1);
-    EXPECT_EQ(model.pages[0].end_token, model.pages[1].first_token);
-    EXPECT_EQ(Describe(model.tokens[model.pages[1].first_token]), "ESC &l26A");
-    EXPECT_EQ(model.pages[0].eject_offset, 1u);
+    EXPECT_EQ(model.pages[0].endToken, model.pages[1].firstToken);
+    EXPECT_EQ(Describe(model.tokens[model.pages[1].firstToken]), "ESC &l26A");
+    EXPECT_EQ(model.pages[0].ejectOffset, 1u);
 }
 
 TEST(PjlSettingsModel, TheLastValueOfEachNameCounts) {
@@ -144,7 +144,7 @@ TEST(PjlSettingsModel, TheLastValueOfEachNameCounts) {
     ASSERT_TRUE(model.ok()) << Describe(model.errors);
     const std::map<std::string, std::string> expected = {
         {"COPIES", "3"}, {"LPARM:PCL SYMSET", "ROMAN8"}, {"INTRAY", "TRAY2"}};
-    EXPECT_EQ(model.pjl_settings, expected);
+    EXPECT_EQ(model.pjlSettings, expected);
 }
 
 TEST(PageModelErrors, AreTheTokenizerErrors) {
@@ -188,7 +188,7 @@ TEST_P(DuplexSides, TurnTheRegistrationOverTheBindingEdge) {
     const double* expected[] = {c.left_front, c.left_back, c.top_front, c.top_back};
     for (std::size_t i = 0; i < 4; ++i) {
         const Page& page = model.pages[i];
-        EXPECT_EQ(page.back_side, c.backs && i % 2 == 1) << c.name << " page " << i;
+        EXPECT_EQ(page.backSide, c.backs && i % 2 == 1) << c.name << " page " << i;
         ASSERT_EQ(page.placements.size(), 1u) << c.name << " page " << i;
         const Placement& mark = page.placements[0];
         EXPECT_EQ(mark.kind, Placement::Kind::Rectangle);
@@ -221,7 +221,7 @@ TEST(DuplexSides, AJobOrAResetStartsOnAFront) {
     ASSERT_EQ(model.pages.size(), 5u);
     const bool backs[] = {false, true, false, false, true};
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(model.pages[i].back_side, backs[i]) << i;
+        EXPECT_EQ(model.pages[i].backSide, backs[i]) << i;
     }
 }
 
@@ -246,7 +246,7 @@ TEST(DuplexSides, AnotherPaperSourceStartsOnAFront) {
         ASSERT_TRUE(model.ok()) << Describe(model.errors);
         ASSERT_EQ(model.pages.size(), c.backs.size()) << c.pages;
         for (std::size_t i = 0; i < c.backs.size(); ++i) {
-            EXPECT_EQ(model.pages[i].back_side, c.backs[i]) << c.pages << " page " << i;
+            EXPECT_EQ(model.pages[i].backSide, c.backs[i]) << c.pages << " page " << i;
         }
     }
 }

@@ -13,10 +13,10 @@
 
 namespace {
 
-using namespace pcl_reader;
+using namespace pclreader;
 
 TEST(OnePageJob, TokenizesToTheFramingSequence) {
-    const TokenStream stream = Tokenize(pcltest::one_page_job());
+    const TokenStream stream = Tokenize(pcltest::OnePageJob());
     ASSERT_TRUE(stream.ok()) << Describe(stream.errors);
 
     std::vector<std::string> expected = {"UEL"};
@@ -70,7 +70,7 @@ TEST(OnePageJob, TokenizesToTheFramingSequence) {
 }
 
 TEST(OnePageJob, TokensTileTheStreamInTheirLanguages) {
-    const std::string job = pcltest::one_page_job();
+    const std::string job = pcltest::OnePageJob();
     const TokenStream stream = Tokenize(job);
     ASSERT_TRUE(stream.ok()) << Describe(stream.errors);
     ASSERT_FALSE(stream.tokens.empty());
@@ -112,7 +112,7 @@ TEST(OnePageJob, TokensTileTheStreamInTheirLanguages) {
 }
 
 TEST(OnePageJob, ValuesAndDataAreParsed) {
-    const TokenStream stream = Tokenize(pcltest::one_page_job());
+    const TokenStream stream = Tokenize(pcltest::OnePageJob());
     ASSERT_TRUE(stream.ok()) << Describe(stream.errors);
 
     const Token* frame = nullptr;
@@ -376,8 +376,8 @@ void expect_bounded(const std::string& bytes) {
     for (const LanguageSwitch& s : stream.switches) ASSERT_LT(s.offset, bytes.size());
     const PageModel model = ModelPages(stream);
     for (const Page& page : model.pages) {
-        ASSERT_LE(page.first_token, page.end_token);
-        ASSERT_LE(page.end_token, model.tokens.size());
+        ASSERT_LE(page.firstToken, page.endToken);
+        ASSERT_LE(page.endToken, model.tokens.size());
     }
 }
 
@@ -405,7 +405,7 @@ TEST(RandomStreams, NeverReadOutsideTheStream) {
 }
 
 TEST(RandomStreams, EveryCutAndFlippedByteOfTheJobIsReadSafely) {
-    const std::string job = pcltest::one_page_job();
+    const std::string job = pcltest::OnePageJob();
     for (std::size_t cut = 0; cut <= job.size(); ++cut) {
         SCOPED_TRACE(cut);
         expect_bounded(job.substr(0, cut));

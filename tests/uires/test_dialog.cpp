@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace uires_test;
+using namespace uirestest;
 
 constexpr std::uint32_t kPage = 0x50C000C0;          // child, visible, caption, modal frame, font
 constexpr std::uint32_t kVisiblePopup = 0x90C000C0;  // popup, visible, caption, modal frame, font
@@ -33,7 +33,7 @@ struct DialogCase {
 void PrintTo(const DialogCase& c, std::ostream* os) { *os << "dialog " << c.id; }
 
 // clang-format off
-const std::vector<DialogCase>& dialog_cases() {
+const std::vector<DialogCase>& DialogCases() {
     static const std::vector<DialogCase> cases = {
         {100, kEnglish, false, kDialog, 0, 0, 236, 104, "About", {701, 1}},
         {104, kEnglish, false, kDialog, 0, 0, 250, 190, "Unprintable Area",
@@ -92,13 +92,13 @@ const std::vector<DialogCase>& dialog_cases() {
 // clang-format on
 
 pe::DialogTemplate dialog(std::uint16_t id, std::uint16_t language) {
-    const pe::Resource* r = library("vdru5a").Find(pe::kRtDialog, id, language);
+    const pe::Resource* r = Library("vdru5a").Find(pe::kRtDialog, id, language);
     if (r == nullptr) throw std::runtime_error("no dialog " + std::to_string(id));
     return pe::DecodeDialog(r->data);
 }
 
-std::uint16_t language_of(std::uint16_t id) {
-    for (const DialogCase& c : dialog_cases())
+std::uint16_t LanguageOf(std::uint16_t id) {
+    for (const DialogCase& c : DialogCases())
         if (c.id == id) return c.language;
     throw std::runtime_error("dialog not in the table");
 }
@@ -114,10 +114,10 @@ TEST_P(Dialogs, HaveTheirFormStyleSizeCaptionAndControls) {
     EXPECT_EQ(d.y, c.y);
     EXPECT_EQ(d.cx, c.cx);
     EXPECT_EQ(d.cy, c.cy);
-    EXPECT_EQ(utf8(d.caption), c.caption);
-    EXPECT_TRUE(d.has_font);
-    EXPECT_EQ(d.point_size, 9);
-    EXPECT_EQ(utf8(d.typeface), "MS Shell Dlg");
+    EXPECT_EQ(Utf8(d.caption), c.caption);
+    EXPECT_TRUE(d.hasFont);
+    EXPECT_EQ(d.pointSize, 9);
+    EXPECT_EQ(Utf8(d.typeface), "MS Shell Dlg");
     if (c.extended) {
         EXPECT_EQ(d.charset, 128) << "Japanese templates use the Shift-JIS character set";
     }
@@ -140,16 +140,16 @@ struct Box {
     }
 };
 
-bool is_group_box(const pe::DialogControl& c) { return c.ClassName() == "button" && (c.style & 0xF) == 7; }
+bool IsGroupBox(const pe::DialogControl& c) { return c.ClassName() == "button" && (c.style & 0xF) == 7; }
 
-Box visible_box(const pe::DialogControl& c) {
+Box VisibleBox(const pe::DialogControl& c) {
     int height = c.cy;
     if (c.ClassName() == "combobox" && (c.style & 3) >= 2) height = std::min(height, 14);
     return {c.x, c.y, c.x + c.cx, c.y + height};
 }
 
 std::string Describe(const pe::DialogControl& c) {
-    return "control " + std::to_string(c.id) + " \"" + utf8(c.text.text) + "\"";
+    return "control " + std::to_string(c.id) + " \"" + Utf8(c.text.text) + "\"";
 }
 
 TEST_P(Dialogs, ControlsLieInsideAndDoNotOverlap) {
@@ -158,18 +158,18 @@ TEST_P(Dialogs, ControlsLieInsideAndDoNotOverlap) {
     const Box client{0, 0, d.cx, d.cy};
     for (std::size_t i = 0; i < d.controls.size(); ++i) {
         const pe::DialogControl& a = d.controls[i];
-        const Box box_a = visible_box(a);
+        const Box box_a = VisibleBox(a);
         EXPECT_GT(a.cx, 0) << Describe(a);
         EXPECT_GT(a.cy, 0) << Describe(a);
         EXPECT_TRUE(client.contains(box_a)) << Describe(a) << " leaves the dialog";
         for (std::size_t j = i + 1; j < d.controls.size(); ++j) {
             const pe::DialogControl& b = d.controls[j];
-            const Box box_b = visible_box(b);
+            const Box box_b = VisibleBox(b);
             if (!box_a.intersects(box_b)) continue;
             // A group box frames whole controls, and nests whole inside others.
-            if (is_group_box(a))
+            if (IsGroupBox(a))
                 EXPECT_TRUE(box_a.contains(box_b)) << Describe(b) << " straddles group " << Describe(a);
-            else if (is_group_box(b))
+            else if (IsGroupBox(b))
                 EXPECT_TRUE(box_b.contains(box_a)) << Describe(a) << " straddles group " << Describe(b);
             else
                 ADD_FAILURE() << Describe(a) << " overlaps " << Describe(b);
@@ -183,7 +183,7 @@ TEST_P(Dialogs, TextsFitTheirControls) {
     const DialogCase& c = GetParam();
     const pe::DialogTemplate d = dialog(c.id, c.language);
     for (const pe::DialogControl& control : d.controls) {
-        if (control.text.is_number || control.text.text.empty()) continue;
+        if (control.text.isNumber || control.text.text.empty()) continue;
         const std::string cls = control.ClassName();
         const std::uint32_t kind = control.style & 0xF;
         const bool picture =
@@ -198,13 +198,13 @@ TEST_P(Dialogs, TextsFitTheirControls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTemplates, Dialogs, ::testing::ValuesIn(dialog_cases()),
+INSTANTIATE_TEST_SUITE_P(AllTemplates, Dialogs, ::testing::ValuesIn(DialogCases()),
                          [](const auto& p) { return "Dialog" + std::to_string(p.param.id); });
 
 struct TextCase {
     std::uint16_t dialog;
     std::uint32_t control;
-    const char* window_class;
+    const char* windowClass;
     const char* text;
 };
 
@@ -260,11 +260,11 @@ TEST(DialogTexts, AreTheSettingsUiOwnTexts) {
         {1502, 1501, "button", "Millimeters"},
     };
     for (const TextCase& t : cases) {
-        const pe::DialogTemplate d = dialog(t.dialog, language_of(t.dialog));
+        const pe::DialogTemplate d = dialog(t.dialog, LanguageOf(t.dialog));
         const pe::DialogControl* c = d.Control(t.control);
         ASSERT_NE(c, nullptr) << t.dialog << "/" << t.control;
-        EXPECT_EQ(c->ClassName(), t.window_class) << t.dialog << "/" << t.control;
-        EXPECT_EQ(utf8(c->text.text), t.text) << t.dialog << "/" << t.control;
+        EXPECT_EQ(c->ClassName(), t.windowClass) << t.dialog << "/" << t.control;
+        EXPECT_EQ(Utf8(c->text.text), t.text) << t.dialog << "/" << t.control;
     }
 }
 
@@ -287,8 +287,8 @@ TEST(DialogTexts, UnaddressedLabelsAreThere) {
     };
     for (const Labels& l : cases) {
         std::multiset<std::string> present;
-        for (const pe::DialogControl& c : dialog(l.dialog, language_of(l.dialog)).controls)
-            if (c.id == 65535) present.insert(utf8(c.text.text));
+        for (const pe::DialogControl& c : dialog(l.dialog, LanguageOf(l.dialog)).controls)
+            if (c.id == 65535) present.insert(Utf8(c.text.text));
         for (const std::string& text : l.texts) {
             const auto it = present.find(text);
             EXPECT_NE(it, present.end()) << "dialog " << l.dialog << " lacks \"" << text << "\"";
@@ -300,7 +300,7 @@ TEST(DialogTexts, UnaddressedLabelsAreThere) {
 // A placeholder: question marks (one per character of the label it stands
 // for), an optional "[%]", the accelerator in parentheses, and then perhaps
 // ":" or "...".
-bool is_placeholder(const std::string& text, char accelerator) {
+bool IsPlaceholder(const std::string& text, char accelerator) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == '?') ++at;
     if (at == 0) return false;
@@ -336,22 +336,22 @@ TEST(DialogTexts, PlaceholdersKeepTheirAccelerators) {
         {216, 2, 'C'},    {216, 9, 'H'},    {216, 1460, 'D'}, {1310, 1408, 'F'}, {1310, 1409, 'B'}, {4029, 1407, 'I'},
     };
     for (const Placeholder& p : cases) {
-        const pe::DialogTemplate d = dialog(p.dialog, language_of(p.dialog));
+        const pe::DialogTemplate d = dialog(p.dialog, LanguageOf(p.dialog));
         const pe::DialogControl* c = d.Control(p.control);
         ASSERT_NE(c, nullptr) << p.dialog << "/" << p.control;
-        EXPECT_TRUE(is_placeholder(utf8(c->text.text), p.accelerator))
-            << p.dialog << "/" << p.control << ": \"" << utf8(c->text.text) << "\"";
+        EXPECT_TRUE(IsPlaceholder(Utf8(c->text.text), p.accelerator))
+            << p.dialog << "/" << p.control << ": \"" << Utf8(c->text.text) << "\"";
     }
 }
 
 TEST(DialogPictures, NamedByNumberAreAbsentFromTheLibrary) {
     // Dialogs 158 and 211 name pictures that the settings UI never ships.
-    const pe::Image& image = library("vdru5a");
+    const pe::Image& image = Library("vdru5a");
     for (std::uint16_t bitmap : {150, 151}) EXPECT_TRUE(image.FindAll(pe::kRtBitmap, bitmap).empty()) << bitmap;
     EXPECT_TRUE(image.FindAll(pe::kRtGroupIcon, 252).empty());
     auto picture = [](std::uint16_t id, const char* text) {
         for (const pe::DialogControl& c : dialog(id, kEnglish).controls)
-            if (utf8(c.text.text) == text)
+            if (Utf8(c.text.text) == text)
                 return c.ClassName() == "static" && ((c.style & 0xF) == 0xE || (c.style & 0xF) == 0x3);
         return false;
     };

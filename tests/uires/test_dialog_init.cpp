@@ -11,14 +11,14 @@
 
 namespace {
 
-using namespace uires_test;
+using namespace uirestest;
 
 constexpr std::uint16_t kAddString = 0x0403;
 
 using Entries = std::vector<std::pair<std::uint16_t, std::string>>;
 
-Entries decode_list(std::uint16_t id) {
-    const pe::Resource* r = library("vdru5a").Find(kRtDialogInit, id, kJapanese);
+Entries DecodeList(std::uint16_t id) {
+    const pe::Resource* r = Library("vdru5a").Find(kRtDialogInit, id, kJapanese);
     if (r == nullptr) throw std::runtime_error("no dialog init list " + std::to_string(id));
     Entries out;
     for (const pe::DialogInitEntry& e : pe::DecodeDialogInit(r->data)) {
@@ -28,7 +28,7 @@ Entries decode_list(std::uint16_t id) {
             continue;
         }
         const std::span<const std::uint8_t> text(e.bytes.data(), e.bytes.size() - 1);
-        out.emplace_back(e.control, shift_jis_to_utf8(text));
+        out.emplace_back(e.control, ShiftJisToUtf8(text));
     }
     return out;
 }
@@ -46,7 +46,7 @@ Entries operator+(Entries a, const Entries& b) {
 
 TEST(DialogInit, FinishingPageBindingChoices) {
     const Entries expected = each(1421, {"上とじ", "左とじ", "右とじ"}) + each(1425, {"上とじ", "左とじ", "右とじ"});
-    EXPECT_EQ(decode_list(138), expected);
+    EXPECT_EQ(DecodeList(138), expected);
 }
 
 TEST(DialogInit, PaperPageChoices) {
@@ -54,18 +54,18 @@ TEST(DialogInit, PaperPageChoices) {
         each(9008, {"1", "2", "3", "4", "5", "6", "7"}) + each(3006, {"縦", "横", "Portrait", "Landscape"}) +
         each(9010, {"手差しﾄﾚｲ", "自動給紙", "ｶｾｯﾄ1", "ｶｾｯﾄ2", "ｶｾｯﾄ3", "給紙ｷｬﾋﾞﾈｯﾄ"}) + each(1022, {"用紙排出ﾄﾚｲ"}) +
         each(9011, {"普通紙", "厚紙", "OHP", "封筒/はがき"}) + each(1003, {"1", "2", "3", "4", "5", "6", "7"});
-    EXPECT_EQ(decode_list(2000), expected);
+    EXPECT_EQ(DecodeList(2000), expected);
 }
 
 TEST(DialogInit, LayoutPageChoices) {
     const Entries expected =
         each(1302, {"Off", "2枚", "4枚", "8枚"}) + each(1102, {"無効"}) + each(1403, {"上とじ", "左とじ", "右とじ"});
-    EXPECT_EQ(decode_list(4025), expected);
+    EXPECT_EQ(DecodeList(4025), expected);
 }
 
 TEST(DialogInit, HalfWidthKatakanaAreSingleBytes) {
     // "手差しﾄﾚｲ": three double-byte characters, then three single bytes.
-    const pe::Resource* r = library("vdru5a").Find(kRtDialogInit, 2000, kJapanese);
+    const pe::Resource* r = Library("vdru5a").Find(kRtDialogInit, 2000, kJapanese);
     ASSERT_NE(r, nullptr);
     for (const pe::DialogInitEntry& e : pe::DecodeDialogInit(r->data))
         if (e.control == 9010) {
@@ -78,7 +78,7 @@ TEST(DialogInit, HalfWidthKatakanaAreSingleBytes) {
 
 TEST(DialogInit, ListsWithoutADialogAreNotAppliedByTheSystem) {
     // The dialog manager applies a list only to the dialog of the same id.
-    const pe::Image& image = library("vdru5a");
+    const pe::Image& image = Library("vdru5a");
     EXPECT_FALSE(image.FindAll(pe::kRtDialog, 138).empty());
     EXPECT_TRUE(image.FindAll(pe::kRtDialog, 2000).empty());
     EXPECT_TRUE(image.FindAll(pe::kRtDialog, 4025).empty());
@@ -91,9 +91,9 @@ TEST(DialogInit, ListsWithoutADialogAreNotAppliedByTheSystem) {
         return ids;
     };
     const std::set<std::uint32_t> layout = controls(139);
-    for (const auto& [control, text] : decode_list(4025)) EXPECT_TRUE(layout.count(control)) << control;
+    for (const auto& [control, text] : DecodeList(4025)) EXPECT_TRUE(layout.count(control)) << control;
     const std::set<std::uint32_t> finishing = controls(138);
-    for (const auto& [control, text] : decode_list(138)) EXPECT_TRUE(finishing.count(control)) << control;
+    for (const auto& [control, text] : DecodeList(138)) EXPECT_TRUE(finishing.count(control)) << control;
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 
 namespace {
 
-using namespace uires_test;
+using namespace uirestest;
 
 class Library : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(Library, IsA64BitDll) {
-    const pe::Image& image = library(GetParam().library);
+    const pe::Image& image = uirestest::Library(GetParam().library);
     EXPECT_EQ(image.Machine(), 0x8664);       // x86-64
     EXPECT_EQ(image.OptionalMagic(), 0x20B);  // PE32+
     EXPECT_NE(image.Characteristics() & 0x2000, 0) << "not marked as a DLL";
@@ -29,12 +29,12 @@ TEST_P(Library, IsA64BitDll) {
 TEST_P(Library, IsLinkedReproducibly) {
     // A content hash in place of the link time, and no debug record that
     // would carry a path of the build machine.
-    const pe::Image& image = library(GetParam().library);
+    const pe::Image& image = uirestest::Library(GetParam().library);
     EXPECT_EQ(image.DebugTypes(), std::vector<std::uint32_t>{16});
 }
 
 TEST_P(Library, ExportsOnlyDllMainWhichIsTheEntryPoint) {
-    const pe::Image& image = library(GetParam().library);
+    const pe::Image& image = uirestest::Library(GetParam().library);
     ASSERT_TRUE(image.HasExports());
     EXPECT_EQ(image.ExportName(), std::string(GetParam().library) + ".dll");
     ASSERT_EQ(image.Exports().size(), 1u);
@@ -48,9 +48,9 @@ TEST_P(Library, ExportsOnlyDllMainWhichIsTheEntryPoint) {
     // And that is all the code the library has.
     std::uint32_t codeSize = 0;
     for (const pe::Section& section : image.Sections()) {
-        if (image.EntryPoint() >= section.virtual_address &&
-            image.EntryPoint() - section.virtual_address < section.virtual_size) {
-            codeSize = section.virtual_size;
+        if (image.EntryPoint() >= section.virtualAddress &&
+            image.EntryPoint() - section.virtualAddress < section.virtualSize) {
+            codeSize = section.virtualSize;
         }
     }
     EXPECT_EQ(codeSize, 6u);
@@ -60,14 +60,14 @@ TEST_P(Library, AboutDialogsNameTheVariant) {
     const Variant& v = GetParam();
     const std::string product_line = std::string("Velmora ") + v.models + " " + v.pdl + " Printer";
     for (auto [dialog, control] : {std::pair<std::uint16_t, std::uint32_t>{100, 701}, {140, 1027}}) {
-        const pe::Resource* r = library(v.library).Find(pe::kRtDialog, dialog, kEnglish);
+        const pe::Resource* r = uirestest::Library(v.library).Find(pe::kRtDialog, dialog, kEnglish);
         ASSERT_NE(r, nullptr) << dialog;
         const pe::DialogTemplate d = pe::DecodeDialog(r->data);
         const pe::DialogControl* c = d.Control(control);
         ASSERT_NE(c, nullptr) << dialog;
-        EXPECT_EQ(utf8(c->text.text), product_line) << dialog;
+        EXPECT_EQ(Utf8(c->text.text), product_line) << dialog;
         // Variant A names its two models together, B and C one each.
-        const bool two_models = utf8(c->text.text).find('/') != std::string::npos;
+        const bool two_models = Utf8(c->text.text).find('/') != std::string::npos;
         EXPECT_EQ(two_models, std::string(v.library).back() == 'a') << dialog;
     }
 }
@@ -77,17 +77,17 @@ INSTANTIATE_TEST_SUITE_P(Libraries, Library, ::testing::ValuesIn(kVariants),
 
 using Key = std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>;
 
-std::map<Key, const pe::Resource*> by_key(const pe::Image& image) {
+std::map<Key, const pe::Resource*> ByKey(const pe::Image& image) {
     std::map<Key, const pe::Resource*> out;
     for (const pe::Resource& r : image.Resources()) out[{r.type.number, r.name.number, r.language}] = &r;
     return out;
 }
 
-std::vector<std::uint8_t> section_bytes(const pe::Image& image, const std::string& name) {
+std::vector<std::uint8_t> SectionBytes(const pe::Image& image, const std::string& name) {
     for (const pe::Section& s : image.Sections())
         if (s.name == name) {
             const auto& f = image.File();
-            return {f.begin() + s.raw_offset, f.begin() + s.raw_offset + s.raw_size};
+            return {f.begin() + s.rawOffset, f.begin() + s.rawOffset + s.rawSize};
         }
     return {};
 }
@@ -97,11 +97,11 @@ TEST(Libraries, DifferOnlyInTheThreeVariantResources) {
         {pe::kRtDialog, 100, kEnglish}, {pe::kRtDialog, 140, kEnglish}, {pe::kRtVersion, 1, kEnglish}};
     for (std::size_t i = 0; i < std::size(kVariants); ++i)
         for (std::size_t j = i + 1; j < std::size(kVariants); ++j) {
-            const pe::Image& a = library(kVariants[i].library);
-            const pe::Image& b = library(kVariants[j].library);
+            const pe::Image& a = uirestest::Library(kVariants[i].library);
+            const pe::Image& b = uirestest::Library(kVariants[j].library);
             const std::string pair = std::string(kVariants[i].library) + " / " + kVariants[j].library;
-            EXPECT_EQ(section_bytes(a, ".text"), section_bytes(b, ".text")) << pair;
-            const auto ra = by_key(a), rb = by_key(b);
+            EXPECT_EQ(SectionBytes(a, ".text"), SectionBytes(b, ".text")) << pair;
+            const auto ra = ByKey(a), rb = ByKey(b);
             ASSERT_EQ(ra.size(), rb.size()) << pair;
             std::set<Key> differing;
             for (const auto& [key, resource] : ra) {
@@ -120,7 +120,7 @@ TEST(Libraries, AboutDialogsDifferOnlyInTheProductLine) {
     };
     for (const About about : {About{100, 701}, About{140, 1027}}) {
         const auto decode = [&](const char* lib) {
-            return pe::DecodeDialog(library(lib).Find(pe::kRtDialog, about.dialog, kEnglish)->data);
+            return pe::DecodeDialog(uirestest::Library(lib).Find(pe::kRtDialog, about.dialog, kEnglish)->data);
         };
         const pe::DialogTemplate a = decode("vdru5a"), b = decode("vdruxc");
         ASSERT_EQ(a.controls.size(), b.controls.size());

@@ -26,12 +26,12 @@ void put32(Bytes& b, std::size_t at, std::uint32_t v) {
 // File offsets of the fields that the corruptions below change, found by
 // walking the headers by hand rather than through the reader under test.
 struct Layout {
-    std::size_t pe = 0, coff = 0, sections = 0, last_section = 0;
-    std::size_t export_directory = 0;
-    std::size_t resource_root = 0, first_type_entry = 0, first_name_entry = 0, first_data_entry = 0;
+    std::size_t pe = 0, coff = 0, sections = 0, lastSection = 0;
+    std::size_t exportDirectory = 0;
+    std::size_t resourceRoot = 0, firstTypeEntry = 0, firstNameEntry = 0, firstDataEntry = 0;
 };
 
-Layout find_layout(const Bytes& file) {
+Layout FindLayout(const Bytes& file) {
     const pe::ByteView f(file);
     Layout l;
     l.pe = f.U32(0x3C);
@@ -39,7 +39,7 @@ Layout find_layout(const Bytes& file) {
     const std::size_t opt = l.coff + 20;
     const std::size_t section_count = f.U16(l.coff + 2);
     l.sections = opt + f.U16(l.coff + 16);
-    l.last_section = l.sections + (section_count - 1) * 40;
+    l.lastSection = l.sections + (section_count - 1) * 40;
     auto file_offset = [&](std::uint32_t rva) {
         for (std::size_t s = 0; s < section_count; ++s) {
             const std::size_t at = l.sections + s * 40;
@@ -48,22 +48,22 @@ Layout find_layout(const Bytes& file) {
         }
         throw std::runtime_error("RVA in no section");
     };
-    l.export_directory = file_offset(f.U32(opt + 112));
+    l.exportDirectory = file_offset(f.U32(opt + 112));
     const std::uint32_t resource_rva = f.U32(opt + 112 + 16);
-    l.resource_root = file_offset(resource_rva);
-    l.first_type_entry = l.resource_root + 16;
-    const std::size_t name_dir = l.resource_root + (f.U32(l.first_type_entry + 4) & 0x7FFFFFFF);
-    l.first_name_entry = name_dir + 16;
-    const std::size_t lang_dir = l.resource_root + (f.U32(l.first_name_entry + 4) & 0x7FFFFFFF);
-    l.first_data_entry = l.resource_root + f.U32(lang_dir + 16 + 4);
+    l.resourceRoot = file_offset(resource_rva);
+    l.firstTypeEntry = l.resourceRoot + 16;
+    const std::size_t name_dir = l.resourceRoot + (f.U32(l.firstTypeEntry + 4) & 0x7FFFFFFF);
+    l.firstNameEntry = name_dir + 16;
+    const std::size_t lang_dir = l.resourceRoot + (f.U32(l.firstNameEntry + 4) & 0x7FFFFFFF);
+    l.firstDataEntry = l.resourceRoot + f.U32(lang_dir + 16 + 4);
     return l;
 }
 
 class DamagedLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        original_ = uires_test::library("vdru5a").File();
-        layout_ = find_layout(original_);
+        original_ = uirestest::Library("vdru5a").File();
+        layout_ = FindLayout(original_);
     }
     Bytes original_;
     Layout layout_;
@@ -100,21 +100,21 @@ TEST_F(DamagedLibrary, CorruptFieldsAreRefused) {
         {"optional header magic", [](Bytes& b, const Layout& l) { put16(b, l.coff + 20, 0x1234); }},
         {"section table longer than the file", [](Bytes& b, const Layout& l) { put16(b, l.coff + 2, 0xFFFF); }},
         {"section data past the end",
-         [](Bytes& b, const Layout& l) { put32(b, l.last_section + 20, static_cast<std::uint32_t>(b.size())); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.lastSection + 20, static_cast<std::uint32_t>(b.size())); }},
         {"export name outside the image",
-         [](Bytes& b, const Layout& l) { put32(b, l.export_directory + 12, 0x7FFFFFF0); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.exportDirectory + 12, 0x7FFFFFF0); }},
         {"export table larger than an image",
-         [](Bytes& b, const Layout& l) { put32(b, l.export_directory + 20, 0x40000000); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.exportDirectory + 20, 0x40000000); }},
         {"resource directory with more entries than it holds",
-         [](Bytes& b, const Layout& l) { put16(b, l.resource_root + 14, 0xFFFF); }},
+         [](Bytes& b, const Layout& l) { put16(b, l.resourceRoot + 14, 0xFFFF); }},
         {"resource tree looping back to its root",
-         [](Bytes& b, const Layout& l) { put32(b, l.first_type_entry + 4, 0x80000000); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.firstTypeEntry + 4, 0x80000000); }},
         {"resource name string outside the tree",
-         [](Bytes& b, const Layout& l) { put32(b, l.first_name_entry, 0x80000000 | 0x7FFFFFF0); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.firstNameEntry, 0x80000000 | 0x7FFFFFF0); }},
         {"resource data outside every section",
-         [](Bytes& b, const Layout& l) { put32(b, l.first_data_entry, 0x7FFFFFF0); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.firstDataEntry, 0x7FFFFFF0); }},
         {"resource data longer than its section",
-         [](Bytes& b, const Layout& l) { put32(b, l.first_data_entry + 4, 0x7FFFFFFF); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.firstDataEntry + 4, 0x7FFFFFFF); }},
     };
     for (const Corruption& c : cases) {
         Bytes damaged = original_;
@@ -131,7 +131,7 @@ struct DecoderCase {
 
 // Each decoder accepts its resource whole and refuses every shorter prefix.
 TEST(ResourceDecoders, RefuseTruncatedData) {
-    using namespace uires_test;
+    using namespace uirestest;
     const DecoderCase cases[] = {
         {"string block", pe::kRtString, 1, kItalian, [](auto d) { pe::DecodeStringBlock(d); }},
         {"classic dialog", pe::kRtDialog, 104, kEnglish, [](auto d) { pe::DecodeDialog(d); }},
@@ -142,7 +142,7 @@ TEST(ResourceDecoders, RefuseTruncatedData) {
         {"icon image", pe::kRtIcon, 5, kEnglish, [](auto d) { pe::DecodeBitmapInfo(d, true); }},
         {"icon group", pe::kRtGroupIcon, 105, kEnglish, [](auto d) { pe::DecodeGroupIcon(d); }},
     };
-    const pe::Image& image = library("vdru5a");
+    const pe::Image& image = Library("vdru5a");
     for (const DecoderCase& c : cases) {
         const pe::Resource* r = image.Find(c.type, c.name, c.language);
         ASSERT_NE(r, nullptr) << c.what;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace uires_test;
+using namespace uirestest;
 
 struct BitmapCase {
     std::uint16_t id;
@@ -21,7 +21,7 @@ struct BitmapCase {
     int width, height, bits;
 };
 
-std::vector<BitmapCase> bitmap_cases() {
+std::vector<BitmapCase> BitmapCases() {
     std::vector<BitmapCase> c = {
         {102, kEnglish, 150, 150, 4}, {206, kEnglish, 114, 195, 4}, {213, kNeutral, 96, 96, 4},
         {159, kEnglish, 64, 64, 4},   {161, kEnglish, 64, 64, 4},   {198, kEnglish, 48, 68, 4},
@@ -60,15 +60,15 @@ struct Rgb {
 Rgb pixel(const std::vector<std::uint8_t>& data, const pe::BitmapInfo& info, int x, int y) {
     const pe::ByteView v(data);
     const std::size_t palette = v.U32(0);
-    const std::size_t pixels = palette + std::size_t{info.palette_entries} * 4;
-    const std::size_t stride = (static_cast<std::size_t>(info.width) * info.bit_count + 31) / 32 * 4;
+    const std::size_t pixels = palette + std::size_t{info.paletteEntries} * 4;
+    const std::size_t stride = (static_cast<std::size_t>(info.width) * info.bitCount + 31) / 32 * 4;
     const std::size_t row = pixels + static_cast<std::size_t>(info.height - 1 - y) * stride;
     const auto ux = static_cast<std::size_t>(x);
     auto entry = [&](std::size_t index) {
         const std::size_t at = palette + index * 4;
         return Rgb{v.U8(at + 2), v.U8(at + 1), v.U8(at)};
     };
-    switch (info.bit_count) {
+    switch (info.bitCount) {
         case 4:
             return entry(ux % 2 == 0 ? v.U8(row + ux / 2) >> 4 : v.U8(row + ux / 2) & 0xF);
         case 8:
@@ -78,7 +78,7 @@ Rgb pixel(const std::vector<std::uint8_t>& data, const pe::BitmapInfo& info, int
     }
 }
 
-std::map<Rgb, int> colour_counts(const pe::Resource& r) {
+std::map<Rgb, int> ColourCounts(const pe::Resource& r) {
     const pe::BitmapInfo info = pe::DecodeBitmapInfo(r.data);
     std::map<Rgb, int> counts;
     for (int y = 0; y < info.height; ++y)
@@ -96,9 +96,9 @@ struct ByteOrder {
 };
 
 TEST(Bitmaps, HaveTheirSizeAndDepth) {
-    const std::vector<BitmapCase> cases = bitmap_cases();
+    const std::vector<BitmapCase> cases = BitmapCases();
     ASSERT_EQ(cases.size(), 88u);
-    const pe::Image& image = library("vdru5a");
+    const pe::Image& image = Library("vdru5a");
     for (const BitmapCase& c : cases) {
         const pe::Resource* r = image.Find(pe::kRtBitmap, c.id, c.language);
         ASSERT_NE(r, nullptr) << "bitmap " << c.id << " in language " << c.language;
@@ -106,19 +106,19 @@ TEST(Bitmaps, HaveTheirSizeAndDepth) {
         EXPECT_EQ(info.width, c.width) << c.id;
         EXPECT_EQ(info.height, c.height) << c.id << " (positive: stored bottom-up)";
         EXPECT_EQ(info.planes, 1) << c.id;
-        EXPECT_EQ(info.bit_count, c.bits) << c.id;
+        EXPECT_EQ(info.bitCount, c.bits) << c.id;
         EXPECT_EQ(info.compression, 0u) << c.id;
-        EXPECT_EQ(info.palette_entries, c.bits == 4 ? 16u : c.bits == 8 ? 256u : 0u) << c.id;
+        EXPECT_EQ(info.paletteEntries, c.bits == 4 ? 16u : c.bits == 8 ? 256u : 0u) << c.id;
     }
 }
 
 TEST(Bitmaps, AreDistinctDrawnPictures) {
     std::map<std::vector<std::uint8_t>, std::uint16_t, ByteOrder> seen;
-    for (const pe::Resource& r : library("vdru5a").Resources()) {
+    for (const pe::Resource& r : Library("vdru5a").Resources()) {
         if (!(r.type == pe::ResourceId::Of(pe::kRtBitmap))) continue;
         const auto [it, fresh] = seen.emplace(r.data, r.name.number);
         EXPECT_TRUE(fresh) << "bitmap " << r.name.number << " repeats bitmap " << it->second;
-        EXPECT_GE(colour_counts(r).size(), 3u) << "bitmap " << r.name.number << " is nearly blank";
+        EXPECT_GE(ColourCounts(r).size(), 3u) << "bitmap " << r.name.number << " is nearly blank";
     }
     EXPECT_EQ(seen.size(), 88u);
 }
@@ -127,11 +127,11 @@ TEST(Bitmaps, ShowChosenOptionPartsInCyan) {
     // The printer without options has nothing to highlight; every other
     // combination, and the output tray of the desktop printer, does.
     const Rgb cyan{0, 255, 255};
-    const pe::Image& image = library("vdru5a");
+    const pe::Image& image = Library("vdru5a");
     for (std::uint16_t id : {116, 131, 132, 133, 134, 135, 213, 214, 102}) {
         const pe::Resource* r = image.Find(pe::kRtBitmap, id, kEnglish);
         ASSERT_NE(r, nullptr) << id;
-        const auto counts = colour_counts(*r);
+        const auto counts = ColourCounts(*r);
         const auto it = counts.find(cyan);
         const int highlighted = it == counts.end() ? 0 : it->second;
         if (id == 116) {
@@ -148,7 +148,7 @@ TEST(Icons, EachGroupHoldsOne32x32ImageOf16Colours) {
         {106, kEnglish}, {108, kEnglish}, {109, kEnglish}, {110, kEnglish}, {113, kEnglish},
         {114, kEnglish}, {115, kEnglish}, {117, kEnglish}, {118, kEnglish}, {119, kEnglish},
         {120, kEnglish}, {122, kEnglish}, {123, kEnglish}, {124, kEnglish}, {125, kEnglish}};
-    const pe::Image& image = library("vdru5a");
+    const pe::Image& image = Library("vdru5a");
     std::set<std::uint16_t> images;
     std::set<std::vector<std::uint8_t>, ByteOrder> pictures;
     for (const auto& [group_id, language] : groups) {
@@ -159,19 +159,19 @@ TEST(Icons, EachGroupHoldsOne32x32ImageOf16Colours) {
         const pe::GroupIconEntry& e = entries[0];
         EXPECT_EQ(e.width, 32) << group_id;
         EXPECT_EQ(e.height, 32) << group_id;
-        EXPECT_EQ(e.colour_count, 16) << group_id;
+        EXPECT_EQ(e.colourCount, 16) << group_id;
         EXPECT_EQ(e.planes, 1) << group_id;
-        EXPECT_EQ(e.bit_count, 4) << group_id;
-        EXPECT_TRUE(images.insert(e.icon_id).second) << "image " << e.icon_id << " shared";
+        EXPECT_EQ(e.bitCount, 4) << group_id;
+        EXPECT_TRUE(images.insert(e.iconId).second) << "image " << e.iconId << " shared";
 
         // The image sits in the group's language and is what the group says.
-        const pe::Resource* icon = image.Find(pe::kRtIcon, e.icon_id, language);
-        ASSERT_NE(icon, nullptr) << "group " << group_id << " names image " << e.icon_id;
-        EXPECT_EQ(icon->data.size(), e.bytes_in_resource) << group_id;
+        const pe::Resource* icon = image.Find(pe::kRtIcon, e.iconId, language);
+        ASSERT_NE(icon, nullptr) << "group " << group_id << " names image " << e.iconId;
+        EXPECT_EQ(icon->data.size(), e.bytesInResource) << group_id;
         const pe::BitmapInfo info = pe::DecodeBitmapInfo(icon->data, true);
         EXPECT_EQ(info.width, 32) << group_id;
         EXPECT_EQ(info.height, 64) << group_id << " (colour image and mask)";
-        EXPECT_EQ(info.bit_count, 4) << group_id;
+        EXPECT_EQ(info.bitCount, 4) << group_id;
         EXPECT_TRUE(pictures.insert(icon->data).second) << "icon " << group_id << " repeats another";
 
         // Drawn on a transparent ground: the mask has both kinds of pixel.

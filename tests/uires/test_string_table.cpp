@@ -12,9 +12,9 @@
 
 namespace {
 
-using namespace uires_test;
+using namespace uirestest;
 
-std::map<int, std::u16string> decode_strings(const pe::Image& image) {
+std::map<int, std::u16string> DecodeStrings(const pe::Image& image) {
     std::map<int, std::u16string> strings;
     for (const pe::Resource& r : image.Resources()) {
         if (!(r.type == pe::ResourceId::Of(pe::kRtString))) continue;
@@ -27,7 +27,7 @@ std::map<int, std::u16string> decode_strings(const pe::Image& image) {
 }
 
 const std::map<int, std::u16string>& strings() {
-    static const std::map<int, std::u16string> decoded = decode_strings(library("vdru5a"));
+    static const std::map<int, std::u16string> decoded = DecodeStrings(Library("vdru5a"));
     return decoded;
 }
 
@@ -204,7 +204,7 @@ TEST(StringTable, TextsRoundTrip) {
     for (const StringCase& c : cases) {
         const auto it = strings().find(c.id);
         ASSERT_NE(it, strings().end()) << "no string " << c.id;
-        EXPECT_EQ(utf8(it->second), c.text) << "string " << c.id;
+        EXPECT_EQ(Utf8(it->second), c.text) << "string " << c.id;
     }
 }
 

@@ -9,12 +9,12 @@
 
 namespace {
 
-using namespace uires_test;
+using namespace uirestest;
 
 class VersionBlock : public ::testing::TestWithParam<Variant> {
 protected:
     pe::VersionNode root() const {
-        const pe::Resource* r = library(GetParam().library).Find(pe::kRtVersion, 1, kEnglish);
+        const pe::Resource* r = Library(GetParam().library).Find(pe::kRtVersion, 1, kEnglish);
         if (r == nullptr) throw std::runtime_error("no version block");
         return pe::DecodeVersion(r->data);
     }
@@ -22,20 +22,20 @@ protected:
 
 TEST_P(VersionBlock, FixedPart) {
     const pe::VersionNode v = root();
-    EXPECT_EQ(utf8(v.key), "VS_VERSION_INFO");
+    EXPECT_EQ(Utf8(v.key), "VS_VERSION_INFO");
     const pe::FixedFileInfo f = pe::DecodeFixedFileInfo(v);
     EXPECT_EQ(f.signature, 0xFEEF04BDu);
-    EXPECT_EQ(f.file_version_ms, 0x00010000u);  // 1.0
-    EXPECT_EQ(f.file_version_ls, 0u);           // .0.0
-    EXPECT_EQ(f.product_version_ms, 0u);
-    EXPECT_EQ(f.product_version_ls, 0u);
-    EXPECT_EQ(f.file_flags_mask, 0x3Fu);
-    EXPECT_EQ(f.file_flags, 0x8u);   // private build
-    EXPECT_EQ(f.file_os, 0x40004u);  // Windows NT, 32-bit interface
-    EXPECT_EQ(f.file_type, 2u);      // DLL
-    EXPECT_EQ(f.file_subtype, 1u);
-    EXPECT_EQ(f.file_date_ms, 0u);
-    EXPECT_EQ(f.file_date_ls, 0u);
+    EXPECT_EQ(f.fileVersionMs, 0x00010000u);  // 1.0
+    EXPECT_EQ(f.fileVersionLs, 0u);           // .0.0
+    EXPECT_EQ(f.productVersionMs, 0u);
+    EXPECT_EQ(f.productVersionLs, 0u);
+    EXPECT_EQ(f.fileFlagsMask, 0x3Fu);
+    EXPECT_EQ(f.fileFlags, 0x8u);   // private build
+    EXPECT_EQ(f.fileOs, 0x40004u);  // Windows NT, 32-bit interface
+    EXPECT_EQ(f.fileType, 2u);      // DLL
+    EXPECT_EQ(f.fileSubtype, 1u);
+    EXPECT_EQ(f.fileDateMs, 0u);
+    EXPECT_EQ(f.fileDateLs, 0u);
 }
 
 TEST_P(VersionBlock, StringsNameTheVariantInOrder) {
@@ -56,12 +56,12 @@ TEST_P(VersionBlock, StringsNameTheVariantInOrder) {
     ASSERT_NE(file_info, nullptr);
     ASSERT_EQ(file_info->children.size(), 1u);
     const pe::VersionNode& table = file_info->children[0];
-    EXPECT_EQ(utf8(table.key), "040904B0");  // US English, Unicode
+    EXPECT_EQ(Utf8(table.key), "040904B0");  // US English, Unicode
     std::vector<std::pair<std::string, std::string>> actual;
     for (const pe::VersionNode& value : table.children) {
         const auto text = value.Text();
-        ASSERT_TRUE(text.has_value()) << utf8(value.key) << " is not a terminated text";
-        actual.emplace_back(utf8(value.key), utf8(*text));
+        ASSERT_TRUE(text.has_value()) << Utf8(value.key) << " is not a terminated text";
+        actual.emplace_back(Utf8(value.key), Utf8(*text));
     }
     EXPECT_EQ(actual, expected);
 }

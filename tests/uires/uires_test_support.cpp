@@ -6,20 +6,20 @@
 #include <memory>
 #include <stdexcept>
 
-namespace uires_test {
+namespace uirestest {
 
-std::string library_path(std::string_view library) {
+std::string LibraryPath(std::string_view library) {
     return std::string(VDRU_LIBRARY_DIR) + "/" + std::string(library) + ".dll";
 }
 
-const pe::Image& library(std::string_view name) {
+const pe::Image& Library(std::string_view name) {
     static std::map<std::string, pe::Image, std::less<>> loaded;
     auto it = loaded.find(name);
-    if (it == loaded.end()) it = loaded.emplace(std::string(name), pe::Image::Load(library_path(name))).first;
+    if (it == loaded.end()) it = loaded.emplace(std::string(name), pe::Image::Load(LibraryPath(name))).first;
     return it->second;
 }
 
-std::string utf8(std::u16string_view text) {
+std::string Utf8(std::u16string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
@@ -43,7 +43,7 @@ std::string utf8(std::u16string_view text) {
     return out;
 }
 
-std::string shift_jis_to_utf8(std::span<const std::uint8_t> bytes) {
+std::string ShiftJisToUtf8(std::span<const std::uint8_t> bytes) {
     const iconv_t cd = iconv_open("UTF-8", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter in the C library");
     const std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
@@ -58,4 +58,4 @@ std::string shift_jis_to_utf8(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-}  // namespace uires_test
+}  // namespace uirestest

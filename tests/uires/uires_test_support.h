@@ -11,7 +11,7 @@
 #include "pe_image.h"
 #include "pe_resource_formats.h"
 
-namespace uires_test {
+namespace uirestest {
 
 inline constexpr std::uint16_t kNeutral = 1024;
 inline constexpr std::uint16_t kEnglish = 1033;
@@ -33,12 +33,12 @@ inline constexpr Variant kVariants[] = {
 // Names parameterised tests by library instead of by bytes.
 inline void PrintTo(const Variant& v, std::ostream* os) { *os << v.library; }
 
-std::string library_path(std::string_view library);
+std::string LibraryPath(std::string_view library);
 // Loaded once per test program.
-const pe::Image& library(std::string_view library);
+const pe::Image& Library(std::string_view library);
 
-std::string utf8(std::u16string_view text);
+std::string Utf8(std::u16string_view text);
 // Shift-JIS (code page 932) to UTF-8, through the C library's converter.
-std::string shift_jis_to_utf8(std::span<const std::uint8_t> bytes);
+std::string ShiftJisToUtf8(std::span<const std::uint8_t> bytes);
 
-}  // namespace uires_test
+}  // namespace uirestest
