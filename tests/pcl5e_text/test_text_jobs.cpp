@@ -190,7 +190,7 @@ TEST(TextJobScripts, TextAcrossABandEdgePrintsEachPartInItsBand) {
 // input window in force, and PCL text at the cursor, which no window clips.
 // A character after the first of a text run or a label has no place of its
 // own here.
-std::vector<turnedtext::Printed> PrintedCharacters(const std::vector<pcl_reader::Token>& tokens) {
+std::vector<turnedtext::Printed> PrintedCharacters(const std::vector<pclreader::Token>& tokens) {
     std::vector<turnedtext::Printed> printed;
     constexpr LONG kUnplaced = -0x7FFFFFFF;
     RECTL window = turnedtext::kNoClip;
@@ -207,9 +207,9 @@ std::vector<turnedtext::Printed> PrintedCharacters(const std::vector<pcl_reader:
                                      : turnedtext::Printed{kUnplaced, kUnplaced, code, clip});
         }
     };
-    for (const pcl_reader::Token& token : tokens) {
-        if (token.kind == pcl_reader::TokenKind::HpglCommand) {
-            const std::vector<pcl_reader::Number>& n = token.numbers;
+    for (const pclreader::Token& token : tokens) {
+        if (token.kind == pclreader::TokenKind::HpglCommand) {
+            const std::vector<pclreader::Number>& n = token.numbers;
             if (token.mnemonic == "IN" || (token.mnemonic == "IW" && n.empty())) {
                 window = turnedtext::kNoClip;
             } else if (token.mnemonic == "IW" && n.size() == 4) {
@@ -222,13 +222,13 @@ std::vector<turnedtext::Printed> PrintedCharacters(const std::vector<pcl_reader:
             } else if (token.mnemonic == "LB") {
                 print(pen, token.text, sixteenBit ? 2 : 1, window);
             }
-        } else if (token.kind == pcl_reader::TokenKind::PclEscape && token.parameterized == '*' && token.group == 'p') {
-            for (const pcl_reader::PclParameter& p : token.parameters) {
+        } else if (token.kind == pclreader::TokenKind::PclEscape && token.parameterized == '*' && token.group == 'p') {
+            for (const pclreader::PclParameter& p : token.parameters) {
                 (p.Key() == 'X' ? cursor.x : cursor.y) = p.IntValue();
             }
-        } else if (token.kind == pcl_reader::TokenKind::Text) {
+        } else if (token.kind == pclreader::TokenKind::Text) {
             print(cursor, token.text, 1, turnedtext::kNoClip);
-        } else if (const pcl_reader::PclParameter* data = pcl_reader::FindParameter(token, '&', 'p', 'X')) {
+        } else if (const pclreader::PclParameter* data = pclreader::FindParameter(token, '&', 'p', 'X')) {
             print(cursor, std::string(data->data.begin(), data->data.end()), 1, turnedtext::kNoClip);
         }
     }
@@ -245,14 +245,14 @@ TEST_P(TextJobs, TurnedTextPrintsEachGlyphOnce) {
     ASSERT_EQ(turnedtext::CasesInOneBand(glyphs), std::vector<std::size_t>{});
     const PlayerRun run = Play("vdra5a", turnedtext::Script(testfonts::DejaVuSans()), {GetParam()});
     ASSERT_EQ(run.status, 0) << run.messages;
-    const pcl_reader::PageModel model = pcl_reader::ReadPrintStream(run.bytes);
-    ASSERT_TRUE(model.ok()) << pcl_reader::Describe(model.errors);
+    const pclreader::PageModel model = pclreader::ReadPrintStream(run.bytes);
+    ASSERT_TRUE(model.ok()) << pclreader::Describe(model.errors);
     ASSERT_EQ(model.pages.size(), 1u);
     const std::vector<std::string> faults = turnedtext::Faults(glyphs, PrintedCharacters(model.tokens), 29);
     EXPECT_EQ(faults, std::vector<std::string>{});
     std::map<int, int> definitions;
-    for (const pcl_reader::Token& token : model.tokens) {
-        if (const pcl_reader::PclParameter* code = pcl_reader::FindParameter(token, '*', 'c', 'E')) {
+    for (const pclreader::Token& token : model.tokens) {
+        if (const pclreader::PclParameter* code = pclreader::FindParameter(token, '*', 'c', 'E')) {
             ++definitions[code->IntValue()];
         }
     }
