@@ -89,8 +89,15 @@ inline std::vector<Glyph> LayOut(const std::string& font) {
             const GLYPHPOS& gp = string->pgp[i];
             Glyph glyph;
             glyph.string = n;
-            glyph.what = "'" + std::string(1, kText[i]) + "' (character " + std::to_string(i) + ") of the string at " +
-                         std::to_string(static_cast<int>(c.angle)) + " degrees";
+            // Appended piece by piece: GCC 12 at -O3 takes a literal plus a
+            // temporary string for an overlapping copy.
+            glyph.what = "'";
+            glyph.what += kText[i];
+            glyph.what += "' (character ";
+            glyph.what += std::to_string(i);
+            glyph.what += ") of the string at ";
+            glyph.what += std::to_string(static_cast<int>(c.angle));
+            glyph.what += " degrees";
             glyph.origin = gp.ptl;
             glyph.hg = gp.hg;
             const GLYPHBITS* bits = gp.pgdf != nullptr ? gp.pgdf->pgb : nullptr;
