@@ -311,6 +311,7 @@ std::string DrawingDemo() {
            "page\n"
            "brush hatch diagcross 000000\n"
            "fill M 400 400 C 4000 400 4000 4000 400 4000 Z\n"
+           "brush solid 000000\n"
            "pen width 6\n"
            "line 400 5000 4400 5000\n" +
            truetype("14 400 5400 \"DejaVu Sans 14 as a bitmap soft font\"") +
