@@ -4,13 +4,19 @@
 // Ghostscript's devices to print beside the drivers.
 #pragma once
 
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/types.h"
+#include "programs.h"
 
 namespace bench {
 
@@ -69,6 +75,43 @@ inline bool WritePostScript(const std::filesystem::path& path) {
     out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
     out << "\nshowpage\n";
     return static_cast<bool>(out);
+}
+
+// Prints the PostScript page with one of Ghostscript's devices once per
+// iteration. The size of what it wrote goes to bytes; when it cannot run,
+// the benchmark is skipped and note says why.
+inline void PrintWithGhostscript(benchmark::State& state, const std::string& device, std::size_t& bytes,
+                                 std::string& note) {
+    namespace fs = std::filesystem;
+    const auto gs = programs::FindProgram("gs");
+    if (!gs) {
+        note = "Ghostscript (gs) is not installed";
+        state.SkipWithError(note.c_str());
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("vdra-bench-" + device + "-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path ps = dir / "page.ps";
+    const fs::path printed = dir / "page.out";
+    std::error_code ec;
+    if (!WritePostScript(ps)) {
+        note = "the PostScript page could not be written";
+        state.SkipWithError(note.c_str());
+        fs::remove_all(dir, ec);
+        return;
+    }
+    for (auto _ : state) {
+        const int status = programs::RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=" + device,
+                                                      "-r600", "-sOutputFile=" + printed.string(), ps.string()});
+        if (status != 0) {
+            note = "gs failed with status " + std::to_string(status);
+            state.SkipWithError(note.c_str());
+            break;
+        }
+    }
+    bytes = static_cast<std::size_t>(fs::file_size(printed, ec));
+    state.counters["output_bytes"] = static_cast<double>(bytes);
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace bench

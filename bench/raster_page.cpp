@@ -167,37 +167,8 @@ void BM_DriverHalftoneAndDeltaRow(benchmark::State& state) {
     Summary().driverBytes = bytes;
 }
 
-using bench::WritePostScript;
-
 void BM_GhostscriptLjet4(benchmark::State& state) {
-    const auto gs = programs::FindProgram("gs");
-    if (!gs) {
-        Summary().ghostscriptNote = "Ghostscript (gs) is not installed";
-        state.SkipWithError(Summary().ghostscriptNote.c_str());
-        return;
-    }
-    const fs::path dir = fs::temp_directory_path() / ("vdra-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path ps = dir / "page.ps";
-    const fs::path pcl = dir / "page.pcl";
-    if (!WritePostScript(ps)) {
-        Summary().ghostscriptNote = "the PostScript page could not be written";
-        state.SkipWithError(Summary().ghostscriptNote.c_str());
-        return;
-    }
-    for (auto _ : state) {
-        const int status = programs::RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ljet4",
-                                                      "-r600", "-sOutputFile=" + pcl.string(), ps.string()});
-        if (status != 0) {
-            Summary().ghostscriptNote = "gs failed with status " + std::to_string(status);
-            state.SkipWithError(Summary().ghostscriptNote.c_str());
-            break;
-        }
-    }
-    std::error_code ec;
-    Summary().ghostscriptBytes = static_cast<std::size_t>(fs::file_size(pcl, ec));
-    state.counters["output_bytes"] = static_cast<double>(Summary().ghostscriptBytes);
-    fs::remove_all(dir, ec);
+    bench::PrintWithGhostscript(state, "ljet4", Summary().ghostscriptBytes, Summary().ghostscriptNote);
 }
 
 // Keeps the mean time of each benchmark for the side-by-side summary.

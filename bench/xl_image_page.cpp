@@ -182,34 +182,7 @@ void BM_DriverXlImage(benchmark::State& state) { SendPages(state, false); }
 void BM_DriverXlImageFirstOfDocument(benchmark::State& state) { SendPages(state, true); }
 
 void BM_GhostscriptPxlmono(benchmark::State& state) {
-    const auto gs = programs::FindProgram("gs");
-    if (!gs) {
-        Summary().ghostscriptNote = "Ghostscript (gs) is not installed";
-        state.SkipWithError(Summary().ghostscriptNote.c_str());
-        return;
-    }
-    const fs::path dir = fs::temp_directory_path() / ("vdra-bench-xl-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path ps = dir / "page.ps";
-    const fs::path pxl = dir / "page.pxl";
-    if (!bench::WritePostScript(ps)) {
-        Summary().ghostscriptNote = "the PostScript page could not be written";
-        state.SkipWithError(Summary().ghostscriptNote.c_str());
-        return;
-    }
-    for (auto _ : state) {
-        const int status = programs::RunProgram(*gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pxlmono",
-                                                      "-r600", "-sOutputFile=" + pxl.string(), ps.string()});
-        if (status != 0) {
-            Summary().ghostscriptNote = "gs failed with status " + std::to_string(status);
-            state.SkipWithError(Summary().ghostscriptNote.c_str());
-            break;
-        }
-    }
-    std::error_code ec;
-    Summary().ghostscriptBytes = static_cast<std::size_t>(fs::file_size(pxl, ec));
-    state.counters["output_bytes"] = static_cast<double>(Summary().ghostscriptBytes);
-    fs::remove_all(dir, ec);
+    bench::PrintWithGhostscript(state, "pxlmono", Summary().ghostscriptBytes, Summary().ghostscriptNote);
 }
 
 // Keeps the mean time of each benchmark for the side-by-side summary.
