@@ -8,9 +8,6 @@
 // device's time and a fifth of its output.
 //
 //   bench_text_page [RUNS]      (run by bench/text_page.sh)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "process_runs.h"
 #include "programs.h"
 
 #ifndef VDRA_DEJAVU_DIR
@@ -32,6 +30,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Median;
+using bench::Run;
+using bench::Sample;
 
 constexpr int kLines = 60;
 constexpr int kColumns = 80;
@@ -90,41 +91,6 @@ bool WriteJobs(const fs::path& font, const fs::path& script, const fs::path& emp
     }
     post << "showpage\n";
     return static_cast<bool>(job) && static_cast<bool>(post) && static_cast<bool>(map);
-}
-
-struct Sample {
-    bool ok = false;
-    double seconds = 0;
-};
-
-// One whole run of the program, its messages thrown away.
-Sample Run(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& word : command) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    Sample sample;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid) {
-            sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return sample;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace
