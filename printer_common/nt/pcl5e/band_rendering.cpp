@@ -130,26 +130,6 @@ void SetLineRop(PDEV* pdev, ULONG rop3) {
     PCL_SetRop(pdev, static_cast<LONG>(rop3 & 0xFF));
 }
 
-// A cubic from p0 through the controls to p3, in FIX, as line points in
-// dots; enough pieces that none is longer than a few dots.
-template <typename Line>
-void FlattenCurve(const POINTFIX& p0, const POINTFIX& c1, const POINTFIX& c2, const POINTFIX& p3, Line line) {
-    const double span = std::fabs(static_cast<double>(c1.x) - p0.x) + std::fabs(static_cast<double>(c1.y) - p0.y) +
-                        std::fabs(static_cast<double>(c2.x) - c1.x) + std::fabs(static_cast<double>(c2.y) - c1.y) +
-                        std::fabs(static_cast<double>(p3.x) - c2.x) + std::fabs(static_cast<double>(p3.y) - c2.y);
-    int pieces = static_cast<int>(span / (16.0 * 4.0)) + 1;
-    if (pieces > 256) {
-        pieces = 256;
-    }
-    for (int i = 1; i <= pieces; ++i) {
-        const double t = static_cast<double>(i) / pieces;
-        const double u = 1.0 - t;
-        const double x = u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p3.x;
-        const double y = u * u * u * p0.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p3.y;
-        line(static_cast<LONG>(std::floor(x / 16.0)), static_cast<LONG>(std::floor(y / 16.0)));
-    }
-}
-
 }  // namespace
 
 LONG BandOffset(const PDEV* pdev) {
@@ -349,58 +329,15 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, ULONG rop3, const R
         }
     };
 
-    PATHOBJ_vEnumStart(ppo);
-    POINTL start{};
-    POINTL current{};
-    POINTFIX currentFix{};
-    BOOL more = FALSE;
-    do {
-        PATHDATA pd{};
-        more = PATHOBJ_bEnum(ppo, &pd);
-        if (pd.count == 0 || pd.pptfx == nullptr) {
-            continue;
-        }
-        ULONG first = 0;
-        auto toPage = [&](const POINTFIX& p) { return POINTL{p.x >> 4, (p.y >> 4) + offset}; };
-        if ((pd.flags & PD_BEGINSUBPATH) != 0) {
-            start = current = toPage(pd.pptfx[0]);
-            currentFix = pd.pptfx[0];
+    return WalkBandPath(
+        ppo, offset, 256,
+        [&](const POINTL& at) {
             // The cursor within PCL's values: a start far off the page
             // moves it to the edge of what the printer takes.
             auto held = [](LONG v) { return std::clamp(v, -PCL_VALUE_LIMIT, PCL_VALUE_LIMIT); };
-            if (!PCL_WriteCommand(pdev, "\x1b*p%dx%dY", held(current.x), held(current.y))) {
-                return FALSE;
-            }
-            first = 1;
-        }
-        if ((pd.flags & PD_BEZIERS) != 0) {
-            if ((pd.count - first) % 3 != 0) {
-                return FALSE;
-            }
-            for (ULONG i = first; i < pd.count; i += 3) {
-                FlattenCurve(currentFix, pd.pptfx[i], pd.pptfx[i + 1], pd.pptfx[i + 2], [&](LONG x, LONG y) {
-                    POINTL p{x, y + offset};
-                    segment(current.x, current.y, p.x, p.y);
-                    current = p;
-                });
-                currentFix = pd.pptfx[i + 2];
-                current = toPage(currentFix);
-            }
-        } else {
-            for (ULONG i = first; i < pd.count; ++i) {
-                POINTL p = toPage(pd.pptfx[i]);
-                segment(current.x, current.y, p.x, p.y);
-                current = p;
-                currentFix = pd.pptfx[i];
-            }
-        }
-        if ((pd.flags & PD_ENDSUBPATH) != 0 && (pd.flags & PD_CLOSEFIGURE) != 0) {
-            // Back to the start, whose dot the first segment drew.
-            segment(current.x, current.y, start.x, start.y);
-            current = start;
-        }
-    } while (more);
-    return TRUE;
+            return PCL_WriteCommand(pdev, "\x1b*p%dx%dY", held(at.x), held(at.y));
+        },
+        [&](const POINTL& from, const POINTL& to) { segment(from.x, from.y, to.x, to.y); });
 }
 
 }  // namespace vdra::pcl5e

@@ -140,27 +140,6 @@ void DashOf(const LINEATTRS* pla, LONG& dash, LONG& gap) {
     gap = static_cast<LONG>(static_cast<long long>(pla->pstyle[1].l) * 100 / sum);
 }
 
-// A cubic from p0 through the controls to p3 (28.4) as points in dots, in
-// enough pieces that none spans more than a few dots.
-template <typename Line>
-void FlattenBezier(const POINTFIX& p0, const POINTFIX& c1, const POINTFIX& c2, const POINTFIX& p3, Line line) {
-    auto gap = [](const POINTFIX& a, const POINTFIX& b) {
-        return std::fabs(static_cast<double>(a.x) - b.x) + std::fabs(static_cast<double>(a.y) - b.y);
-    };
-    const double length = (gap(p0, c1) + gap(c1, c2) + gap(c2, p3)) / 16.0;
-    const int pieces = static_cast<int>(std::min(256.0, length / 4.0)) + 1;
-    for (int i = 1; i <= pieces; ++i) {
-        const double t = static_cast<double>(i) / pieces;
-        const double u = 1.0 - t;
-        const double a = u * u * u;
-        const double b = 3 * u * u * t;
-        const double c = 3 * u * t * t;
-        const double d = t * t * t;
-        line(static_cast<LONG>(std::floor((a * p0.x + b * c1.x + c * c2.x + d * p3.x) / 16.0)),
-             static_cast<LONG>(std::floor((a * p0.y + b * c1.y + c * c2.y + d * p3.y) / 16.0)));
-    }
-}
-
 LONG HeldToSInt16(std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, -0x8000, 0x7FFF)); }
 
 }  // namespace
@@ -289,58 +268,20 @@ BOOL BandStrokePath(PATHOBJ* ppo, BRUSHOBJ* pbo, PDEV* pdev, LINEATTRS* plineatt
             DrawSolidLine(a.x, a.y, b.x, b.y, pdev, pbo);
         }
     };
-    // The whole coordinate, not its low 16 bits: the walker keeps to the
+    // The whole coordinates, not their low 16 bits: the walker keeps to the
     // band, so a line reaching far off the page still draws its part.
-    auto toPage = [&](const POINTFIX& p) { return POINTL{p.x >> 4, (p.y >> 4) + offset}; };
-
-    PATHOBJ_vEnumStart(ppo);
-    POINTL start{};
-    POINTL current{};
-    POINTFIX currentFix{};
-    BOOL more = FALSE;
-    do {
-        PATHDATA pd{};
-        more = PATHOBJ_bEnum(ppo, &pd);
-        if (pd.count == 0 || pd.pptfx == nullptr) {
-            continue;
-        }
-        ULONG first = 0;
-        if ((pd.flags & PD_BEGINSUBPATH) != 0) {
-            start = current = toPage(pd.pptfx[0]);
-            currentFix = pd.pptfx[0];
-            XL_AttrSInt16XY(stream, HeldToSInt16(current.x), HeldToSInt16(current.y), attr::Point);
+    const BOOL walked = WalkBandPath(
+        ppo, offset, 257,
+        [&](const POINTL& at) {
+            XL_AttrSInt16XY(stream, HeldToSInt16(at.x), HeldToSInt16(at.y), attr::Point);
             XL_WriteOperator(stream, op::SetCursor);
-            first = 1;
-        }
-        if ((pd.flags & PD_BEZIERS) != 0) {
-            if ((pd.count - first) % 3 != 0) {
-                DebugTrace("WRONG DATA IN BEZIERS\n");
-                return FALSE;
-            }
-            for (ULONG i = first; i < pd.count; i += 3) {
-                FlattenBezier(currentFix, pd.pptfx[i], pd.pptfx[i + 1], pd.pptfx[i + 2], [&](LONG x, LONG y) {
-                    const POINTL p{x, y + offset};
-                    segment(current, p);
-                    current = p;
-                });
-                currentFix = pd.pptfx[i + 2];
-                current = toPage(currentFix);
-            }
-        } else {
-            for (ULONG i = first; i < pd.count; ++i) {
-                const POINTL p = toPage(pd.pptfx[i]);
-                segment(current, p);
-                current = p;
-                currentFix = pd.pptfx[i];
-            }
-        }
-        if ((pd.flags & PD_ENDSUBPATH) != 0 && (pd.flags & PD_CLOSEFIGURE) != 0) {
-            // Back to the start, whose dot the first segment drew.
-            segment(current, start);
-            current = start;
-        }
-    } while (more);
-    return TRUE;
+            return TRUE;
+        },
+        segment);
+    if (!walked) {
+        DebugTrace("WRONG DATA IN BEZIERS\n");
+    }
+    return walked;
 }
 
 }  // namespace vdra::pclxl
